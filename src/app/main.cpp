@@ -1,0 +1,35 @@
+// The wakeline executable: the game (windowed or headless) and the `prefs` tool.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/prefs/PrefsCli.h"
+#include "platform/runner/Runner.h"
+#include "platform/runner/Windowed.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "prefs") return wl::RunPrefsCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(wl::RunUsage(), stdout);
+    return 0;
+  }
+  wl::RunOptions opt;
+  std::string error;
+  if (!wl::ParseRunOptions(args, opt, error)) {
+    std::fprintf(stderr, "wakeline: %s\n%s", error.c_str(), wl::RunUsage());
+    return 2;
+  }
+  if (!opt.headless && !wl::WindowAvailable()) {
+    std::fprintf(stderr, "wakeline: %s\n", wl::WindowUnavailableReason().c_str());
+    return 2;
+  }
+  wl::GameSession session;
+  if (!session.Init(opt, error)) {
+    std::fprintf(stderr, "wakeline: %s\n", error.c_str());
+    return 2;
+  }
+  int code = opt.headless ? session.RunHeadless() : wl::RunWindowed(session);
+  session.Shutdown();
+  return code;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace wl {
+
+const char* GameTitle();
+
+}  // namespace wl

@@ -1,0 +1,313 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/core/Time.h"
+
+namespace wl {
+
+namespace {
+constexpr int kKeys = static_cast<int>(KeyCode::Count);
+
+struct AxisDef {
+  const char* name;
+  KeyCode neg1, neg2, pos1, pos2;
+  bool smoothed;
+};
+
+// Default bindings of the named axes and buttons.
+const AxisDef kAxes[] = {
+    {"Horizontal", KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow, true},
+    {"Vertical", KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow, true},
+    {"Fire1", KeyCode::None, KeyCode::None, KeyCode::LeftControl, KeyCode::Mouse0, false},
+    {"Fire2", KeyCode::None, KeyCode::None, KeyCode::LeftAlt, KeyCode::Mouse1, false},
+    {"Fire3", KeyCode::None, KeyCode::None, KeyCode::LeftShift, KeyCode::Mouse2, false},
+    {"Jump", KeyCode::None, KeyCode::None, KeyCode::Space, KeyCode::None, false},
+    {"Submit", KeyCode::None, KeyCode::None, KeyCode::Return, KeyCode::None, false},
+    {"Cancel", KeyCode::None, KeyCode::None, KeyCode::Escape, KeyCode::None, false},
+};
+constexpr int kAxisCount = sizeof(kAxes) / sizeof(kAxes[0]);
+
+struct FedPointer {
+  int id;
+  Vector2 pos;
+  bool down;
+};
+
+struct State {
+  bool held[kKeys] = {};
+  bool down[kKeys] = {};
+  bool up[kKeys] = {};
+  // fed since the last frame
+  bool fedDown[kKeys] = {};
+  bool fedUp[kKeys] = {};
+  bool fedHeld[kKeys] = {};
+  bool pressRelease[kKeys] = {};  // taps to release next frame
+  float smooth[kAxisCount] = {};
+  float prevRaw[kAxisCount] = {};
+  bool axisOverride[kAxisCount] = {};
+  float axisValue[kAxisCount] = {};
+  std::map<std::string, float, std::less<>> extraAxes;  // other names set by scripts
+  float scroll = 0, fedScroll = 0;
+  Vector2 mouseDelta, fedMouseDelta;
+  std::vector<Input::Pointer> pointers;
+  std::vector<FedPointer> fed;
+  std::vector<Touch> touches;
+};
+State& S() {
+  static State s;
+  return s;
+}
+int AxisIndex(std::string_view name) {
+  for (int i = 0; i < kAxisCount; ++i)
+    if (name == kAxes[i].name) return i;
+  return -1;
+}
+float RawFromKeys(const AxisDef& a) {
+  const State& s = S();
+  auto k = [&](KeyCode c) { return c != KeyCode::None && s.held[static_cast<int>(c)]; };
+  float v = 0;
+  if (k(a.pos1) || k(a.pos2)) v += 1;
+  if (k(a.neg1) || k(a.neg2)) v -= 1;
+  return v;
+}
+
+const char* const kKeyNames[kKeys] = {
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Return", "Escape", "Space",
+    "Backspace", "Tab", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "LeftShift", "RightShift",
+    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
+    "F10", "F11", "F12", "Mouse0", "Mouse1", "Mouse2"};
+}  // namespace
+
+bool Input::multiTouchEnabled = true;
+
+KeyCode KeyCodeFromName(std::string_view name) {
+  for (int i = 1; i < kKeys; ++i)
+    if (name == kKeyNames[i]) return static_cast<KeyCode>(i);
+  if (name == "Enter") return KeyCode::Return;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
+  if (name.size() == 6 && name.substr(0, 5) == "Alpha" && name[5] >= '0' && name[5] <= '9')
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[5] - '0'));
+  return KeyCode::None;
+}
+const char* KeyCodeName(KeyCode k) {
+  int i = static_cast<int>(k);
+  return (i >= 0 && i < kKeys) ? kKeyNames[i] : "None";
+}
+
+RuntimePlatform RuntimePlatformFromName(std::string_view n, bool* ok) {
+  if (ok) *ok = true;
+  if (n == "Android" || n == "android") return RuntimePlatform::Android;
+  if (n == "IPhonePlayer" || n == "iPhone" || n == "iphone" || n == "ios") return RuntimePlatform::IPhonePlayer;
+  if (n == "WindowsEditor" || n == "editor") return RuntimePlatform::WindowsEditor;
+  if (n == "LinuxPlayer" || n == "linux" || n == "desktop") return RuntimePlatform::LinuxPlayer;
+  if (ok) *ok = false;
+  return RuntimePlatform::LinuxPlayer;
+}
+const char* RuntimePlatformName(RuntimePlatform p) {
+  switch (p) {
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+  }
+  return "LinuxPlayer";
+}
+
+bool Input::GetKey(KeyCode k) { return S().held[static_cast<int>(k)]; }
+bool Input::GetKeyDown(KeyCode k) { return S().down[static_cast<int>(k)]; }
+bool Input::GetKeyUp(KeyCode k) { return S().up[static_cast<int>(k)]; }
+
+float Input::GetAxis(std::string_view name) {
+  State& s = S();
+  int i = AxisIndex(name);
+  if (i < 0) {
+    if (name == "Mouse X") return s.mouseDelta.x * 0.1f;
+    if (name == "Mouse Y") return s.mouseDelta.y * 0.1f;
+    if (name == "Mouse ScrollWheel") return s.scroll;
+    auto it = s.extraAxes.find(name);
+    return it == s.extraAxes.end() ? 0.0f : it->second;
+  }
+  if (s.axisOverride[i]) return s.axisValue[i];
+  return kAxes[i].smoothed ? s.smooth[i] : RawFromKeys(kAxes[i]);
+}
+
+float Input::GetAxisRaw(std::string_view name) {
+  State& s = S();
+  int i = AxisIndex(name);
+  if (i < 0) return GetAxis(name);
+  if (s.axisOverride[i]) return s.axisValue[i];
+  return RawFromKeys(kAxes[i]);
+}
+
+bool Input::GetButton(std::string_view name) { return GetAxisRaw(name) != 0.0f; }
+bool Input::GetButtonDown(std::string_view name) {
+  int i = AxisIndex(name);
+  if (i < 0) return false;
+  const State& s = S();
+  float now = s.axisOverride[i] ? s.axisValue[i] : RawFromKeys(kAxes[i]);
+  return now != 0.0f && s.prevRaw[i] == 0.0f;
+}
+bool Input::GetButtonUp(std::string_view name) {
+  int i = AxisIndex(name);
+  if (i < 0) return false;
+  const State& s = S();
+  float now = s.axisOverride[i] ? s.axisValue[i] : RawFromKeys(kAxes[i]);
+  return now == 0.0f && s.prevRaw[i] != 0.0f;
+}
+
+Vector2 Input::mousePosition() {
+  const State& s = S();
+  for (auto& p : s.pointers)
+    if (p.id == 0) return p.position;
+  return s.pointers.empty() ? Vector2{} : s.pointers.front().position;
+}
+bool Input::GetMouseButton(int b) { return b == 0 ? GetKey(KeyCode::Mouse0) : (b == 1 ? GetKey(KeyCode::Mouse1) : GetKey(KeyCode::Mouse2)); }
+bool Input::GetMouseButtonDown(int b) {
+  return b == 0 ? GetKeyDown(KeyCode::Mouse0) : (b == 1 ? GetKeyDown(KeyCode::Mouse1) : GetKeyDown(KeyCode::Mouse2));
+}
+bool Input::GetMouseButtonUp(int b) {
+  return b == 0 ? GetKeyUp(KeyCode::Mouse0) : (b == 1 ? GetKeyUp(KeyCode::Mouse1) : GetKeyUp(KeyCode::Mouse2));
+}
+int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+Touch Input::GetTouch(int i) {
+  const State& s = S();
+  return (i >= 0 && i < touchCount()) ? s.touches[i] : Touch{};
+}
+bool Input::touchSupported() { return true; }
+const std::vector<Input::Pointer>& Input::pointers() { return S().pointers; }
+
+void Input::FeedKey(KeyCode k, bool down) {
+  State& s = S();
+  int i = static_cast<int>(k);
+  if (i <= 0 || i >= kKeys) return;
+  if (down) {
+    if (!s.fedHeld[i]) s.fedDown[i] = true;
+    s.fedHeld[i] = true;
+  } else {
+    if (s.fedHeld[i] && !s.fedDown[i]) s.fedUp[i] = true;
+    s.fedHeld[i] = false;
+  }
+}
+
+void Input::FeedKeyPress(KeyCode k) {
+  FeedKey(k, true);
+  S().pressRelease[static_cast<int>(k)] = true;
+}
+
+void Input::FeedAxis(std::string_view name, float value) {
+  State& s = S();
+  int i = AxisIndex(name);
+  if (i < 0) {
+    auto it = s.extraAxes.find(name);
+    if (it == s.extraAxes.end())
+      s.extraAxes.emplace(std::string(name), value);
+    else
+      it->second = value;
+    return;
+  }
+  s.axisOverride[i] = true;
+  s.axisValue[i] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::ClearAxis(std::string_view name) {
+  int i = AxisIndex(name);
+  if (i >= 0) S().axisOverride[i] = false;
+}
+
+void Input::FeedPointer(int id, Vector2 pos, bool down) {
+  State& s = S();
+  s.fed.push_back({id, pos, down});
+  if (id == 0) FeedKey(KeyCode::Mouse0, down);
+}
+
+void Input::FeedScroll(float d) { S().fedScroll += d; }
+void Input::FeedMouseDelta(Vector2 d) { S().fedMouseDelta += d; }
+
+void Input::BeginFrame(float dt) {
+  State& s = S();
+  // Record last frame's raw button values for ButtonDown/Up.
+  for (int a = 0; a < kAxisCount; ++a) s.prevRaw[a] = s.axisOverride[a] ? s.axisValue[a] : RawFromKeys(kAxes[a]);
+  for (int i = 0; i < kKeys; ++i) {
+    s.down[i] = s.fedDown[i];
+    if (s.fedDown[i] && !s.fedHeld[i]) {
+      // Pressed and released between two frames: held this frame, released the next.
+      s.held[i] = true;
+      s.up[i] = false;
+      s.fedUp[i] = true;
+    } else {
+      s.held[i] = s.fedHeld[i];
+      s.up[i] = s.fedUp[i];
+      s.fedUp[i] = false;
+    }
+    s.fedDown[i] = false;
+    if (s.pressRelease[i]) {
+      // A scripted press: down this frame, up the next.
+      s.pressRelease[i] = false;
+      s.fedHeld[i] = false;
+      s.fedUp[i] = true;
+    }
+  }
+  // Keyboard axes ramp toward their raw value and snap through zero on reversal.
+  for (int a = 0; a < kAxisCount; ++a) {
+    if (!kAxes[a].smoothed) continue;
+    float raw = RawFromKeys(kAxes[a]);
+    float& v = s.smooth[a];
+    if (raw != 0 && v != 0 && (raw > 0) != (v > 0)) v = 0;
+    constexpr float kRate = 3.0f;  // units per second, towards the key value and back to rest
+    if (v < raw)
+      v = std::min(raw, v + kRate * dt);
+    else if (v > raw)
+      v = std::max(raw, v - kRate * dt);
+  }
+  s.scroll = s.fedScroll;
+  s.fedScroll = 0;
+  s.mouseDelta = s.fedMouseDelta;
+  s.fedMouseDelta = {};
+  // Pointers: a pointer released last frame disappears; fed events update positions and phases.
+  s.pointers.erase(std::remove_if(s.pointers.begin(), s.pointers.end(), [](const Pointer& p) { return !p.down; }),
+                   s.pointers.end());
+  for (auto& p : s.pointers) p.pressedThisFrame = p.releasedThisFrame = false;
+  for (const FedPointer& f : s.fed) {
+    auto it = std::find_if(s.pointers.begin(), s.pointers.end(), [&](const Pointer& p) { return p.id == f.id; });
+    if (it == s.pointers.end()) {
+      if (!f.down && f.id != 0) continue;
+      Pointer p;
+      p.id = f.id;
+      p.position = f.pos;
+      p.down = f.down;
+      p.pressedThisFrame = f.down;
+      s.pointers.push_back(p);
+      continue;
+    }
+    it->position = f.pos;
+    if (f.down && !it->down) it->pressedThisFrame = true;
+    if (!f.down && it->down) it->releasedThisFrame = true;
+    it->down = f.down;
+    // A tap (down and up between two frames) still shows as pressed for one frame.
+    if (it->pressedThisFrame && it->releasedThisFrame) it->down = false;
+  }
+  s.fed.clear();
+  // Touches mirror pointers on phone platforms and in tests alike.
+  s.touches.clear();
+  for (const Pointer& p : s.pointers) {
+    if (!p.down && !p.releasedThisFrame) continue;
+    Touch t;
+    t.fingerId = p.id;
+    t.position = p.position;
+    t.phase = p.pressedThisFrame ? TouchPhase::Began : (p.releasedThisFrame ? TouchPhase::Ended : TouchPhase::Moved);
+    s.touches.push_back(t);
+  }
+}
+
+void Input::Reset() {
+  State& s = S();
+  s.~State();
+  new (&s) State();
+}
+
+}  // namespace wl

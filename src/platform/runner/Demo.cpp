@@ -1,0 +1,59 @@
+// A small demonstration scene for the headless runtime: a counter that ticks with a routine,
+// a spinner turned every frame, and a key that toggles a panel.
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wl {
+
+class DemoCounter : public Behaviour {
+  WL_COMPONENT(DemoCounter, Behaviour)
+ public:
+  int count = 3;
+  float interval = 1.0f;
+  Ref<GameObject> panel;
+  int runs = 0;
+
+  void Start() override {
+    runs = Prefs::GetInt("DemoRuns") + 1;
+    Prefs::SetInt("DemoRuns", runs);
+    StartCoroutine(Countdown());
+  }
+  void Update() override {
+    if (Input::GetKeyDown(KeyCode::P) && panel) panel->SetActive(!panel->activeSelf());
+  }
+  void Reset() { count = 3; }
+  void Finish() { Debug::Log("demo finished"); }
+
+ private:
+  Routine Countdown() {
+    WaitForSeconds wait(interval);
+    while (count > 0) {
+      Debug::Log("demo count " + std::to_string(count));
+      co_await wait;
+      --count;
+    }
+    Invoke("Finish", 0.5f);
+  }
+};
+
+WL_REGISTER(DemoCounter) {
+  r.Field("count", &DemoCounter::count);
+  r.Field("interval", &DemoCounter::interval);
+  r.Field("panel", &DemoCounter::panel);
+  r.Field("runs", &DemoCounter::runs);
+  r.Method("Reset", &DemoCounter::Reset);
+  r.Method("Finish", &DemoCounter::Finish);
+}
+
+class DemoSpinner : public Behaviour {
+  WL_COMPONENT(DemoSpinner, Behaviour)
+ public:
+  float degreesPerSecond = 90.0f;
+  void Update() override { transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime(), 0)); }
+};
+
+WL_REGISTER(DemoSpinner) { r.Field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
+
+}  // namespace wl
