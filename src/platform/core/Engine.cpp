@@ -76,6 +76,7 @@ void Engine::Init(const EngineConfig& cfg) {
   scenes_.clear();
   scenes_.push_back(std::move(persistent));
   activeScene_ = nullptr;
+  for (EngineSystem* s : systems_) s->EngineStarted();
 }
 
 void Engine::Shutdown() {
@@ -88,6 +89,7 @@ void Engine::Shutdown() {
   }
   FlushDestroyed();
   Scheduler::Get().StopEverything();
+  for (EngineSystem* s : systems_) s->EngineStopping();
   scenes_.clear();
   activeScene_ = nullptr;
   enabled_.clear();

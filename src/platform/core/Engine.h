@@ -23,6 +23,8 @@
 namespace wl {
 
 // A subsystem the loop drives (physics world, renderer, audio, UI). All hooks are optional.
+// Modules add their system once (a static registrar may call Engine::Get().AddSystem); systems
+// outlive Init/Shutdown cycles and reset their state in EngineStarted/EngineStopping.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -34,6 +36,9 @@ class EngineSystem {
   // Called before a scene's objects are destroyed on unload and after a scene has loaded.
   virtual void SceneUnloading(Scene& /*scene*/) {}
   virtual void SceneLoaded(Scene& /*scene*/) {}
+  // Engine::Init finished / Engine::Shutdown is about to free everything (after the scenes went).
+  virtual void EngineStarted() {}
+  virtual void EngineStopping() {}
   // Lower runs first.
   virtual int order() const { return 0; }
 };
