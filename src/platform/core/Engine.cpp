@@ -91,6 +91,8 @@ void Engine::Shutdown() {
   Scheduler::Get().StopEverything();
   for (EngineSystem* s : systems_) s->EngineStopping();
   scenes_.clear();
+  Prefab::ClearCache();
+  AssetRegistry::UnloadAll();
   activeScene_ = nullptr;
   enabled_.clear();
   pendingStart_.clear();

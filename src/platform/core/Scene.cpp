@@ -600,6 +600,8 @@ Prefab Prefab::Load(const std::string& path) {
   return Prefab(td);
 }
 
+void Prefab::ClearCache() { PrefabCache().clear(); }
+
 // ---- Building --------------------------------------------------------------------------------
 
 class SceneBuilder {
@@ -1147,7 +1149,8 @@ void Engine::ProcessSceneChange() {
     // One root object per frame keeps frames short and the progress bar moving.
     SceneBuilder::Build(*a.td, nullptr, a.scene, a.roots, a.nextRoot, 1, a.ctx);
     ++a.nextRoot;
-    a.op->progress_ = 0.1f + 0.8f * static_cast<float>(a.nextRoot) / static_cast<float>(a.td->roots.size());
+    a.op->progress_ =
+        std::min(0.9f, 0.1f + 0.8f * static_cast<float>(a.nextRoot) / static_cast<float>(a.td->roots.size()));
     return;
   }
   if (!a.applied) {

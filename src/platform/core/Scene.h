@@ -25,6 +25,8 @@ class Prefab {
   std::shared_ptr<const TemplateData> data_ptr() const { return data_; }
   // Loads (and caches) a template by its path under the assets folder. Throws SceneError.
   static Prefab Load(const std::string& path);
+  // Forgets every parsed template (the engine does this on shutdown).
+  static void ClearCache();
 
  private:
   std::shared_ptr<const TemplateData> data_;

@@ -1,0 +1,144 @@
+// The scripted runner and its trace, in process: the same contract the executable offers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/probes.h"
+#include "platform/runner/Runner.h"
+#include "platform/ui/Button.h"
+#include "support/EngineTest.h"
+
+namespace wl::test {
+namespace {
+
+class SessionTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    WriteAsset("build.json", R"({"scenes": [{"name": "main", "file": "scenes/main.json"}]})");
+    WriteAsset("scenes/main.json", R"({"objects": [
+      {"id": "p", "name": "P", "components": [{"type": "Probe", "fields": {"other": {"ref": "panel"}}}]},
+      {"id": "panel", "name": "Panel", "active": false},
+      {"name": "Canvas", "children": [
+        {"name": "Plus", "components": [{"type": "Button", "fields": {"onClick": [
+          {"target": {"ref": "p"}, "component": "Probe", "method": "Add", "arg": 5}]}}]},
+        {"name": "Bump", "components": [{"type": "Button", "fields": {"onClick": [
+          {"target": {"ref": "p"}, "component": "Probe", "method": "Bump"}]}}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "Button", "fields": {"onClick": [
+          {"target": {"ref": "p"}, "component": "Probe", "method": "Bump"}]}}]}]}]})");
+  }
+
+  // Runs a script for `seconds` and returns the trace lines and the exit code.
+  std::vector<nlohmann::json> Run(const std::string& script, double seconds, int* code, std::string* initError = nullptr) {
+    WriteAsset("script.json", script);
+    RunOptions o;
+    o.headless = true;
+    o.quiet = true;
+    o.assets = dir_.string();
+    o.dataDir = (dir_ / "data").string();
+    o.script = (dir_ / "script.json").string();
+    o.trace = (dir_ / "trace.jsonl").string();
+    o.seconds = seconds;
+    std::vector<nlohmann::json> lines;
+    {
+      GameSession s;
+      std::string err;
+      if (!s.Init(o, err)) {
+        if (initError) *initError = err;
+        *code = -1;
+        return lines;
+      }
+      *code = s.RunHeadless();
+      s.Shutdown();
+    }
+    std::ifstream in(dir_ / "trace.jsonl");
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+    return lines;
+  }
+  static std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& v, const std::string& t) {
+    std::vector<nlohmann::json> out;
+    for (auto& l : v)
+      if (l["type"] == t) out.push_back(l);
+    return out;
+  }
+};
+
+TEST_F(SessionTest, ScriptStepsDriveTheGameAndTheTraceShowsIt) {
+  int code = 0;
+  auto lines = Run(R"({"steps": [
+    {"frame": 10, "click": "Probe.Add", "arg": 5},
+    {"click_path": "Canvas/Bump"},
+    {"t": 0.5, "call": "Probe.Add", "arg": 10},
+    {"after": 0.25, "dump": "Probe", "fields": ["value", "other"]},
+    {"prefs_set": {"Coins": 500, "Sound": 0.5, "a": "text"}},
+    {"prefs_dump": ["Coins", "Sound", "a", "Nothing"]},
+    {"t": 1.0, "quit": true},
+    {"t": 2.0, "dump": "Probe"}]})",
+                   5.0, &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["type"], "scene");
+  EXPECT_EQ(lines[0]["name"], "main");
+  auto dumps = OfType(lines, "dump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["frame"], 45);
+  EXPECT_EQ(dumps[0]["t"], 0.75);
+  EXPECT_EQ(dumps[0]["fields"]["value"], 16);
+  EXPECT_EQ(dumps[0]["fields"]["other"], nlohmann::json::parse(R"({"path": "Panel", "alive": true, "active": false})"));
+  auto prefs = OfType(lines, "pref");
+  ASSERT_EQ(prefs.size(), 3u);
+  EXPECT_EQ(prefs[1]["key"], "Sound");
+  EXPECT_EQ(prefs[1]["value_type"], "float");
+  EXPECT_EQ(prefs[1]["value"], 0.5);
+  auto dump = OfType(lines, "prefs");
+  ASSERT_EQ(dump.size(), 1u);
+  EXPECT_EQ(dump[0]["values"], nlohmann::json::parse(R"({"Coins": 500, "Sound": 0.5, "a": "text", "Nothing": null})"));
+  EXPECT_EQ(lines.back()["type"], "prefs");  // quit at t = 1.0 ended the run before the later dump
+}
+
+TEST_F(SessionTest, AStepThatCannotBeCarriedOutEndsTheRunWithAnError) {
+  struct Case {
+    const char* step;
+    const char* says;
+  };
+  for (const Case& c : {Case{R"({"click": "Probe.Add", "arg": 6})", "no visible, interactable button"},
+                        Case{R"({"click_path": "Canvas/Hidden"})", "no visible, interactable button"},
+                        Case{R"({"call": "Nobody.Add"})", "no live Nobody"},
+                        Case{R"({"call": "Probe.Fly"})", "Probe has no operation Fly"},
+                        Case{R"({"call": "Probe.Add", "arg": "x"})", "wrong argument"},
+                        Case{R"({"dump": "Probe", "fields": ["wings"]})", "Probe has no field wings"}}) {
+    int code = 0;
+    auto lines = Run(std::string(R"({"steps": [)") + c.step + R"(, {"call": "Probe.Bump"}]})", 2.0, &code);
+    EXPECT_EQ(code, 1) << c.step;
+    auto errors = OfType(lines, "error");
+    ASSERT_EQ(errors.size(), 1u) << c.step;
+    EXPECT_NE(errors[0]["text"].get<std::string>().find(c.says), std::string::npos) << errors[0]["text"];
+    EXPECT_EQ(lines.back()["type"], "error");  // nothing runs after it
+  }
+}
+
+TEST_F(SessionTest, MalformedScriptsAreRefusedBeforeTheRun) {
+  for (const char* s : {R"({"step": []})", R"({"steps": [{"t": 1}]})", R"({"steps": [{"key": "M", "call": "Probe.Bump"}]})",
+                        R"({"steps": [{"t": 1, "frame": 3, "quit": true}]})", R"({"steps": [{"wait": 1}]})", "[oops"}) {
+    int code = 0;
+    std::string err;
+    Run(s, 1.0, &code, &err);
+    EXPECT_EQ(code, -1) << s;
+    EXPECT_NE(err.find("script.json"), std::string::npos) << err;
+  }
+}
+
+TEST_F(SessionTest, SameScriptSameTrace) {
+  const char* script = R"({"steps": [{"t": 0.3, "key": "P"}, {"t": 0.6, "click": "Probe.Bump"},
+                                    {"t": 0.9, "dump": "Probe"}]})";
+  int code = 0;
+  auto a = Run(script, 1.5, &code);
+  auto b = Run(script, 1.5, &code);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a.empty());
+}
+
+}  // namespace
+}  // namespace wl::test
