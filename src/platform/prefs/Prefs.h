@@ -1,5 +1,6 @@
 // The key-value preference store: ints, floats and strings by case-sensitive key.
 // Reads come from an in-memory mirror; every Set/Delete is committed to disk before it returns.
+// Main thread only.
 #pragma once
 
 #include <string>
@@ -27,6 +28,10 @@ class Prefs {
   static void OpenInMemory();
   static void Close();
   static bool isOpen();
+  // True while writes reach a file (false for the in-memory store, a read-only or unreadable file).
+  static bool durable();
+  // How many keys hold a change that has not reached the file yet (failed writes).
+  static int unsavedChanges();
 
   static int GetInt(std::string_view key);
   static int GetInt(std::string_view key, int defaultValue);
@@ -35,7 +40,11 @@ class Prefs {
   static std::string GetString(std::string_view key);
   static std::string GetString(std::string_view key, std::string_view defaultValue);
   static bool HasKey(std::string_view key);
+  // The stored entry whatever its type; false when the key is absent.
+  static bool Get(std::string_view key, Entry& out);
 
+  // A write that cannot be committed (disk full, read-only folder) logs an error; the value still
+  // serves this session and is retried at the next write and at the next Backup.
   static void SetInt(std::string_view key, int value);
   static void SetFloat(std::string_view key, float value);
   static void SetString(std::string_view key, std::string_view value);
@@ -44,12 +53,23 @@ class Prefs {
   // Writes are already durable; kept for callers that ask.
   static void Save() {}
 
-  // Refreshes the last good copy of the store (called at each scene load).
+  // Refreshes the last good copy of the store (called at each scene load). Skipped when nothing
+  // changed since the last copy, and refused (logged) when the live file fails its check.
   static void Backup();
+  // Every entry, sorted by key.
   static void List(std::vector<Entry>& out);
   // Formats a value as JSON text (for the trace).
   static std::string ValueJson(const Entry& e);
+  // Formats a value as plain text (strings as they are; floats always show a point or exponent).
+  static std::string ValueText(const Entry& e);
   static const char* TypeName(Type t);
+
+  // File names inside the data folder.
+  static constexpr const char* kFileName = "prefs.db";
+  static constexpr const char* kBackupName = "prefs.db.bak";
+  static constexpr const char* kLockName = "prefs.lock";
+  // Prefix of a damaged file moved aside; the local time and, if needed, a counter follow.
+  static constexpr const char* kDamagedPrefix = "prefs.db.damaged-";
 };
 
 }  // namespace wl

@@ -1,90 +1,129 @@
 #include "platform/prefs/PrefsCli.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/runner/Runner.h"
 
 namespace wl {
 
 namespace {
-int Usage() {
-  std::fputs("usage: wakeline prefs list | get KEY | set KEY VALUE (--int|--float|--string) | delete KEY [--data-dir DIR]\n",
-             stderr);
+
+constexpr const char* kUsage =
+    "usage: wakeline prefs [--data-dir DIR] list\n"
+    "       wakeline prefs [--data-dir DIR] get KEY\n"
+    "       wakeline prefs [--data-dir DIR] set KEY VALUE (--int|--float|--string)\n"
+    "       wakeline prefs [--data-dir DIR] delete KEY\n"
+    "options may come before or after the subcommand; '--' ends the options\n";
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "wakeline prefs: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
   return 2;
 }
+
+// The game's own default save folder, so the tool looks where the game writes.
+std::string DefaultFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/wakeline";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/wakeline";
+}
+
+template <class T>
+std::optional<T> ParseNumber(const std::string& v) {
+  T x{};
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+  if (ec != std::errc() || end != v.data() + v.size() || v.empty()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
 }  // namespace
 
 int RunPrefsCommand(const std::vector<std::string>& in) {
   std::string dataDir;
   std::vector<std::string> words;
   std::string type;
+  bool optionsEnded = false;
   for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == "--data-dir") {
-      if (i + 1 >= in.size()) return Usage();
+    const std::string& a = in[i];
+    if (optionsEnded || a.size() < 2 || a.rfind("--", 0) != 0) {
+      words.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--data-dir") {
+      if (i + 1 >= in.size()) return Usage("--data-dir needs a folder");
       dataDir = in[++i];
-    } else if (in[i].rfind("--data-dir=", 0) == 0) {
-      dataDir = in[i].substr(11);
-    } else if (in[i] == "--int" || in[i] == "--float" || in[i] == "--string") {
-      type = in[i].substr(2);
+    } else if (a.rfind("--data-dir=", 0) == 0) {
+      dataDir = a.substr(11);
+    } else if (a == "--int" || a == "--float" || a == "--string") {
+      if (!type.empty() && type != a.substr(2)) return Usage("give one value type");
+      type = a.substr(2);
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
     } else {
-      words.push_back(in[i]);
+      return Usage("unknown option " + a);
     }
   }
-  if (words.empty()) return Usage();
-  const std::string& cmd = words[0];
-  if (dataDir.empty()) dataDir = DefaultDataDir();
+  if (words.empty()) return Usage("");
+  const std::string cmd = words[0];
+  const size_t argsWanted = cmd == "list" ? 1 : cmd == "get" || cmd == "delete" ? 2 : cmd == "set" ? 3 : 0;
+  if (argsWanted == 0) return Usage("unknown subcommand " + cmd);
+  if (words.size() != argsWanted) return Usage(cmd + " takes " + std::to_string(argsWanted - 1) + " argument(s)");
+  if (cmd == "set" && type.empty()) return Usage("set needs --int, --float or --string");
+  if (cmd != "set" && !type.empty()) return Usage("--" + type + " only goes with set");
+
+  // Check the value before touching the store, so bad input changes nothing.
+  std::optional<int> asInt;
+  std::optional<float> asFloat;
+  if (cmd == "set" && type == "int" && !(asInt = ParseNumber<int>(words[2]))) {
+    std::fprintf(stderr, "wakeline prefs: '%s' is not a valid int\n", words[2].c_str());
+    return 2;
+  }
+  if (cmd == "set" && type == "float" && !(asFloat = ParseNumber<float>(words[2]))) {
+    std::fprintf(stderr, "wakeline prefs: '%s' is not a valid float\n", words[2].c_str());
+    return 2;
+  }
+
+  if (dataDir.empty()) dataDir = DefaultFolder();
+  // The store's log (a damaged file moved aside, a failed write) goes to standard error.
   Debug::SetEcho(true);
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
   std::string error;
   if (!Prefs::Open(dataDir, error)) {
     std::fprintf(stderr, "wakeline prefs: %s\n", error.c_str());
     return 2;
   }
   int code = 0;
-  if (cmd == "list" && words.size() == 1) {
+  if (cmd == "list") {
     std::vector<Prefs::Entry> all;
     Prefs::List(all);
-    for (auto& e : all) {
-      std::string v = e.type == Prefs::Type::String ? e.s : Prefs::ValueJson(e);
-      std::printf("%s %s %s\n", e.key.c_str(), Prefs::TypeName(e.type), v.c_str());
-    }
-  } else if (cmd == "get" && words.size() == 2) {
-    std::vector<Prefs::Entry> all;
-    Prefs::List(all);
-    code = 1;
-    for (auto& e : all)
-      if (e.key == words[1]) {
-        std::string v = e.type == Prefs::Type::String ? e.s : Prefs::ValueJson(e);
-        std::printf("%s\n", v.c_str());
-        code = 0;
-      }
-  } else if (cmd == "set" && words.size() == 3 && !type.empty()) {
-    const std::string& v = words[2];
-    try {
-      size_t used = 0;
-      if (type == "int") {
-        int x = std::stoi(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-        Prefs::SetInt(words[1], x);
-      } else if (type == "float") {
-        float x = std::stof(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-        Prefs::SetFloat(words[1], x);
-      } else {
-        Prefs::SetString(words[1], v);
-      }
-    } catch (const std::exception&) {
-      std::fprintf(stderr, "wakeline prefs: '%s' is not a valid %s\n", v.c_str(), type.c_str());
-      code = 2;
-    }
-  } else if (cmd == "delete" && words.size() == 2) {
+    for (auto& e : all) std::printf("%s %s %s\n", e.key.c_str(), Prefs::TypeName(e.type), Prefs::ValueText(e).c_str());
+  } else if (cmd == "get") {
+    Prefs::Entry e;
+    if (Prefs::Get(words[1], e))
+      std::printf("%s\n", Prefs::ValueText(e).c_str());
+    else
+      code = 1;
+  } else if (cmd == "set") {
+    const std::string& key = words[1];
+    if (asInt)
+      Prefs::SetInt(key, *asInt);
+    else if (asFloat)
+      Prefs::SetFloat(key, *asFloat);
+    else
+      Prefs::SetString(key, words[2]);
+    // A failed write has already logged why; the tool must not claim success.
+    if (Prefs::unsavedChanges() > 0) code = 2;
+  } else if (cmd == "delete") {
     Prefs::DeleteKey(words[1]);
-  } else {
-    code = Usage();
+    if (Prefs::unsavedChanges() > 0) code = 2;
   }
   Prefs::Close();
   return code;

@@ -1,0 +1,64 @@
+// Every key of the preference store that the game reads or writes. Components name keys through
+// these constants only, so a key's text lives in exactly one place.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace wl::PrefKeys {
+
+// Saved progress (written through DatabaseManager).
+inline constexpr std::string_view Coins = "Coins";  // int: the coin balance; only AddCoins/SubtractCoins write it
+inline constexpr std::string_view Mode = "Mode";    // int: 0 free ride, 1 checkpoint levels, 2 racing levels
+inline constexpr std::string_view CurrentLevel = "CurrentLevel";      // int: level index within the mode
+inline constexpr std::string_view CurrentVehicle = "CurrentVehicle";  // int: chosen vehicle index
+inline constexpr std::string_view LevelsUnlockedWaypoints = "LevelsUnlockedWaypoints";  // int: highest open checkpoint level
+inline constexpr std::string_view LevelsUnlockedRacing = "LevelsUnlockedRacing";        // int: highest open racing level
+// Vehicle ownership: "Vehicle" followed by the index in decimal (Vehicle0, Vehicle12); int, 1 when owned.
+inline constexpr std::string_view VehiclePrefix = "Vehicle";
+
+// Race statistics and achievements.
+inline constexpr std::string_view GameTime = "GameTime";          // int: whole seconds spent in races
+inline constexpr std::string_view GameEarnings = "GameEarnings";  // int: coins earned in races
+inline constexpr int AchievementCount = 6;
+inline constexpr std::array<std::string_view, AchievementCount> AchievementAvailableKeys = {
+    "Achievement1Available", "Achievement2Available", "Achievement3Available",
+    "Achievement4Available", "Achievement5Available", "Achievement6Available"};
+inline constexpr std::array<std::string_view, AchievementCount> AchievementClaimedKeys = {
+    "Achievement1Claimed", "Achievement2Claimed", "Achievement3Claimed",
+    "Achievement4Claimed", "Achievement5Claimed", "Achievement6Claimed"};
+
+// Menu and settings.
+inline constexpr std::string_view PrivacyPolicy = "PrivacyPolicy";  // int: present once accepted; only presence counts
+inline constexpr std::string_view Controls = "Controls";  // int: 0 buttons, 1 tilt, 2 steering wheel; main menu writes 0 if absent
+inline constexpr int ControlsDefault = 0;
+inline constexpr std::string_view Sound = "Sound";  // float: master volume 0..1; main menu writes 1.0 if absent
+inline constexpr float SoundDefault = 1.0f;
+inline constexpr std::string_view QualityLevel = "QualityLevel";  // int: 1 low, 2 medium, 3 high; read with the default
+inline constexpr int QualityLevelDefault = 2;
+
+// Coin store, ads and tools.
+inline constexpr std::string_view Video2Count = "Video2Count";  // int: videos towards the second video pack
+inline constexpr std::string_view Video3Count = "Video3Count";  // int: videos towards the third video pack
+inline constexpr std::string_view AdsShow = "AdsShow";          // int: 1 once the game-end ad sequence ran
+inline constexpr std::string_view RewardedAdNote = "a";         // string: written when a rewarded ad is approved
+inline constexpr std::string_view ScreenshotNumber = "ssNo";    // int: number of the next screenshot file
+
+// The daily and timed rewards package's own entries; their formats belong to that package.
+inline constexpr std::string_view LastReward = "LastReward";
+inline constexpr std::string_view LastRewardTime = "LastRewardTime";
+inline constexpr std::string_view TimedRewardsTime = "TimedRewardsTime";
+
+// "Vehicle" + the decimal index, no leading zeros or separator.
+inline std::string VehicleKey(int index) { return std::string(VehiclePrefix) + std::to_string(index); }
+
+// Achievement keys by achievement number 1..6; an empty view for any other number.
+constexpr std::string_view AchievementAvailable(int n) {
+  return n >= 1 && n <= AchievementCount ? AchievementAvailableKeys[n - 1] : std::string_view{};
+}
+constexpr std::string_view AchievementClaimed(int n) {
+  return n >= 1 && n <= AchievementCount ? AchievementClaimedKeys[n - 1] : std::string_view{};
+}
+
+}  // namespace wl::PrefKeys
