@@ -21,7 +21,7 @@ namespace wl::test {
 namespace fs = std::filesystem;
 
 class PrefsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("wl_prefs_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());

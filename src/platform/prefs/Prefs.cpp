@@ -186,7 +186,7 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
   writable = !sqlite3_db_readonly(db, "main");
   std::string result;
   rc = PragmaText(db, "PRAGMA integrity_check(1)", result);
-  if (rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_RECOVERY || (rc & 0xff) == SQLITE_CANTOPEN) {
+  if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) {
     // A WAL database in a folder we cannot write (no shared-memory or WAL file can be made):
     // read the file as it stands.
     sqlite3_close(db);
