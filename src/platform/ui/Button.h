@@ -1,22 +1,55 @@
-// A pressable button: on press it calls its bound operations in order.
+// Buttons: a tap button that calls its bound operations on click, and a press-and-release button
+// that calls one set of operations when a pointer goes down on it and another when it comes up
+// (the race screen's throttle, brake, handbrake and nitro).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/Selectable.h"
 
 namespace wl {
 
-class Button : public Behaviour {
-  WL_COMPONENT(Button, Behaviour)
+class Button : public Selectable {
+  WL_COMPONENT(Button, Selectable)
  public:
-  bool interactable = true;
   std::vector<BoundCall> onClick;
 
-  // Whether a tap can press it now: active, enabled and interactable.
-  virtual bool CanPress() const { return interactable && isActiveAndEnabled(); }
-  // Presses the button as a tap would: calls every binding in order.
+  // Whether a tap can press it now: visible (active in hierarchy, enabled, under an enabled
+  // canvas) and interactable.
+  virtual bool CanPress() const { return IsInteractable(); }
+  // Presses the button as a tap would: calls every binding in order, then the code listeners.
   void Press();
+  // A call made from code on every press (list items built at run time).
+  void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+
+  void OnPointerClick(const PointerEventData&) override { Press(); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
 };
+
+class PressReleaseButton : public Selectable {
+  WL_COMPONENT(PressReleaseButton, Selectable)
+ public:
+  std::vector<BoundCall> onPress;    // when the first pointer goes down on it
+  std::vector<BoundCall> onRelease;  // when the last pointer holding it comes up (anywhere)
+
+  bool isHeld() const { return held_; }
+
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnPointerUp(const PointerEventData& e) override;
+  // A button switched off while held misses its release: what it pressed stays pressed.
+  void OnDisable() override;
+
+ private:
+  bool held_ = false;
+};
+
+// Calls a bound operation with a value: an operation taking a number gets it (rounded for an
+// integer), one taking nothing is simply called; the argument written in the scene is replaced.
+bool InvokeWithValue(const BoundCall& call, float value);
 
 }  // namespace wl

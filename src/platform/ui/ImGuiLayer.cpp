@@ -2,9 +2,30 @@
 
 #include <imgui.h>
 
+#include <array>
+#include <filesystem>
+
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 
 namespace wl {
+
+namespace {
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Debug text first (the context's default font), then the sizes widget text picks from.
+constexpr std::array<float, 4> kSizes = {16.0f, 24.0f, 48.0f, 96.0f};
+// Basic Latin and Latin-1 Supplement: enough for English, French, Spanish, Italian and German.
+const ImWchar kLatin1[] = {0x0020, 0x00FF, 0};
+
+struct Fonts {
+  std::array<ImFont*, kSizes.size()> fonts{};
+  bool fallback = false;
+};
+Fonts& F() {
+  static Fonts f;
+  return f;
+}
+}  // namespace
 
 void ImGuiLayer::EnsureContext() {
   if (ImGui::GetCurrentContext()) return;
@@ -13,7 +34,29 @@ void ImGuiLayer::EnsureContext() {
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(static_cast<float>(Screen::width), static_cast<float>(Screen::height));
-  io.Fonts->AddFontDefault();
+  // Meshes beyond 64K vertices split into offsets; the GL backend supports that, headless ignores it.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  Fonts& f = F();
+  f.fonts.fill(nullptr);
+  f.fallback = !std::filesystem::exists(kFontFile);
+  if (!f.fallback) {
+    for (size_t i = 0; i < kSizes.size(); ++i) {
+      ImFontConfig cfg;
+      cfg.OversampleH = kSizes[i] <= 24.0f ? 2 : 1;  // large sizes are sharp enough without it
+      cfg.OversampleV = 1;
+      f.fonts[i] = io.Fonts->AddFontFromFileTTF(kFontFile, kSizes[i], &cfg, kLatin1);
+      if (!f.fonts[i]) {
+        f.fallback = true;
+        break;
+      }
+    }
+  }
+  if (f.fallback) {
+    io.Fonts->Clear();
+    ImFont* def = io.Fonts->AddFontDefault();
+    f.fonts.fill(def);
+    Debug::LogWarning(std::string("UI: ") + kFontFile + " is missing; using the built-in font");
+  }
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -21,11 +64,35 @@ void ImGuiLayer::EnsureContext() {
 
 void ImGuiLayer::DestroyContext() {
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+  F().fonts.fill(nullptr);
 }
 
 std::function<void(ImDrawData*)>& ImGuiLayer::Presenter() {
   static std::function<void(ImDrawData*)> p;
   return p;
+}
+
+std::function<void()>& ImGuiLayer::FrameStarter() {
+  static std::function<void()> s;
+  return s;
+}
+
+ImFont* ImGuiLayer::WidgetFont(float pixelSize) {
+  EnsureContext();
+  const Fonts& f = F();
+  for (size_t i = 1; i < kSizes.size(); ++i)
+    if (kSizes[i] >= pixelSize) return f.fonts[i];
+  return f.fonts.back();
+}
+
+ImFont* ImGuiLayer::DebugFont() {
+  EnsureContext();
+  return F().fonts[0];
+}
+
+bool ImGuiLayer::usingFallbackFont() {
+  EnsureContext();
+  return F().fallback;
 }
 
 }  // namespace wl

@@ -1,0 +1,106 @@
+#include "platform/audio/SoundManager.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Scene.h"
+
+namespace wl {
+
+Ref<SoundManager> SoundManager::instance;
+
+WL_REGISTER(SoundManager) {
+  r.Field("bgAudioSource", &SoundManager::bgAudioSource);
+  r.Field("fxAudioSource", &SoundManager::fxAudioSource);
+  r.Field("buttonClickClip", &SoundManager::buttonClickClip);
+  r.Field("coinPopClip", &SoundManager::coinPopClip);
+  r.Field("coinPickClip", &SoundManager::coinPickClip);
+  r.Field("coinPickClip2", &SoundManager::coinPickClip2);
+  r.Field("nitroPickClip", &SoundManager::nitroPickClip);
+  r.Field("explosionClip", &SoundManager::explosionClip);
+  r.Field("purchaseClip", &SoundManager::purchaseClip);
+  r.Field("levelCompleteClip", &SoundManager::levelCompleteClip);
+  r.Field("coinsCounting", &SoundManager::coinsCounting);
+  r.Field("bipClip", &SoundManager::bipClip);
+  r.Field("beepClip", &SoundManager::beepClip);
+  r.Field("checkPointClip", &SoundManager::checkPointClip);
+  r.Field("fireworkClip", &SoundManager::fireworkClip);
+  r.Field("swooshClip", &SoundManager::swooshClip);
+  r.Field("expoderClips", &SoundManager::expoderClips);
+  r.Field("collisionClips", &SoundManager::collisionClips);
+  r.Method("PlaySlot", &SoundManager::PlaySlot);
+  r.Method("StopOneShotClip", &SoundManager::StopOneShotClip);
+  r.Method("SetSoundFx", &SoundManager::SetSoundFx);
+  r.Method("SetMusicFx", &SoundManager::SetMusicFx);
+}
+
+void SoundManager::Awake() {
+  if (instance && instance.get() != this) {
+    // The one from an earlier scene stays; this copy goes before it plays anything.
+    Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  DontDestroyOnLoad(gameObject());
+  if (!fxAudioSource) {
+    std::vector<AudioSource*> mine;
+    gameObject()->GetComponents(mine);
+    for (AudioSource* s : mine)
+      if (s != bgAudioSource.get()) {
+        fxAudioSource = s;
+        break;
+      }
+  }
+  if (!fxAudioSource) {
+    auto* s = gameObject()->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    fxAudioSource = s;
+  }
+}
+
+void SoundManager::OnDestroy() {
+  if (instance.raw() == this) instance.reset();
+}
+
+std::string SoundManager::SlotName(const AudioClip* clip) const {
+  if (!clip) return {};
+  std::vector<const FieldInfo*> fields;
+  GetType().AllFields(fields);
+  auto* self = const_cast<SoundManager*>(this);
+  for (const FieldInfo* f : fields) {
+    void* addr = f->address(self);
+    if (f->type->kind == FieldKind::AssetRef && f->type->getRef(addr) == clip) return f->name;
+    if (f->type->kind == FieldKind::Array && f->type->element->kind == FieldKind::AssetRef) {
+      size_t n = f->type->size(addr);
+      for (size_t i = 0; i < n; ++i)
+        if (f->type->element->getRef(f->type->at(addr, i)) == clip) return f->name + "[" + std::to_string(i) + "]";
+    }
+  }
+  return clip->name();
+}
+
+void SoundManager::PlayOneShotClip(AudioClip* clip) {
+  if (!clip) return Debug::LogWarning("SoundManager: PlayOneShotClip got an empty clip slot");
+  AudioSource* fx = fxAudioSource.get();
+  if (!fx) return Debug::LogWarning("SoundManager: no sound-effects source");
+  fx->PlayOneShot(clip, 1.0f, SlotName(clip));
+}
+
+void SoundManager::PlaySlot(const std::string& slot) {
+  const FieldInfo* f = GetType().FindField(slot);
+  if (!f || f->type->kind != FieldKind::AssetRef || f->type->assetType != std::string_view(AudioClip::AssetTypeName()))
+    return Debug::LogWarning("SoundManager: no clip slot named " + slot);
+  PlayOneShotClip(static_cast<AudioClip*>(f->type->getRef(f->address(this))));
+}
+
+void SoundManager::StopOneShotClip() {
+  if (AudioSource* fx = fxAudioSource.get()) fx->Stop();
+}
+
+void SoundManager::SetSoundFx(float volume) {
+  if (AudioSource* fx = fxAudioSource.get()) fx->volume = Mathf::Clamp01(volume);
+}
+
+void SoundManager::SetMusicFx(float volume) {
+  if (AudioSource* bg = bgAudioSource.get()) bg->volume = Mathf::Clamp01(volume);
+}
+
+}  // namespace wl

@@ -1,0 +1,56 @@
+// The game's sound manager: one instance for the whole run (kept across scene loads; a copy that
+// comes with a scene loaded later removes itself), a music source and a sound-effects source, and
+// the named clip slots the game plays from. Every clip it plays is reported to the trace by the
+// name of its slot ("coinPickClip", "collisionClips[1]").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioSource.h"
+
+namespace wl {
+
+class SoundManager : public Behaviour {
+  WL_COMPONENT(SoundManager, Behaviour)
+ public:
+  static Ref<SoundManager> instance;
+
+  Ref<AudioSource> bgAudioSource;  // the music
+  Ref<AudioSource> fxAudioSource;  // sound effects (default: another source on this object, else a new one)
+
+  Ref<AudioClip> buttonClickClip;
+  Ref<AudioClip> coinPopClip;
+  Ref<AudioClip> coinPickClip;
+  Ref<AudioClip> coinPickClip2;
+  Ref<AudioClip> nitroPickClip;
+  Ref<AudioClip> explosionClip;
+  Ref<AudioClip> purchaseClip;
+  Ref<AudioClip> levelCompleteClip;
+  Ref<AudioClip> coinsCounting;
+  Ref<AudioClip> bipClip;
+  Ref<AudioClip> beepClip;
+  Ref<AudioClip> checkPointClip;
+  Ref<AudioClip> fireworkClip;
+  Ref<AudioClip> swooshClip;
+  std::vector<Ref<AudioClip>> expoderClips;
+  std::vector<Ref<AudioClip>> collisionClips;
+
+  // Plays a clip once on the sound-effects source.
+  void PlayOneShotClip(AudioClip* clip);
+  void PlayOneShotClip(const Ref<AudioClip>& clip) { PlayOneShotClip(clip.get()); }
+  // Plays the clip of a slot by its name (for bindings in scenes).
+  void PlaySlot(const std::string& slot);
+  // Stops everything playing on the sound-effects source.
+  void StopOneShotClip();
+  void SetSoundFx(float volume);
+  void SetMusicFx(float volume);
+
+  // The slot a clip sits in, else the clip's own name.
+  std::string SlotName(const AudioClip* clip) const;
+
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+}  // namespace wl

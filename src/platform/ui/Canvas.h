@@ -1,0 +1,46 @@
+// A canvas: the root of a widget tree drawn over the screen. Its rectangle covers the screen in
+// reference pixels, scaled from referenceResolution to the real screen size.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/UIGeometry.h"
+
+namespace wl {
+
+class Canvas : public Behaviour {
+  WL_COMPONENT(Canvas, Behaviour)
+ public:
+  int sortingOrder = 0;                    // higher draws on top and takes pointers first
+  Vector2 referenceResolution{1280, 720};  // the design size the widgets are laid out for
+  // 0 scales with the screen width, 1 with its height; values between blend the two (in log space).
+  float matchWidthOrHeight = 0.5f;
+
+  // Screen pixels per reference pixel for the current screen size.
+  float scaleFactor() const;
+  // The canvas's own rectangle in reference pixels (origin at its centre).
+  Rect canvasRect() const;
+  bool isRootCanvas() const;
+
+  ~Canvas() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Lays every canvas out now (the UI system does this each frame before input and drawing).
+  static void ForceUpdateCanvases();
+  // Enabled canvases in the order they were enabled.
+  static const std::vector<Canvas*>& enabledCanvases();
+};
+
+// Clips the drawing and the pointer hits of its descendants to its rectangle (scroll views).
+class RectMask2D : public Behaviour {
+  WL_COMPONENT(RectMask2D, Behaviour)
+ public:
+};
+
+// True when the object is active and every canvas among it and its ancestors is enabled, and
+// there is at least one: the widget is on screen.
+bool IsUnderEnabledCanvas(const GameObject* go);
+
+}  // namespace wl

@@ -1,0 +1,130 @@
+#include "platform/ui/Dropdown.h"
+
+#include <algorithm>
+
+#include "platform/core/Application.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+
+namespace wl {
+
+WL_REGISTER(Dropdown) {
+  r.Field("options", &Dropdown::options);
+  r.Field("value", &Dropdown::value);
+  r.Field("captionText", &Dropdown::captionText);
+  r.Field("onValueChanged", &Dropdown::onValueChanged);
+  r.Field("listColor", &Dropdown::listColor);
+  r.Field("selectedItemColor", &Dropdown::selectedItemColor);
+  r.Field("itemTextColor", &Dropdown::itemTextColor);
+  r.Field("itemFontSize", &Dropdown::itemFontSize);
+  r.Method("SetValue", &Dropdown::SetValue);
+  r.Method("Show", &Dropdown::Show);
+  r.Method("Hide", &Dropdown::Hide);
+}
+
+void Dropdown::Start() { RefreshShownValue(); }
+
+void Dropdown::SetValueWithoutNotify(int v) {
+  value = options.empty() ? 0 : std::clamp(v, 0, static_cast<int>(options.size()) - 1);
+  RefreshShownValue();
+}
+
+void Dropdown::SetValue(int v) {
+  int before = value;
+  SetValueWithoutNotify(v);
+  if (value == before) return;
+  std::vector<BoundCall> calls = onValueChanged;
+  for (const BoundCall& c : calls) {
+    try {
+      InvokeWithValue(c, static_cast<float>(value));
+    } catch (const std::exception& ex) {
+      Debug::LogError(std::string("Dropdown call failed: ") + ex.what());
+    }
+  }
+}
+
+void Dropdown::RefreshShownValue() {
+  shown_ = value;
+  Text* t = captionText.get();
+  if (!t) return;
+  if (value >= 0 && value < static_cast<int>(options.size()))
+    t->SetText(options[value]);
+  else
+    t->SetText("");
+}
+
+void Dropdown::ClearOptions() {
+  options.clear();
+  value = 0;
+  RefreshShownValue();
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& more) {
+  options.insert(options.end(), more.begin(), more.end());
+  RefreshShownValue();
+}
+
+void Dropdown::Show() {
+  if (!IsInteractable() || options.empty()) return;
+  UISystem::Get().OpenDropdown(this);
+}
+
+void Dropdown::Hide() { UISystem::Get().CloseDropdown(this); }
+
+bool Dropdown::isExpanded() const { return UISystem::Get().openDropdown() == this; }
+
+void Dropdown::OnPointerClick(const PointerEventData&) {
+  if (isExpanded())
+    Hide();
+  else
+    Show();
+}
+
+void Dropdown::OnDisable() {
+  Hide();
+  Selectable::OnDisable();
+}
+
+namespace {
+// Screen-space bounding box of a laid-out rectangle.
+Rect ScreenBox(const RectTransform& rt) {
+  Vector2 c[4];
+  rt.GetScreenCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (Vector2 p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+Rect Dropdown::ItemScreenRect(int index) const {
+  RectTransform* rt = GetComponent<RectTransform>();
+  if (!rt || index < 0 || index >= static_cast<int>(options.size())) return {};
+  Rect box = ScreenBox(*rt);
+  float h = box.height;
+  float total = h * static_cast<float>(options.size());
+  // Below the drop-down when the list fits there (or fits better than above).
+  bool below = box.y - total >= 0.0f || box.y >= static_cast<float>(Screen::height) - box.yMax();
+  float top = below ? box.y : box.yMax() + total;
+  return {box.x, top - h * static_cast<float>(index + 1), box.width, h};
+}
+
+int Dropdown::ItemAt(Vector2 screen) const {
+  for (int i = 0; i < static_cast<int>(options.size()); ++i)
+    if (ItemScreenRect(i).Contains(screen)) return i;
+  return -1;
+}
+
+float Dropdown::itemFontPixels() const {
+  float scale = 1.0f;
+  if (RectTransform* rt = GetComponent<RectTransform>())
+    if (Canvas* c = rt->canvas()) scale = c->scaleFactor();
+  int size = itemFontSize > 0 ? itemFontSize : (captionText ? captionText->fontSize : 24);
+  return static_cast<float>(size) * scale;
+}
+
+}  // namespace wl

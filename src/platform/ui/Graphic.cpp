@@ -1,0 +1,382 @@
+#include "platform/ui/Graphic.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/core/Application.h"
+#include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/UISystem.h"
+
+namespace wl {
+
+WL_REGISTER(Graphic) {
+  r.Field("color", &Graphic::color);
+  r.Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+WL_REGISTER(BaseMeshEffect) {}
+
+WL_REGISTER(Image) {
+  r.Field("sprite", &Image::sprite);
+  r.Field("type", &Image::type);
+  r.Field("fillMethod", &Image::fillMethod);
+  r.Field("fillOrigin", &Image::fillOrigin);
+  r.Field("fillAmount", &Image::fillAmount);
+  r.Field("fillClockwise", &Image::fillClockwise);
+  r.Field("preserveAspect", &Image::preserveAspect);
+}
+
+WL_REGISTER(RawImage) {
+  r.Field("texture", &RawImage::texture);
+  r.Field("uvRect", &RawImage::uvRect);
+}
+
+WL_REGISTER(Text) {
+  r.Field("text", &Text::text);
+  r.Field("fontSize", &Text::fontSize);
+  r.Field("alignment", &Text::alignment);
+  r.Field("lineSpacing", &Text::lineSpacing);
+  r.Field("horizontalOverflow", &Text::horizontalOverflow);
+  r.Method("SetText", &Text::SetText);
+}
+
+// A script dump of a text reference shows what the label says.
+[[maybe_unused]] static const bool kTextDumpsItsText = [] {
+  Text::StaticType().dumpText = [](const Component& c) { return static_cast<const Text&>(c).text; };
+  return true;
+}();
+
+namespace {
+Vector2 WhiteUv() {
+  ImGuiLayer::EnsureContext();
+  ImVec2 w = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  return {w.x, w.y};
+}
+
+// Maps points of a rectangle to texture coordinates between two corners' coordinates.
+struct UvMap {
+  Rect r;
+  Vector2 bl, tr;
+  Vector2 operator()(Vector2 p) const {
+    float fx = r.width != 0 ? (p.x - r.x) / r.width : 0;
+    float fy = r.height != 0 ? (p.y - r.y) / r.height : 0;
+    return {bl.x + (tr.x - bl.x) * fx, bl.y + (tr.y - bl.y) * fy};
+  }
+};
+
+uint64_t HandleOf(Texture* t) { return t ? t->Handle() : 0; }
+}  // namespace
+
+// ---- Graphic ---------------------------------------------------------------------------------
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+
+void Graphic::Awake() { EnsureRectTransform(gameObject()); }
+
+const UIMesh& Graphic::mesh() {
+  RectTransform* rt = rectTransform();
+  if (!rt) return mesh_;
+  Rect r = rt->rect();
+  bool changed = InputsChanged();  // always runs: it records the inputs of this build
+  if (!dirty_ && !changed && r == builtRect_ && color == builtColor_ && scale_ == builtScale_) return mesh_;
+  dirty_ = false;
+  builtRect_ = r;
+  builtColor_ = color;
+  builtScale_ = scale_;
+  mesh_.Clear();
+  OnPopulateMesh(mesh_, r);
+  for (auto& c : gameObject()->components()) {
+    auto* fx = dynamic_cast<BaseMeshEffect*>(c.get());
+    if (!fx || fx->destroyRequested() || !fx->isActiveAndEnabled()) continue;
+    try {
+      fx->ModifyMesh(mesh_);
+    } catch (const std::exception& ex) {
+      Debug::LogError(fx->GetType().name() + ".ModifyMesh failed: " + ex.what());
+    }
+  }
+  ++rebuilds_;
+  return mesh_;
+}
+
+void BaseMeshEffect::OnEnable() {
+  if (Graphic* g = graphic()) g->SetVerticesDirty();
+}
+void BaseMeshEffect::OnDisable() {
+  if (Graphic* g = graphic()) g->SetVerticesDirty();
+}
+
+// ---- Image -----------------------------------------------------------------------------------
+
+uint64_t Image::textureId() { return HandleOf(sprite.get()); }
+
+bool Image::InputsChanged() {
+  Inputs now{sprite.get(), type, fillMethod, fillOrigin, fillAmount, fillClockwise, preserveAspect};
+  if (now == built_) return false;
+  built_ = now;
+  return true;
+}
+
+void Image::OnPopulateMesh(UIMesh& m, const Rect& rect) {
+  Texture* tex = sprite.get();
+  Rect r = rect;
+  if (preserveAspect && tex && tex->width > 0 && tex->height > 0 && r.width > 0 && r.height > 0) {
+    float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+    if (r.width / r.height > aspect) {
+      float w = r.height * aspect;
+      r.x += (r.width - w) * 0.5f;
+      r.width = w;
+    } else {
+      float h = r.width / aspect;
+      r.y += (r.height - h) * 0.5f;
+      r.height = h;
+    }
+  }
+  UvMap uv{r, {0, 1}, {1, 0}};  // v = 0 at the top of the picture
+  if (!tex) {
+    Vector2 w = WhiteUv();
+    uv.bl = uv.tr = w;
+  } else if (tex->isRenderTexture) {
+    uv.bl = {0, 0};  // render targets are stored bottom row first
+    uv.tr = {1, 1};
+  }
+  const Color32 col = Color32::From(color);
+  auto quad = [&](Vector2 bl, Vector2 tr) { m.AddQuad(bl, tr, uv(bl), uv(tr), col); };
+
+  float amount = Mathf::Clamp01(fillAmount);
+  if (type != Type::Filled || amount >= 1.0f) {
+    quad(r.min(), r.max());
+    return;
+  }
+  if (amount <= 0.0f) return;
+  switch (fillMethod) {
+    case FillMethod::Horizontal:
+      if (fillOrigin == 1)
+        quad({r.xMax() - r.width * amount, r.y}, r.max());
+      else
+        quad(r.min(), {r.x + r.width * amount, r.yMax()});
+      return;
+    case FillMethod::Vertical:
+      if (fillOrigin == 1)
+        quad({r.x, r.yMax() - r.height * amount}, r.max());
+      else
+        quad(r.min(), {r.xMax(), r.y + r.height * amount});
+      return;
+    case FillMethod::Radial360: break;
+  }
+  // Radial: a fan from the centre sweeping from the origin side, through the corners it passes.
+  const Vector2 c = r.center();
+  const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+  if (hw <= 0 || hh <= 0) return;
+  static constexpr float kOrigin[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
+  const float start = kOrigin[std::clamp(fillOrigin, 0, 3)];
+  const float dir = fillClockwise ? -1.0f : 1.0f;  // clockwise runs towards smaller angles (y up)
+  const float sweep = 360.0f * amount;
+  auto edge = [&](float deg) {
+    float a = deg * Mathf::Deg2Rad;
+    float dx = std::cos(a), dy = std::sin(a);
+    float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+    return Vector2{c.x + dx * t, c.y + dy * t};
+  };
+  std::array<float, 4> corners{};
+  int nc = 0;
+  for (Vector2 k : {Vector2{hw, hh}, Vector2{-hw, hh}, Vector2{-hw, -hh}, Vector2{hw, -hh}}) {
+    float deg = std::atan2(k.y, k.x) * Mathf::Rad2Deg;
+    float progress = Mathf::Repeat(dir * (deg - start), 360.0f);
+    if (progress > 0.0f && progress < sweep) corners[nc++] = progress;
+  }
+  std::sort(corners.begin(), corners.begin() + nc);
+  auto base = static_cast<uint32_t>(m.vertices.size());
+  m.vertices.push_back({{c.x, c.y, 0}, col, uv(c)});
+  auto addPoint = [&](float progress) {
+    Vector2 p = edge(start + dir * progress);
+    m.vertices.push_back({{p.x, p.y, 0}, col, uv(p)});
+  };
+  addPoint(0.0f);
+  for (int i = 0; i < nc; ++i) addPoint(corners[i]);
+  addPoint(sweep);
+  auto count = static_cast<uint32_t>(m.vertices.size()) - base;
+  for (uint32_t i = 1; i + 1 < count; ++i) {
+    m.indices.push_back(base);
+    m.indices.push_back(base + i);
+    m.indices.push_back(base + i + 1);
+  }
+}
+
+// ---- RawImage --------------------------------------------------------------------------------
+
+uint64_t RawImage::textureId() { return HandleOf(texture.get()); }
+
+bool RawImage::InputsChanged() {
+  Texture* t = texture.get();
+  bool rt = t && t->isRenderTexture;
+  if (t == builtTexture_ && uvRect == builtUv_ && rt == builtRt_) return false;
+  builtTexture_ = t;
+  builtUv_ = uvRect;
+  builtRt_ = rt;
+  return true;
+}
+
+void RawImage::OnPopulateMesh(UIMesh& m, const Rect& r) {
+  Texture* tex = texture.get();
+  Vector2 bl, tr;
+  if (!tex) {
+    bl = tr = WhiteUv();
+  } else {
+    float u0 = uvRect.x, u1 = uvRect.x + uvRect.z, vBottom = uvRect.y, vTop = uvRect.y + uvRect.w;
+    // uvRect counts v upwards; a loaded picture stores its top row first, a render target its bottom.
+    if (tex->isRenderTexture) {
+      bl = {u0, vBottom};
+      tr = {u1, vTop};
+    } else {
+      bl = {u0, 1.0f - vBottom};
+      tr = {u1, 1.0f - vTop};
+    }
+  }
+  m.AddQuad(r.min(), r.max(), bl, tr, Color32::From(color));
+}
+
+// ---- Text ------------------------------------------------------------------------------------
+
+Text::Text() { UISystem::Get().AddText(this); }
+Text::~Text() { UISystem::Get().RemoveText(this); }
+
+void Text::Awake() {
+  Graphic::Awake();
+  if (!tracking_) reported_ = text;  // what the scene says is not a change (unless code set it already)
+  tracking_ = true;
+}
+
+void Text::OnEnable() {
+  Graphic::OnEnable();
+  ReportIfChanged();
+}
+
+void Text::SetText(std::string t) {
+  if (t != text) text = std::move(t);
+  tracking_ = true;  // from now on every difference is a change, woken or not
+  ReportIfChanged();
+}
+
+void Text::ReportIfChanged() {
+  if (!tracking_ || text == reported_) return;
+  reported_ = text;
+  auto& ev = EngineEvents::Get();
+  if (ev.textChanged.empty() || !gameObject()) return;
+  const std::string path = gameObject()->path();
+  for (auto& f : ev.textChanged) f(path, text);
+}
+
+bool Text::InputsChanged() {
+  if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlign_ && lineSpacing == builtSpacing_ &&
+      horizontalOverflow == builtWrap_)
+    return false;
+  builtText_ = text;  // keeps its capacity, so unchanged lengths do not allocate
+  builtSize_ = fontSize;
+  builtAlign_ = alignment;
+  builtSpacing_ = lineSpacing;
+  builtWrap_ = horizontalOverflow;
+  return true;
+}
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Advance width of text[a, b) in reference pixels, without trailing blanks.
+float Measure(const ImFont* font, float s, const char* a, const char* b) {
+  while (b > a && IsBlank(b[-1])) --b;
+  float w = 0;
+  while (a < b) {
+    unsigned int ch = 0;
+    int n = ImTextCharFromUtf8(&ch, a, b);
+    a += n > 0 ? n : 1;
+    if (ch == '\r') continue;
+    w += font->GetCharAdvance(static_cast<ImWchar>(ch)) * s;
+  }
+  return w;
+}
+
+// Splits text into lines at line breaks and, when wrapping, at word boundaries within width.
+template <class Out>
+void SplitLines(const ImFont* font, float s, const std::string& text, float wrapWidth, Out&& out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* p = begin;
+  while (true) {
+    const char* lineEnd = std::find(p, end, '\n');
+    const char* q = p;
+    do {
+      const char* brk = lineEnd;
+      if (wrapWidth > 0) {
+        brk = font->CalcWordWrapPositionA(s, q, lineEnd, wrapWidth);
+        if (brk <= q && q < lineEnd) {  // a word wider than the line: break inside it
+          unsigned int ch = 0;
+          int n = ImTextCharFromUtf8(&ch, q, lineEnd);
+          brk = q + (n > 0 ? n : 1);
+        }
+        if (brk > lineEnd) brk = lineEnd;
+      }
+      out(q - begin, brk - begin, Measure(font, s, q, brk));
+      q = brk;
+      while (q < lineEnd && IsBlank(*q)) ++q;  // a wrapped line starts at its next word
+    } while (q < lineEnd);
+    if (lineEnd >= end) break;
+    p = lineEnd + 1;
+  }
+}
+}  // namespace
+
+Vector2 Text::preferredSize() const {
+  if (text.empty()) return {};
+  const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
+  float s = static_cast<float>(fontSize) / font->FontSize;
+  float w = 0;
+  int n = 0;
+  SplitLines(font, s, text, 0.0f, [&](size_t, size_t, float width) {
+    w = std::max(w, width);
+    ++n;
+  });
+  return {w, n * fontSize * lineSpacing};
+}
+
+void Text::OnPopulateMesh(UIMesh& m, const Rect& r) {
+  lines_.clear();
+  if (text.empty() || fontSize <= 0) return;
+  const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
+  const float s = static_cast<float>(fontSize) / font->FontSize;  // reference pixels per font pixel
+  const float lineH = fontSize * lineSpacing;
+  const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(r.width, 1.0f) : 0.0f;
+  SplitLines(font, s, text, wrap, [&](size_t a, size_t b, float w) { lines_.push_back({a, b, w}); });
+
+  const int a = static_cast<int>(alignment);
+  const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  const float total = lines_.size() * lineH;
+  float top = row == 0 ? r.yMax() : (row == 1 ? r.center().y + total * 0.5f : r.y + total);
+  const Color32 c = Color32::From(color);
+  const char* base = text.data();
+  for (const Line& ln : lines_) {
+    float x = col == 0 ? r.x : (col == 1 ? r.center().x - ln.width * 0.5f : r.xMax() - ln.width);
+    const char* p = base + ln.begin;
+    const char* e = base + ln.end;
+    while (p < e) {
+      unsigned int ch = 0;
+      int n = ImTextCharFromUtf8(&ch, p, e);
+      p += n > 0 ? n : 1;
+      if (ch == '\r') continue;
+      const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(ch));
+      if (!g) continue;
+      if (g->Visible) {
+        Vector2 bl{x + g->X0 * s, top - g->Y1 * s};
+        Vector2 tr{x + g->X1 * s, top - g->Y0 * s};
+        m.AddQuad(bl, tr, {g->U0, g->V1}, {g->U1, g->V0}, c);
+      }
+      x += g->AdvanceX * s;
+    }
+    top -= lineH;
+  }
+}
+
+}  // namespace wl

@@ -1,0 +1,55 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+
+namespace wl {
+
+WL_REGISTER(RectTransform) {
+  r.Field("anchorMin", &RectTransform::anchorMin);
+  r.Field("anchorMax", &RectTransform::anchorMax);
+  r.Field("pivot", &RectTransform::pivot);
+  r.Field("anchoredPosition", &RectTransform::anchoredPosition);
+  r.Field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+  // The parent's size along the axis comes from the last layout of the parent rectangle.
+  float parentSize = 0;
+  Transform* p = transform() ? transform()->parent() : nullptr;
+  for (; p; p = p->parent()) {
+    if (auto* prt = p->GetComponent<RectTransform>()) {
+      parentSize = axis == Axis::Horizontal ? prt->rect().width : prt->rect().height;
+      break;
+    }
+  }
+  if (axis == Axis::Horizontal)
+    sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parentSize;
+  else
+    sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parentSize;
+}
+
+void RectTransform::GetScreenCorners(Vector2 out[4]) const {
+  out[0] = toScreen_.Apply({rect_.xMin(), rect_.yMin()});
+  out[1] = toScreen_.Apply({rect_.xMin(), rect_.yMax()});
+  out[2] = toScreen_.Apply({rect_.xMax(), rect_.yMax()});
+  out[3] = toScreen_.Apply({rect_.xMax(), rect_.yMin()});
+}
+
+bool RectTransform::laidOut() const { return canvas_ && pass_ == UISystem::Get().layoutPass(); }
+Canvas* RectTransform::canvas() const { return laidOut() ? canvas_.get() : nullptr; }
+
+void RectTransform::SetLayout(const Rect& r, const Affine2& m, Canvas* c, uint32_t pass) {
+  rect_ = r;
+  toScreen_ = m;
+  canvas_ = c;
+  pass_ = pass;
+}
+
+RectTransform* EnsureRectTransform(GameObject* go) {
+  if (!go) return nullptr;
+  if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+  return go->AddComponent<RectTransform>();
+}
+
+}  // namespace wl
