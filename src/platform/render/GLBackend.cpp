@@ -362,6 +362,10 @@ bool GLBackend::Init(std::string& error) {
 
   ImGuiLayer::EnsureContext();
   imguiInit_ = ImGui_ImplOpenGL3_Init("#version 330");
+  // The font texture must exist before the UI builds its draw lists (they name it).
+  ImGuiLayer::FrameStarter() = [] {
+    if (gActive && gActive->imguiInit_) ImGui_ImplOpenGL3_NewFrame();
+  };
   if (!imguiInit_) Debug::LogWarning("the UI's OpenGL renderer could not start; the UI will not show");
   if (glGetError() != GL_NO_ERROR) Debug::LogWarning("OpenGL reported an error while the renderer started");
   return true;
@@ -385,6 +389,7 @@ GLBackend::~GLBackend() {
   glDeleteBuffers(1, &dynVbo_);
   if (gActive == this) {
     gActive = nullptr;
+    ImGuiLayer::FrameStarter() = nullptr;
     Texture::uploader = nullptr;
     Mesh::onDestroyed = nullptr;
     RenderTexture::onDestroyed = nullptr;
@@ -429,6 +434,9 @@ uint32_t GLBackend::TextureName(Texture& t) {
   if (!g.name) glGenTextures(1, &g.name);
   g.alive = &t;
   g.version = t.version;
+  // Uploads happen in the middle of material set-up: leave the unit's binding as it was.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, g.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   bool ok = t.width > 0 && t.height > 0 && t.rgba.size() >= static_cast<size_t>(t.width) * t.height * 4;
@@ -443,6 +451,7 @@ uint32_t GLBackend::TextureName(Texture& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   t.nativeHandle = g.name;
   ++uploads_;
   return g.name;
@@ -513,6 +522,10 @@ void GLBackend::EnsureTarget(TargetGPU& t, int width, int height, int depthBits)
   width = std::max(1, width);
   height = std::max(1, height);
   if (t.fbo && t.width == width && t.height == height) return;
+  // Targets are made lazily, possibly while another one is bound: restore the bindings after.
+  GLint boundFbo = 0, boundTex = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFbo);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTex);
   FreeTarget(t);
   t.width = width;
   t.height = height;
@@ -534,7 +547,8 @@ void GLBackend::EnsureTarget(TargetGPU& t, int width, int height, int depthBits)
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Debug::LogError("a render target of " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
-  glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTex));
 }
 
 void GLBackend::FreeTarget(TargetGPU& t) {
@@ -568,6 +582,7 @@ void GLBackend::SetScreen(bool windowFramebuffer, int width, int height) {
 
 void GLBackend::BeginCapture(int width, int height) {
   if (capturing_) return;
+  if (imguiInit_ && ImGui::GetCurrentContext() && !ImGui::GetIO().Fonts->TexID) ImGui_ImplOpenGL3_NewFrame();
   EnsureTarget(capture_, width, height, 24);
   saved_ = screen_;
   screen_.fbo = capture_.fbo;
@@ -629,6 +644,12 @@ void GLBackend::RenderUI(ImDrawData* data) {
   // capture).
   ImVec2 saved = data->FramebufferScale;
   data->FramebufferScale = ImVec2(screen_.width / data->DisplaySize.x, screen_.height / data->DisplaySize.y);
+  // Lists built before the font texture existed (a headless run's first capture) name texture 0
+  // where they mean the font atlas.
+  const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer)
+      if (!cmd.TextureId) cmd.TextureId = atlas;
   ImGui_ImplOpenGL3_RenderDrawData(data);
   data->FramebufferScale = saved;
 }
@@ -837,7 +858,8 @@ bool GLBackend::BuildText(const CameraPass& pass, const TextMesh& tm) {
   if (tm.text.empty() || !ImGui::GetCurrentContext()) return false;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   if (atlas->Fonts.Size == 0 || !atlas->TexID) return false;
-  ImFont* font = atlas->Fonts[0];
+  ImFont* font = ImGuiLayer::WidgetFont(96.0f);  // the largest bake: labels are often near
+  if (!font) return false;
   const float s = tm.lineHeight() / font->FontSize;  // world units per font pixel
   const float lineStep = font->FontSize * tm.lineSpacing;
   const char* text = tm.text.c_str();

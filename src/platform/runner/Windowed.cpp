@@ -1,12 +1,292 @@
-// Until the renderer exists the game has no window: runs fall back to the headless loop.
+// The windowed front end: an SDL2 window with an OpenGL 3.3 core context, SDL events fed into
+// the engine's input (mouse as pointer 0, each finger as a further pointer), the renderer and the
+// UI presented every frame, frames paced to the target frame rate.
 #include "platform/runner/Windowed.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/ImGuiLayer.h"
 
 namespace wl {
 
-bool WindowAvailable() { return false; }
-std::string WindowUnavailableReason() {
-  return "this build has no window yet; run with --headless (see --help)";
+namespace {
+
+std::string gReason;
+
+// The script's screenshot step reads back the frame just drawn (or draws one offscreen when
+// there is no window).
+[[maybe_unused]] const bool kScreenshotHook = [] {
+  GameSession::ScreenshotHook() = [](const std::string& file, std::string& error) {
+    return RenderSystem::Get().CaptureToFile(file, 1, error);
+  };
+  return true;
+}();
+
+bool Set(const char* v) { return v && *v; }
+
+KeyCode KeyFromSDL(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    default: return KeyCode::None;
+  }
 }
-int RunWindowed(GameSession& session) { return session.RunHeadless(); }
+
+// Fingers get pointer ids 1.. while they touch; the mouse is pointer 0.
+struct Fingers {
+  static constexpr int kMax = 10;
+  SDL_FingerID ids[kMax] = {};
+  bool used[kMax] = {};
+  int Slot(SDL_FingerID id, bool create) {
+    for (int i = 0; i < kMax; ++i)
+      if (used[i] && ids[i] == id) return i;
+    if (!create) return -1;
+    for (int i = 0; i < kMax; ++i)
+      if (!used[i]) {
+        used[i] = true;
+        ids[i] = id;
+        return i;
+      }
+    return -1;
+  }
+};
+
+class Window {
+ public:
+  bool Open(std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are pointers of their own
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no display could be opened (") + SDL_GetError() + ")";
+      return false;
+    }
+    videoUp_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window_ = SDL_CreateWindow("Wakeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("the window could not be opened (") + SDL_GetError() + ")";
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      error = std::string("no OpenGL 3.3 context (") + SDL_GetError() + ")";
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(0);  // paced by the target frame rate instead
+    ImGuiLayer::EnsureContext();
+    imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+    if (!RenderSystem::Get().AttachWindow(window_, error)) return false;
+    fullScreen_ = Screen::fullScreen;
+    if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSize();
+    return true;
+  }
+
+  void Close() {
+    RenderSystem::Get().StopGL();
+    if (imguiSdl_ && ImGui::GetCurrentContext()) ImGui_ImplSDL2_Shutdown();
+    imguiSdl_ = false;
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp_ = false;
+  }
+
+  // Returns false when the window was closed.
+  bool PumpEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+      if (imguiSdl_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                        e.type == SDL_WINDOWEVENT))
+        ImGui_ImplSDL2_ProcessEvent(&e);
+      switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (e.key.repeat) break;
+          const bool down = e.type == SDL_KEYDOWN;
+          if (down && e.key.keysym.sym == SDLK_F11) Screen::fullScreen = !Screen::fullScreen;
+          KeyCode k = KeyFromSDL(e.key.keysym.sym);
+          if (k != KeyCode::None) Input::FeedKey(k, down);
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (e.button.which == SDL_TOUCH_MOUSEID) break;
+          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (e.button.button == SDL_BUTTON_LEFT)
+            Input::FeedPointer(0, ToScreen(e.button.x, e.button.y), down);
+          else if (e.button.button == SDL_BUTTON_RIGHT)
+            Input::FeedKey(KeyCode::Mouse1, down);
+          else if (e.button.button == SDL_BUTTON_MIDDLE)
+            Input::FeedKey(KeyCode::Mouse2, down);
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+          Input::FeedPointer(0, ToScreen(e.motion.x, e.motion.y), (e.motion.state & SDL_BUTTON_LMASK) != 0);
+          Input::FeedMouseDelta({e.motion.xrel * ratioX_, -e.motion.yrel * ratioY_});
+          break;
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          Input::FeedScroll(static_cast<float>(e.wheel.y) * 0.1f);  // a notch is a tenth, as pointer axes count
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const bool up = e.type == SDL_FINGERUP;
+          int slot = fingers_.Slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+          if (slot < 0) break;
+          Vector2 p{e.tfinger.x * static_cast<float>(Screen::width), (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
+          Input::FeedPointer(1 + slot, p, !up);
+          if (up) fingers_.used[slot] = false;
+          break;
+        }
+        default: break;
+      }
+    }
+    if (Screen::fullScreen != fullScreen_) {
+      fullScreen_ = Screen::fullScreen;
+      SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      UpdateSize();
+    }
+    return open;
+  }
+
+  void Swap() { SDL_GL_SwapWindow(window_); }
+
+ private:
+  // Window points (origin top-left) to screen pixels (origin bottom-left).
+  Vector2 ToScreen(int x, int y) const {
+    return {static_cast<float>(x) * ratioX_, static_cast<float>(Screen::height) - static_cast<float>(y) * ratioY_};
+  }
+  void UpdateSize() {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    if (pw <= 0 || ph <= 0) return;  // minimised: keep the last size
+    Screen::width = pw;
+    Screen::height = ph;
+    ratioX_ = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    ratioY_ = h > 0 ? static_cast<float>(ph) / static_cast<float>(h) : 1.0f;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool videoUp_ = false;
+  bool imguiSdl_ = false;
+  bool fullScreen_ = false;
+  float ratioX_ = 1, ratioY_ = 1;
+  Fingers fingers_;
+};
+
+}  // namespace
+
+bool WindowAvailable() {
+  // Without a display SDL would fall back silently to a driver that shows nothing.
+  if (!Set(std::getenv("SDL_VIDEODRIVER")) && !Set(std::getenv("DISPLAY")) && !Set(std::getenv("WAYLAND_DISPLAY"))) {
+    gReason = "no display found (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless (see --help), "
+              "or set SDL_VIDEODRIVER=offscreen to render without a display";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    gReason = std::string("no display could be opened (") + SDL_GetError() + "); run with --headless (see --help)";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (dummy) {
+    gReason = "the dummy video driver shows nothing; run with --headless (see --help)";
+    return false;
+  }
+  return true;
+}
+
+std::string WindowUnavailableReason() {
+  return gReason.empty() ? "no window can be opened here; run with --headless (see --help)" : gReason;
+}
+
+int RunWindowed(GameSession& session) {
+  Window win;
+  std::string error;
+  if (!win.Open(error)) {
+    win.Close();
+    std::fprintf(stderr, "wakeline: %s; run with --headless (see --help)\n", error.c_str());
+    return 2;
+  }
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  auto toTicks = [&](Uint64 counts) {
+    return static_cast<Ticks>(static_cast<double>(counts) / static_cast<double>(freq) *
+                              static_cast<double>(Time::kTicksPerSecond));
+  };
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool first = true;
+  while (true) {
+    if (!win.PumpEvents()) break;
+    const int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
+    Uint64 now = SDL_GetPerformanceCounter();
+    Ticks delta = first ? Time::kTicksPerSecond / fps : toTicks(now - last);
+    first = false;
+    last = now;
+    if (!session.Step(delta)) {
+      win.Swap();
+      break;
+    }
+    win.Swap();
+    // Sleep off what is left of this frame's share of a second.
+    const Uint64 budget = freq / static_cast<Uint64>(fps);
+    Uint64 spent = SDL_GetPerformanceCounter() - now;
+    if (spent < budget) {
+      Uint64 left = budget - spent;
+      Uint32 ms = static_cast<Uint32>(left * 1000 / freq);
+      if (ms > 1) SDL_Delay(ms - 1);
+      while (SDL_GetPerformanceCounter() - now < budget) {
+      }
+    }
+  }
+  win.Close();
+  return session.exitCode();
+}
 
 }  // namespace wl
