@@ -1,0 +1,79 @@
+#include "platform/physics/Buoyancy.h"
+
+#include <cmath>
+
+#include "platform/physics/Physics.h"
+
+namespace wl {
+
+WL_REGISTER(Buoyancy) {
+  r.Field("floatPoints", &Buoyancy::floatPoints);
+  r.Field("draft", &Buoyancy::draft);
+  r.Field("buoyancy", &Buoyancy::buoyancy);
+  r.Field("heaveDamping", &Buoyancy::heaveDamping);
+  r.Field("waterDrag", &Buoyancy::waterDrag);
+  r.Field("waterAngularDrag", &Buoyancy::waterAngularDrag);
+  r.Field("selfRighting", &Buoyancy::selfRighting);
+  r.Field("splashSpeed", &Buoyancy::splashSpeed);
+  r.Field("onSplash", &Buoyancy::onSplash);
+}
+
+void Buoyancy::OnEnable() { body_ = GetComponent<Rigidbody>(); }
+
+void Buoyancy::FixedUpdate() {
+  Rigidbody* rb = body_.get();
+  if (!rb) body_ = rb = GetComponent<Rigidbody>();
+  float level = 0.0f;
+  if (!rb || rb->isKinematic || !rb->isActiveAndEnabled() || !Physics::WaterLevel(level)) {
+    submerged = 0.0f;
+    inWater = false;
+    return;
+  }
+  const Vector3 pos = rb->position();
+  const Quaternion rot = rb->rotation();
+  const Vector3 fwd = rot * Vector3::forward();
+  // With self-righting the points follow heading and pitch only; roll is steered below.
+  Quaternion frame = rot;
+  if (selfRighting > 0.0f && std::fabs(fwd.y) < 0.99f) frame = Quaternion::LookRotation(fwd, Vector3::up());
+
+  const float g = Physics::gravity().magnitude();
+  const float m = std::max(rb->mass, 1e-4f);
+  const size_t n = floatPoints.empty() ? 1 : floatPoints.size();
+  const float lift = m * g * std::max(buoyancy, 0.0f) / static_cast<float>(n);
+  const float depthScale = draft > 1e-4f ? 1.0f / draft : 1e4f;
+  float wet = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
+    const float f = Mathf::Clamp01((level - p.y) * depthScale);
+    if (f <= 0.0f) continue;
+    wet += f;
+    const float vy = rb->GetPointVelocity(p).y;
+    const float up = lift * f - m / static_cast<float>(n) * heaveDamping * f * vy;
+    rb->AddForceAtPosition(Vector3::up() * up, p);
+  }
+  submerged = wet / static_cast<float>(n);
+
+  const Vector3 v = rb->velocity();
+  if (submerged > 0.0f) {
+    rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
+    rb->AddTorque(-rb->angularVelocity() * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    if (selfRighting > 0.0f) {
+      // A damped spring on the roll angle, critically damped at rate selfRighting.
+      const Vector3 right = rot * Vector3::right();
+      const float roll = std::asin(Mathf::Clamp(right.y, -1.0f, 1.0f));
+      const float target = rollTarget * Mathf::Deg2Rad;
+      const float rate = Vector3::Dot(rb->angularVelocity(), fwd);
+      const float k = selfRighting;
+      const float accel = (k * k * (target - roll) - 2.0f * k * rate) * std::min(1.0f, submerged * 3.0f);
+      rb->AddTorque(fwd * accel, ForceMode::Acceleration);
+    }
+  }
+  const bool wetNow = submerged > 0.0f;
+  if (wetNow && !inWater && -v.y >= splashSpeed) {
+    ++splashCount;
+    onSplash.Invoke();
+  }
+  inWater = wetNow;
+}
+
+}  // namespace wl

@@ -1,0 +1,40 @@
+// Floats a rigid body on the water: each float point pushes up in proportion to its depth, with
+// damping while wet, and a splash report when the body drops into the water.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace wl {
+
+class Buoyancy : public Behaviour {
+  WL_COMPONENT(Buoyancy, Behaviour)
+ public:
+  std::vector<Vector3> floatPoints;  // in the body's frame; empty: its origin
+  float draft = 1.0f;                // depth at which a point gives its full lift
+  float buoyancy = 2.0f;             // full lift as a multiple of the body's weight
+  float heaveDamping = 6.0f;         // 1/s, damps bobbing of wet points
+  float waterDrag = 1.0f;            // 1/s, linear damping when fully wet
+  float waterAngularDrag = 1.0f;     // 1/s
+  // Above 0: the points ignore the hull's roll and this rate (1/s) rights it towards rollTarget
+  // instead, so a rider can lean the hull into a turn.
+  float selfRighting = 0.0f;
+  float splashSpeed = 4.0f;          // downward speed at which hitting the water is a splash
+  BoundCall onSplash;
+
+  // Readings, refreshed every physics step.
+  float submerged = 0.0f;  // mean wetness of the points, 0..1
+  bool inWater = false;
+  int splashCount = 0;
+  float rollTarget = 0.0f;  // degrees, positive lifts the right side; set by a vehicle controller
+
+  void OnEnable() override;
+  void FixedUpdate() override;
+
+ private:
+  Ref<Rigidbody> body_;
+};
+
+}  // namespace wl

@@ -1,0 +1,268 @@
+// The physics components: reflection, and the thin layer over the world.
+#include <cmath>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace wl {
+
+using physics_detail::FromBt;
+using physics_detail::ToBt;
+using physics_detail::World;
+
+// ---- colliders --------------------------------------------------------------------------------
+
+WL_REGISTER(Collider) {
+  r.Field("isTrigger", &Collider::isTrigger);
+  r.Field("center", &Collider::center);
+  r.Field("friction", &Collider::friction);
+  r.Field("bounciness", &Collider::bounciness);
+}
+WL_REGISTER(BoxCollider) { r.Field("size", &BoxCollider::size); }
+WL_REGISTER(SphereCollider) { r.Field("radius", &SphereCollider::radius); }
+WL_REGISTER(CapsuleCollider) {
+  r.Field("radius", &CapsuleCollider::radius);
+  r.Field("height", &CapsuleCollider::height);
+  r.Field("direction", &CapsuleCollider::direction);
+}
+WL_REGISTER(MeshCollider) {
+  r.Field("vertices", &MeshCollider::vertices);
+  r.Field("triangles", &MeshCollider::triangles);
+  r.Field("convex", &MeshCollider::convex);
+}
+
+Collider::~Collider() {
+  if (rec_) World::Get().ColliderGone(this);
+}
+void Collider::OnEnable() { World::Get().ColliderChanged(this); }
+void Collider::OnDisable() { World::Get().ColliderChanged(this); }
+void Collider::OnDestroy() { World::Get().ColliderGone(this); }
+Rigidbody* Collider::attachedRigidbody() const { return World::Get().AttachedBody(this); }
+
+void Collider::GetWorldBounds(Vector3& mn, Vector3& mx) const {
+  const ColliderShape s = shape();
+  Vector3 half;
+  switch (s.kind) {
+    case ColliderShape::Kind::Box: half = s.size * 0.5f; break;
+    case ColliderShape::Kind::Sphere: half = Vector3::one() * s.radius; break;
+    case ColliderShape::Kind::Capsule:
+      half = Vector3::one() * s.radius;
+      half[std::clamp(s.direction, 0, 2)] = std::max(s.radius, s.height * 0.5f);
+      break;
+    case ColliderShape::Kind::Mesh: {
+      auto* m = static_cast<const MeshCollider*>(this);
+      if (m->vertices.empty()) {
+        mn = mx = transform()->position();
+        return;
+      }
+      Vector3 lo = m->vertices.front(), hi = lo;
+      for (const Vector3& v : m->vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+      }
+      half = (hi - lo) * 0.5f;
+      // The box below is around the vertices' middle, not the centre offset.
+      const Matrix4x4 m4 = transform()->localToWorldMatrix();
+      const Vector3 mid = (lo + hi) * 0.5f + center;
+      mn = mx = m4.MultiplyPoint3x4(mid);
+      for (int i = 0; i < 8; ++i) {
+        Vector3 corner = mid + Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+        Vector3 w = m4.MultiplyPoint3x4(corner);
+        mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
+        mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+      }
+      return;
+    }
+  }
+  const Matrix4x4 m4 = transform()->localToWorldMatrix();
+  mn = mx = m4.MultiplyPoint3x4(center);
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner = center + Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+    Vector3 w = m4.MultiplyPoint3x4(corner);
+    mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
+    mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+  }
+}
+
+ColliderShape BoxCollider::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Box;
+  s.size = size;
+  return s;
+}
+ColliderShape SphereCollider::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Sphere;
+  s.radius = radius;
+  return s;
+}
+ColliderShape CapsuleCollider::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Capsule;
+  s.radius = radius;
+  s.height = height;
+  s.direction = std::clamp(direction, 0, 2);
+  return s;
+}
+ColliderShape MeshCollider::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Mesh;
+  return s;
+}
+
+const std::string& Collision::tag() const {
+  static const std::string empty;
+  return gameObject ? gameObject->tag() : empty;
+}
+
+// ---- rigid body -------------------------------------------------------------------------------
+
+WL_REGISTER(Rigidbody) {
+  r.Field("mass", &Rigidbody::mass);
+  r.Field("drag", &Rigidbody::drag);
+  r.Field("angularDrag", &Rigidbody::angularDrag);
+  r.Field("useGravity", &Rigidbody::useGravity);
+  r.Field("isKinematic", &Rigidbody::isKinematic);
+  r.Field("freezeRotation", &Rigidbody::freezeRotation);
+  r.Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode);
+  r.Method("WakeUp", &Rigidbody::WakeUp);
+  r.Method("Sleep", &Rigidbody::Sleep);
+}
+
+Rigidbody::~Rigidbody() {
+  if (rec_) World::Get().BodyGone(this);
+}
+void Rigidbody::OnEnable() { World::Get().BodyChanged(this); }
+void Rigidbody::OnDisable() { World::Get().BodyChanged(this); }
+void Rigidbody::OnDestroy() { World::Get().BodyGone(this); }
+
+Vector3 Rigidbody::velocity() const {
+  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getLinearVelocity());
+  return velocity_;
+}
+void Rigidbody::SetVelocity(const Vector3& v) {
+  if (btRigidBody* b = World::Get().LiveBody(this)) {
+    b->setLinearVelocity(ToBt(v));
+    if (v != Vector3::zero()) b->activate(true);
+  } else {
+    velocity_ = v;
+  }
+}
+Vector3 Rigidbody::angularVelocity() const {
+  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getAngularVelocity());
+  return angularVelocity_;
+}
+void Rigidbody::SetAngularVelocity(const Vector3& w) {
+  if (btRigidBody* b = World::Get().LiveBody(this)) {
+    b->setAngularVelocity(ToBt(w));
+    if (w != Vector3::zero()) b->activate(true);
+  } else {
+    angularVelocity_ = w;
+  }
+}
+Vector3 Rigidbody::GetPointVelocity(const Vector3& p) const {
+  return velocity() + Vector3::Cross(angularVelocity(), p - position());
+}
+
+Vector3 Rigidbody::position() const {
+  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getWorldTransform().getOrigin());
+  return transform()->position();
+}
+Quaternion Rigidbody::rotation() const {
+  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getWorldTransform().getRotation());
+  return transform()->rotation();
+}
+void Rigidbody::MovePosition(const Vector3& p) { transform()->SetPosition(p); }
+void Rigidbody::MoveRotation(const Quaternion& q) { transform()->SetRotation(q); }
+
+void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
+  if (isKinematic || f == Vector3::zero()) return;
+  const float m = std::max(mass, 1e-4f);
+  switch (mode) {
+    case ForceMode::Force: force_ += f; break;
+    case ForceMode::Acceleration: accel_ += f; break;
+    case ForceMode::Impulse: SetVelocity(velocity() + f / m); break;
+    case ForceMode::VelocityChange: SetVelocity(velocity() + f); break;
+  }
+}
+void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(rotation() * f, mode); }
+
+void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
+  if (isKinematic || freezeRotation || t == Vector3::zero()) return;
+  switch (mode) {
+    case ForceMode::Force: torque_ += t; break;
+    case ForceMode::Acceleration: angularAccel_ += t; break;
+    case ForceMode::VelocityChange: SetAngularVelocity(angularVelocity() + t); break;
+    case ForceMode::Impulse:
+      if (btRigidBody* b = World::Get().LiveBody(this)) {
+        b->applyTorqueImpulse(ToBt(t));
+        b->activate(true);
+      } else {
+        // Not in the world yet: treat the body as a unit sphere of its mass.
+        SetAngularVelocity(angularVelocity() + t / (0.4f * std::max(mass, 1e-4f)));
+      }
+      break;
+  }
+}
+void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) { AddTorque(rotation() * t, mode); }
+
+void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
+  if (isKinematic || f == Vector3::zero()) return;
+  const Vector3 arm = p - position();
+  const float m = std::max(mass, 1e-4f);
+  switch (mode) {
+    case ForceMode::Force:
+      force_ += f;
+      if (!freezeRotation) torque_ += Vector3::Cross(arm, f);
+      break;
+    case ForceMode::Acceleration:
+      force_ += f * m;
+      if (!freezeRotation) torque_ += Vector3::Cross(arm, f * m);
+      break;
+    case ForceMode::Impulse:
+    case ForceMode::VelocityChange: {
+      const Vector3 j = mode == ForceMode::Impulse ? f : f * m;
+      if (btRigidBody* b = World::Get().LiveBody(this)) {
+        b->applyImpulse(ToBt(j), ToBt(arm));
+        b->activate(true);
+      } else {
+        SetVelocity(velocity() + j / m);
+      }
+      break;
+    }
+  }
+}
+
+bool Rigidbody::IsSleeping() const {
+  btRigidBody* b = World::Get().LiveBody(this);
+  return b && !b->isActive();
+}
+void Rigidbody::Sleep() { sleepRequested_ = true; }
+void Rigidbody::WakeUp() { wakeRequested_ = true; }
+
+// ---- water ------------------------------------------------------------------------------------
+
+WL_REGISTER(Water) { r.Field("level", &Water::level); }
+
+float Water::SurfaceHeight() const { return transform()->position().y + level; }
+Water* Water::current() { return World::Get().currentWater(); }
+void Water::OnEnable() { World::Get().WaterEnabled(this); }
+void Water::OnDisable() { World::Get().WaterDisabled(this); }
+
+// ---- the static face --------------------------------------------------------------------------
+
+Vector3 Physics::gravity() { return World::Get().gravity(); }
+void Physics::SetGravity(const Vector3& g) { World::Get().SetGravity(g); }
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { World::Get().IgnoreLayers(a, b, ignore); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return World::Get().LayersIgnored(a, b); }
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, bool hitTriggers) {
+  return World::Get().Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+}
+bool Physics::WaterLevel(float& y) {
+  Water* w = Water::current();
+  if (!w) return false;
+  y = w->SurfaceHeight();
+  return true;
+}
+
+}  // namespace wl

@@ -1,0 +1,45 @@
+// The physics seam: world settings, the layer matrix and queries. Include this for everything
+// physical (rigid bodies, colliders, collision reports, water, floating).
+#pragma once
+
+#include <limits>
+
+#include "platform/physics/Buoyancy.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Water.h"
+
+namespace wl {
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0.0f;
+  Transform* transform() const { return collider ? collider->transform() : nullptr; }
+};
+
+class Physics {
+ public:
+  static constexpr int kAllLayers = -1;
+
+  // World units per second squared; see docs/physics.md for the world scale.
+  static Vector3 gravity();
+  static void SetGravity(const Vector3& g);
+
+  // The layer matrix: pairs of ignored layers neither touch nor report. Layers are 0..31.
+  static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layer1, int layer2);
+
+  // Closest hit along a ray; triggers are skipped unless hitTriggers.
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+                      bool hitTriggers = false);
+
+  // Height of the active water surface; false when the scene has none.
+  static bool WaterLevel(float& y);
+};
+
+}  // namespace wl
