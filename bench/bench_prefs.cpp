@@ -1,5 +1,7 @@
 // Preference store on a real file in a temporary folder: latency of a committed set and of a get
-// (p50_us and p99_us counters, microseconds per operation) and heap allocations per operation.
+// (p50_us, p99_us and max_us counters, microseconds per operation) and heap allocations per
+// operation.
+// Sets run with a scene load (Backup) every 1000 writes, outside the timing, as in play.
 // Gets are timed in batches of 100, since one get is shorter than the clock's resolution; their
 // time column is per batch, their counters per get.
 #include <benchmark/benchmark.h>
@@ -51,6 +53,7 @@ void Report(benchmark::State& state, std::vector<double>& us, long long allocs, 
   auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))]; };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = us.empty() ? 0.0 : us.back();
   state.counters["allocs_per_op"] = static_cast<double>(allocs) / static_cast<double>(ops);
 }
 
@@ -61,6 +64,12 @@ void TimeEach(benchmark::State& state, Op op) {
   us.reserve(1 << 20);
   long long ops = 0, allocs = 0;
   for (auto _ : state) {
+    if (ops % 1000 == 999) {
+      // A scene load now and then, as in play: it refreshes the copy and folds the journal in.
+      state.PauseTiming();
+      Prefs::Backup();
+      state.ResumeTiming();
+    }
     long long a = bench::gAllocations.load();
     auto t0 = Clock::now();
     op(static_cast<int>(ops));

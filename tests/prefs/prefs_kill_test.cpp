@@ -32,7 +32,7 @@ TEST_F(PrefsTest, AKilledWriterLeavesTheLastAcknowledgedValueOrTheNext) {
   std::mt19937 rng(20261223);
   // One kill in four lands while the child is still opening (checking, recovering, copying) the
   // store; the others somewhere among its writes.
-  std::uniform_int_distribution<int> quarter(0, 3), openingUs(0, 4000), writingUs(0, 10000);
+  std::uniform_int_distribution<int> quarter(0, 3), openingUs(0, 1500), writingUs(0, 10000);
   int last = -1, lastText = -1;  // what the file held after the previous trial
   int trialsWithAcks = 0;
   for (int trial = 0; trial < kTrials; ++trial) {

@@ -38,6 +38,9 @@ constexpr const char* kSchema =
     " value)"
     " WITHOUT ROWID";
 
+// Journal pages (4 KiB each) after which a write checkpoints by itself.
+constexpr int kCheckpointCapPages = 10000;
+
 struct Slot {
   Prefs::Type type = Prefs::Type::Int;
   int i = 0;
@@ -216,6 +219,9 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
       reason = rc != SQLITE_OK ? sqlite3_errstr(rc) : "journal mode " + mode;
     } else {
       PragmaText(db, "PRAGMA synchronous=NORMAL", mode);
+      // A checkpoint syncs the disk and can take milliseconds: Backup folds the journal into the
+      // file at each scene load instead, and this cap only guards against a run with no loads.
+      sqlite3_wal_autocheckpoint(db, kCheckpointCapPages);
     }
   }
   return Check::Ok;
@@ -654,6 +660,7 @@ void Prefs::Backup() {
   std::error_code ec;
   sqlite3_int64 changes = sqlite3_total_changes64(st.db);
   if (changes == st.changesAtBackup && fs::exists(bak, ec)) return;
+  sqlite3_wal_checkpoint_v2(st.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   std::string check;
   int rc = PragmaText(st.db, "PRAGMA quick_check(1)", check);
   if (rc != SQLITE_OK || check != "ok") {
