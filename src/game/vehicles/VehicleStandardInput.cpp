@@ -1,0 +1,122 @@
+#include "game/vehicles/VehicleStandardInput.h"
+
+#include <algorithm>
+
+#include "game/vehicles/VehicleNitro1.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
+#include "platform/core/Scene.h"
+#include "platform/vehicles/VehiclePhysicsController.h"
+
+namespace wl {
+
+WL_REGISTER(VehicleStandardInput) {
+  r.Field("target", &VehicleStandardInput::target);
+  r.Field("continuousForwardAndReverse", &VehicleStandardInput::continuousForwardAndReverse);
+  r.Field("throttleAndBrakeInput", &VehicleStandardInput::throttleAndBrakeInput);
+  r.Field("steerAxis", &VehicleStandardInput::steerAxis);
+  r.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
+  r.Field("throttleAxis", &VehicleStandardInput::throttleAxis);
+  r.Field("brakeAxis", &VehicleStandardInput::brakeAxis);
+  r.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
+  r.Field("resetVehicleKey", &VehicleStandardInput::resetVehicleKey);
+  r.Field("m_doReset", &VehicleStandardInput::m_doReset);
+  r.Field("nitor", &VehicleStandardInput::nitor);
+  r.Field("once", &VehicleStandardInput::once);
+  r.Field("VN", &VehicleStandardInput::VN);
+  r.Field("nitroAudioSource", &VehicleStandardInput::nitroAudioSource);
+  r.Field("race", &VehicleStandardInput::race);
+  r.Field("brake", &VehicleStandardInput::brake);
+  r.Field("steer", &VehicleStandardInput::steer);
+  r.Field("handbrake", &VehicleStandardInput::handbrake);
+  r.Method("RaceInput", &VehicleStandardInput::RaceInput);
+  r.Method("BrakeInput", &VehicleStandardInput::BrakeInput);
+  r.Method("SteerInput", &VehicleStandardInput::SteerInput);
+  r.Method("HandBrakeInput", &VehicleStandardInput::HandBrakeInput);
+  r.Method("NitroDown", &VehicleStandardInput::NitroDown);
+  r.Method("NitroUp", &VehicleStandardInput::NitroUp);
+}
+
+void VehicleStandardInput::Awake() {
+  VN = FindObjectOfType<VehicleNitro1>();
+  if (GameObject* nos = GameObject::Find("NosSound")) nitroAudioSource = nos->GetComponent<AudioSource>();
+}
+
+void VehicleStandardInput::OnEnable() {
+  once = false;
+  if (!target) target = GetComponent<VehiclePhysicsController>();
+}
+
+void VehicleStandardInput::Update() {
+  if (target && Input::GetKeyDown(resetVehicleKey)) m_doReset = true;
+}
+
+VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {
+  if (speed > kStopSpeed) return {forward, reverse};
+  if (reverse > kStopSpeed) return {-reverse, 0.0f};
+  if (forward <= kStopSpeed) return {0.0f, 0.0f};
+  if (speed < -kStopSpeed) return {0.0f, forward};
+  return {forward, 0.0f};
+}
+
+void VehicleStandardInput::FixedUpdate() {
+  VehiclePhysicsController* t = target.get();
+  if (!t) return;
+
+  float forward = 0.0f, reverse = 0.0f, steering = 0.0f, hand = 0.0f;
+  if (Application::platform() == RuntimePlatform::Android) {
+    forward = std::clamp(static_cast<float>(race), 0.0f, 1.0f);
+    steering = std::clamp(steer, -1.0f, 1.0f);
+    reverse = std::clamp(static_cast<float>(brake), 0.0f, 1.0f);
+    hand = std::clamp(static_cast<float>(handbrake), 0.0f, 1.0f);
+  } else {
+    steering = std::clamp(Input::GetAxis(steerAxis), -1.0f, 1.0f);
+    hand = std::clamp(Input::GetAxis(handbrakeAxis), 0.0f, 1.0f);
+    if (throttleAndBrakeInput == ThrottleAndBrakeInput::SeparateAxes) {
+      forward = std::clamp(Input::GetAxis(throttleAxis), 0.0f, 1.0f);
+      reverse = std::clamp(Input::GetAxis(brakeAxis), 0.0f, 1.0f);
+    } else {
+      const float v = Input::GetAxis(throttleAndBrakeAxis);
+      forward = std::clamp(v, 0.0f, 1.0f);
+      reverse = std::clamp(-v, 0.0f, 1.0f);
+    }
+  }
+
+  Outputs out;
+  if (continuousForwardAndReverse) {
+    out = ContinuousRule(forward, reverse, t->speed);
+  } else if (Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl)) {
+    out = {-reverse, 0.0f};
+  } else {
+    out = {forward, reverse};
+  }
+
+  t->steerInput = steering;
+  t->throttleInput = out.throttle;
+  t->brakeInput = out.brake;
+  t->handbrakeInput = hand;
+
+  if (m_doReset) {
+    t->ResetVehicle();
+    m_doReset = false;
+  }
+}
+
+void VehicleStandardInput::RaceInput(int i) { race = i; }
+void VehicleStandardInput::BrakeInput(int i) { brake = i; }
+void VehicleStandardInput::SteerInput(float i) { steer = i; }
+void VehicleStandardInput::HandBrakeInput(int i) { handbrake = i; }
+
+void VehicleStandardInput::NitroDown() {
+  nitor = true;
+  VehicleNitro1::NitroClicked = true;
+  if (AudioSource* s = nitroAudioSource.get()) s->Play();
+}
+
+void VehicleStandardInput::NitroUp() {
+  nitor = false;
+  VehicleNitro1::NitroClicked = false;
+  if (AudioSource* s = nitroAudioSource.get()) s->Stop();
+}
+
+}  // namespace wl

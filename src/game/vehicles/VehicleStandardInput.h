@@ -1,0 +1,66 @@
+// The player's input: hands the vehicle physics controller steering, throttle, brake and
+// handbrake on every physics step, from the touch controls (Android) or the named axes (every
+// other platform), watches the reset key, and carries the nitro button's handlers.
+#pragma once
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+
+namespace wl {
+
+class VehiclePhysicsController;
+class VehicleNitro1;
+class AudioSource;
+
+class VehicleStandardInput : public Behaviour {
+  WL_COMPONENT(VehicleStandardInput, Behaviour)
+ public:
+  enum class ThrottleAndBrakeInput : int { SingleAxis = 0, SeparateAxes = 1 };
+
+  Ref<VehiclePhysicsController> target;
+  bool continuousForwardAndReverse = true;
+  ThrottleAndBrakeInput throttleAndBrakeInput = ThrottleAndBrakeInput::SingleAxis;
+  std::string steerAxis = "Horizontal";
+  std::string throttleAndBrakeAxis = "Vertical";
+  std::string throttleAxis = "Fire2";
+  std::string brakeAxis = "Fire3";
+  std::string handbrakeAxis = "Jump";
+  KeyCode resetVehicleKey = KeyCode::Return;
+  bool m_doReset = false;
+  bool nitor = false;
+  bool once = false;
+  Ref<VehicleNitro1> VN;
+  Ref<AudioSource> nitroAudioSource;
+  int race = 0;
+  int brake = 0;
+  float steer = 0.0f;
+  int handbrake = 0;
+
+  // Below this speed (units/s) the vehicle counts as stopped for the forward/reverse rule.
+  static constexpr float kStopSpeed = 0.1f;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  // Touch controls: each only stores its argument.
+  void RaceInput(int i);
+  void BrakeInput(int i);
+  void SteerInput(float i);
+  void HandBrakeInput(int i);
+  // The nitro button.
+  void NitroDown();
+  void NitroUp();
+
+  struct Outputs {
+    float throttle = 0.0f;
+    float brake = 0.0f;
+  };
+  // The five-way continuous rule: forward and reverse requests (0..1) at a signed speed.
+  static Outputs ContinuousRule(float forward, float reverse, float speed);
+};
+
+}  // namespace wl
