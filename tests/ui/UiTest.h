@@ -27,7 +27,9 @@ class UiProbe : public Behaviour {
   int clicks = 0;
   std::vector<float> floats;
   std::vector<int> ints;
+  float last = 0;  // kept without growing anything (the allocation test)
   void Click() { ++clicks; }
+  void Steer(float v) { last = v; }
   void SetFloat(float v) { floats.push_back(v); }
   void SetInt(int v) { ints.push_back(v); }
 };

@@ -6,5 +6,6 @@ WL_REGISTER(UiProbe) {
   r.Method("Click", &UiProbe::Click);
   r.Method("SetFloat", &UiProbe::SetFloat);
   r.Method("SetInt", &UiProbe::SetInt);
+  r.Method("Steer", &UiProbe::Steer);
 }
 }  // namespace wl::test

@@ -31,6 +31,8 @@ std::vector<AudioSource*>& Enabled() {
   return v;
 }
 
+constexpr double kEndSlack = 1e-7;  // seconds
+
 // A copy of a kept-for-the-run object that is being removed as it loads stays silent.
 bool GoingAway(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
@@ -121,7 +123,8 @@ void AudioSource::Advance(double dt) {
   if (playing_ && !paused_ && playing_clip_) {
     time_ += dt * speed;
     const double len = playing_clip_->length();
-    if (time_ >= len) {
+    // Frame times summed in floating point fall a hair short of whole seconds: allow for it.
+    if (time_ >= len - kEndSlack) {
       if (loop && len > 0) {
         time_ = std::fmod(time_, len);
       } else {
@@ -133,7 +136,7 @@ void AudioSource::Advance(double dt) {
     }
   }
   for (Shot& s : shots_) s.remaining -= dt * speed;
-  auto ended = [](const Shot& s) { return s.remaining <= 0; };
+  auto ended = [](const Shot& s) { return s.remaining <= kEndSlack; };
   for (const Shot& s : shots_)
     if (ended(s)) AudioMixer::Get().Stop(s.voice);
   std::erase_if(shots_, ended);

@@ -348,7 +348,7 @@ void Text::OnPopulateMesh(UIMesh& m, const Rect& r) {
   const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
   const float s = static_cast<float>(fontSize) / font->FontSize;  // reference pixels per font pixel
   const float lineH = fontSize * lineSpacing;
-  const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(r.width, 1.0f) : 0.0f;
+  const float wrap = horizontalOverflow == WrapMode::Wrap ? std::max(r.width, 1.0f) : 0.0f;
   SplitLines(font, s, text, wrap, [&](size_t a, size_t b, float w) { lines_.push_back({a, b, w}); });
 
   const int a = static_cast<int>(alignment);

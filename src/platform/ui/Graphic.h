@@ -122,30 +122,30 @@ class RawImage : public Graphic {
   bool builtRt_ = false;
 };
 
-enum class TextAnchor {
-  UpperLeft = 0,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
-
-enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
-
 // A label in DejaVu Sans (Latin-1). Setting the text through SetText reports the change to the
 // trace at once; a direct write to `text` is reported when the UI system next looks (each frame).
 class Text : public Graphic {
   WL_COMPONENT(Text, Graphic)
  public:
+  // Where the lines sit in the rectangle (the world-space text of the renderer has its own).
+  enum class Anchor {
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+  };
+  enum class WrapMode { Wrap = 0, Overflow = 1 };
+
   std::string text;
   int fontSize = 14;  // reference pixels
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  Anchor alignment = Anchor::UpperLeft;
   float lineSpacing = 1.0f;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  WrapMode horizontalOverflow = WrapMode::Wrap;
 
   Text();
   ~Text() override;
@@ -168,9 +168,9 @@ class Text : public Graphic {
   std::string reported_;
   std::string builtText_;
   int builtSize_ = 0;
-  TextAnchor builtAlign_ = TextAnchor::UpperLeft;
+  Anchor builtAlign_ = Anchor::UpperLeft;
   float builtSpacing_ = 1;
-  HorizontalWrapMode builtWrap_ = HorizontalWrapMode::Wrap;
+  WrapMode builtWrap_ = WrapMode::Wrap;
   struct Line {
     size_t begin, end;
     float width;

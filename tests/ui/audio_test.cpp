@@ -1,0 +1,284 @@
+// Audio: the synthesised clips, sources timed by the game clock, the mixer's output, the sound
+// manager across scene loads, and the sound device (dummy driver, or none at all).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundManager.h"
+#include "ui/UiTest.h"
+
+namespace wl::test {
+namespace {
+
+class AudioTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    EngineEvents::Get().soundPlayed.push_back([this](const std::string& c) { sounds.push_back(c); });
+  }
+  void TearDown() override {
+    AudioListener::volume = 1.0f;
+    UiTest::TearDown();
+  }
+  AudioClip* Clip(const std::string& name) {
+    std::string err;
+    auto* c = static_cast<AudioClip*>(AssetRegistry::Load("AudioClip", name, err));
+    EXPECT_TRUE(c) << err;
+    return c;
+  }
+  AudioSource* Source(const std::string& clip, bool loop = false) {
+    auto* s = GameObject::Create("Source")->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->clip = Clip(clip);
+    s->loop = loop;
+    return s;
+  }
+  // Peak of `frames` mono frames mixed now.
+  static int Peak(int frames) {
+    std::vector<int16_t> buf(static_cast<size_t>(frames));
+    AudioMixer::Get().Render(buf.data(), frames, 1, 44100);
+    int p = 0;
+    for (int16_t v : buf) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+  }
+  std::vector<std::string> sounds;
+};
+
+TEST_F(AudioTest, EveryGameSoundIsSynthesisedByName) {
+  for (const std::string& name : AudioClip::Names()) {
+    SCOPED_TRACE(name);
+    std::string err;
+    auto c = AudioClip::Synthesize(name, err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_GT(c->length(), 0.03f);
+    EXPECT_LT(c->length(), 20.0f);
+    float peak = 0;
+    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);  // audible
+    EXPECT_LE(peak, 1.0f);  // and never clipping
+    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
+  }
+  for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
+    EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
+
+  std::string err;
+  auto tone = AudioClip::Synthesize("tone:440:0.5", err);
+  ASSERT_TRUE(tone);
+  EXPECT_EQ(tone->samples.size(), 22050u);
+  for (const char* bad : {"tone:440", "tone:0:1", "tone:440:0.5x", "tone:440:600"}) {
+    err.clear();
+    EXPECT_FALSE(AudioClip::Synthesize(bad, err)) << bad;
+    EXPECT_NE(err.find("tone:HZ:SECONDS"), std::string::npos) << err;
+  }
+  // A scene naming a sound the game does not have fails to load and says which.
+  std::string loadError;
+  EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
+                         &loadError));
+  EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
+  EXPECT_NE(loadError.find("beep"), std::string::npos) << loadError;
+}
+
+TEST_F(AudioTest, SourcesPlayForTheClipsLengthAtTheirPitch) {
+  AudioSource* s = Source("tone:440:0.5");
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(sounds, std::vector<std::string>{"tone:440:0.5"});
+  Frames(29);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 29.0f / 60.0f, 1e-4f);
+  Frames(1);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(AudioMixer::Get().activeVoices(), 0);  // the voice went with it
+
+  s->pitch = 2.0f;
+  s->Play();
+  Frames(15);
+  EXPECT_FALSE(s->isPlaying());
+
+  s->pitch = 1.0f;
+  s->loop = true;
+  s->Play();
+  Frames(100);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), std::fmod(100.0f / 60.0f, 0.5f), 1e-3f);
+  s->Pause();
+  Frames(10);
+  EXPECT_FALSE(s->isPlaying());
+  s->UnPause();
+  EXPECT_TRUE(s->isPlaying());
+
+  // One-shots play over the clip and end on their own; Stop ends everything.
+  s->PlayOneShot(Clip("beep"));
+  s->PlayOneShot(Clip("coin"));
+  EXPECT_EQ(s->oneShotsPlaying(), 2);
+  Frames(16);  // the beep (0.25 s) is over, the coin (0.3 s) not yet
+  EXPECT_EQ(s->oneShotsPlaying(), 1);
+  s->PlayOneShot(Clip("coin"));
+  s->Stop();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->oneShotsPlaying(), 0);
+  EXPECT_EQ(AudioMixer::Get().activeVoices(), 0);
+
+  // A switched-off source plays nothing; switched on, it starts its clip if told to on awake.
+  s->SetEnabled(false);
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(LogContains("cannot play while switched off"));
+  s->playOnAwake = true;
+  s->SetEnabled(true);
+  EXPECT_TRUE(s->isPlaying());
+  s->clip = nullptr;
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(LogContains("Play without a clip"));
+}
+
+TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
+  AudioSource* s = Source("tone:1000:0.1");
+  s->Play();
+  Frames(1);  // the frame hands the source's settings to the mixer
+  const int full = Peak(441);
+  EXPECT_NEAR(full, 0.5 * 32767, 400);  // the tone's own amplitude
+  struct Case {
+    float volume, master;
+    bool mute;
+    float share;
+  } cases[] = {{0.5f, 1.0f, false, 0.5f}, {1.0f, 0.25f, false, 0.25f}, {0.5f, 0.5f, false, 0.25f}, {1.0f, 1.0f, true, 0.0f}};
+  for (const Case& c : cases) {
+    s->volume = c.volume;
+    AudioListener::volume = c.master;
+    s->mute = c.mute;
+    s->Play();
+    Frames(1);
+    EXPECT_NEAR(Peak(441), full * c.share, 400) << c.volume << " " << c.master << " " << c.mute;
+  }
+
+  // Twice the pitch gets through the clip in half the samples.
+  AudioMixer& mx = AudioMixer::Get();
+  mx.StopAll();
+  AudioMixer::VoiceId v = mx.Start(Clip("tone:1000:0.1"), false, 1.0f, 2.0f);
+  std::vector<int16_t> buf(4410);
+  mx.Render(buf.data(), 4410, 1, 44100);
+  EXPECT_FALSE(mx.IsPlaying(v));
+  EXPECT_NE(*std::max_element(buf.begin(), buf.begin() + 2000), 0);
+  EXPECT_TRUE(std::all_of(buf.begin() + 2210, buf.end(), [](int16_t x) { return x == 0; }));
+
+  // Out of voices, one-shots give way before a loop does.
+  AudioMixer::VoiceId loop = mx.Start(Clip("engine"), true, 1.0f, 1.0f);
+  for (int i = 0; i < AudioMixer::kVoices + 10; ++i) mx.Start(Clip("beep"), false, 1.0f, 1.0f);
+  EXPECT_EQ(mx.activeVoices(), AudioMixer::kVoices);
+  EXPECT_TRUE(mx.IsPlaying(loop));
+  mx.StopAll();
+}
+
+const char* kMenu = R"({"objects": [
+  {"id": "sm", "name": "Sound", "components": [
+    {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}, "coinPickClip": "coin", "buttonClickClip": "click",
+      "expoderClips": ["explosion", "explosion2"], "collisionClips": ["collision"]}},
+    {"type": "AudioSource", "fields": {"playOnAwake": false}}],
+   "children": [{"id": "music", "name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]},
+  {"name": "MenuThing"}]})";
+
+TEST_F(AudioTest, SoundManagerLivesForTheRunAndNamesItsSlots) {
+  WriteAsset("scenes/menu.json", kMenu);
+  WriteAsset("scenes/game.json", R"({"objects": [{"name": "Track"}]})");
+  SceneManager::SetBuildList({{"home", "scenes/menu.json"}, {"game", "scenes/game.json"}});
+  ASSERT_TRUE(SceneManager::LoadSceneNow("home"));
+  SoundManager* sm = SoundManager::instance.get();
+  ASSERT_TRUE(sm);
+  AudioSource* music = sm->bgAudioSource.get();
+  ASSERT_TRUE(music && music->isPlaying());
+  ASSERT_TRUE(sm->fxAudioSource && sm->fxAudioSource.get() != music);
+  EXPECT_EQ(sounds, std::vector<std::string>{"music"});
+
+  for (const char* next : {"game", "home", "home"}) {
+    SceneManager::LoadScene(next);
+    Frames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), next);
+    EXPECT_EQ(SoundManager::instance.get(), sm);  // the first one stays, copies go
+    std::vector<Component*> all;
+    FindObjectsOfType(SoundManager::StaticType(), all, true);
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_TRUE(music->isPlaying());
+  }
+  EXPECT_EQ(sounds, std::vector<std::string>{"music"});  // the music never restarted
+
+  sounds.clear();
+  sm->PlayOneShotClip(sm->coinPickClip);
+  sm->PlayOneShotClip(sm->expoderClips[1]);
+  sm->PlayOneShotClip(Clip("swoosh"));  // in no slot: its own name
+  sm->PlaySlot("buttonClickClip");
+  EXPECT_EQ(sounds, (std::vector<std::string>{"coinPickClip", "expoderClips[1]", "swoosh", "buttonClickClip"}));
+  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 4);
+  sm->PlayOneShotClip(sm->fireworkClip);  // an empty slot
+  sm->PlaySlot("nothing");
+  EXPECT_TRUE(LogContains("empty clip slot"));
+  EXPECT_TRUE(LogContains("no clip slot named nothing"));
+  EXPECT_EQ(sounds.size(), 4u);
+
+  sm->StopOneShotClip();
+  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 0);
+  EXPECT_TRUE(music->isPlaying());  // only the effects stop
+  sm->SetSoundFx(0.3f);
+  sm->SetMusicFx(1.7f);
+  EXPECT_FLOAT_EQ(sm->fxAudioSource->volume, 0.3f);
+  EXPECT_FLOAT_EQ(music->volume, 1.0f);
+}
+
+class AudioDeviceTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    saved_ = d ? d : "";
+    hadDriver_ = d != nullptr;
+    AudioTest::SetUp();
+  }
+  void TearDown() override {
+    AudioTest::TearDown();
+    if (hadDriver_)
+      setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
+  }
+  void StartWindowed(const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    EngineConfig cfg;
+    cfg.headless = false;
+    Engine::Get().Init(cfg);
+  }
+  std::string saved_;
+  bool hadDriver_ = false;
+};
+
+TEST_F(AudioDeviceTest, DummyDevicePullsTheMix) {
+  StartWindowed("dummy");
+  AudioMixer& mx = AudioMixer::Get();
+  ASSERT_TRUE(mx.deviceOpen());
+  EXPECT_GT(mx.deviceRate(), 0);
+  AudioMixer::VoiceId v = mx.Start(Clip("tone:440:0.05"), false, 1.0f, 1.0f);
+  // The device's own thread plays the clip to its end.
+  for (int i = 0; i < 100 && mx.IsPlaying(v); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(mx.IsPlaying(v));
+  Engine::Get().Shutdown();
+  EXPECT_FALSE(mx.deviceOpen());
+}
+
+TEST_F(AudioDeviceTest, NoSoundCardMeansSilenceNotFailure) {
+  StartWindowed("no-such-driver");
+  EXPECT_FALSE(AudioMixer::Get().deviceOpen());
+  EXPECT_TRUE(LogContains("audio: no sound device")) << (logs.empty() ? "" : logs.back());
+  AudioSource* s = Source("tone:440:0.5");
+  s->Play();
+  Frames(10);
+  EXPECT_TRUE(s->isPlaying());
+  Frames(20);
+  EXPECT_FALSE(s->isPlaying());
+}
+
+}  // namespace
+}  // namespace wl::test
