@@ -485,6 +485,18 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
       lostMain = true;
     }
   }
+  if (!have) {
+    // A journal without its store must not be replayed into a restored or new one.
+    fs::path wal = file.string() + "-wal";
+    fs::remove(file.string() + "-shm", ec);
+    if (fs::exists(wal, ec)) {
+      std::string moveError;
+      fs::path moved = MoveAside(wal, std::string(kFileName) + ".orphan-wal-", moveError);
+      Debug::LogWarning("prefs: found a journal without its store" +
+                        (moved.empty() ? " and cannot move it (" + moveError + ")" : "; moved it aside to " + moved.string()));
+      if (moved.empty()) return detach("cannot move the stray journal " + wal.string() + " aside");
+    }
+  }
   if (!have && fs::exists(bak, ec)) {
     // No usable store but a last good copy: bring the copy back.
     Check c = RestoreFrom(bak, file, reason);
