@@ -1,0 +1,167 @@
+#include "game/race/CarController.h"
+
+#include <algorithm>
+
+#include "game/progress/DatabaseManager.h"
+#include "game/race/GameManager.h"
+#include "game/race/LevelInfo.h"
+#include "game/race/RaceLinks.h"
+#include "game/race/WaypointScript.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+WL_REGISTER(CarController) {
+  r.Field("arrow", &CarController::arrow);
+  r.Field("currentWaypoint", &CarController::currentWaypoint);
+  r.Field("waypointCounter", &CarController::waypointCounter);
+  r.Field("checkPointPS", &CarController::checkPointPS);
+  r.Field("coinPS", &CarController::coinPS);
+  r.Field("propsTrigger", &CarController::propsTrigger);
+  r.Field("propsTriggerScale", &CarController::propsTriggerScale);
+  RaceLinks::RegisterCarControllerFields(r);
+  r.Field("tempCounter", &CarController::tempCounter);
+  r.Field("Waypoint", &CarController::Waypoint);
+  r.Field("CPPosition", &CarController::CPPosition);
+  r.Field("EndPoint", &CarController::EndPoint);
+  r.Field("Coin", &CarController::Coin);
+  r.Field("Gift", &CarController::Gift);
+  r.Field("Ball", &CarController::Ball);
+  r.Field("Props", &CarController::Props);
+  r.Field("CoinGift", &CarController::CoinGift);
+  r.Field("scale", &CarController::scale);
+  r.Field("scaleInc", &CarController::scaleInc);
+}
+
+namespace {
+
+void PlayClip(const Ref<AudioClip>& clip) {
+  if (auto* sm = SoundManager::instance.get()) sm->PlayOneShotClip(clip.get());
+}
+
+void PlayRandom(const std::vector<Ref<AudioClip>>& clips) {
+  if (clips.empty()) return;
+  if (auto* sm = SoundManager::instance.get())
+    sm->PlayOneShotClip(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))].get());
+}
+
+}  // namespace
+
+void CarController::Start() {
+  RaceLinks::BindVehicleController(*this);
+  GameManager* gm = GameManager::instance.get();
+  const bool freeRide = !gm || gm->currentMode == 0;
+  if (!freeRide && gm->levelInfo && gm->levelInfo->waypoints)
+    currentWaypoint = gm->levelInfo->waypoints->GetChild(waypointCounter);
+  else if (freeRide && arrow)
+    arrow->gameObject()->SetActive(false);
+  if (gm) {
+    // The controller's bursts ride on the vehicle, four units ahead.
+    checkPointPS = gm->checkPointPS;
+    coinPS = gm->coinPS;
+    for (ParticleSystem* ps : {checkPointPS.get(), coinPS.get()}) {
+      if (!ps) continue;
+      ps->transform()->SetParent(transform(), false);
+      ps->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 4.0f));
+    }
+  }
+  if (propsTrigger) propsTriggerScale = propsTrigger->localScale();
+}
+
+void CarController::Update() {
+  if (arrow && currentWaypoint) arrow->LookAt(currentWaypoint.get());
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->currentMode != 0 && Input::GetKeyDown(KeyCode::P) && gm->levelInfo && gm->levelInfo->waypoints) {
+    Transform* wps = gm->levelInfo->waypoints.get();
+    if (wps->childCount() > 0) {
+      if (tempCounter >= wps->childCount()) tempCounter = 0;
+      Transform* target = wps->GetChild(tempCounter);
+      transform()->SetPositionAndRotation(target->position(), target->rotation());
+      tempCounter = tempCounter + 1 >= wps->childCount() ? 0 : tempCounter + 1;
+    }
+  }
+  if (propsTrigger) {
+    propsTriggerScale.z = std::clamp(RaceLinks::VehicleSpeed(*this) / 15.0f, 6.0f, 8.0f);
+    propsTrigger->SetLocalScale(propsTriggerScale);
+  }
+}
+
+void CarController::OnTriggerEnter(Collider* other) {
+  if (!other) return;
+  GameObject* go = other->gameObject();
+  GameManager* gm = GameManager::instance.get();
+  SoundManager* sm = SoundManager::instance.get();
+  if (go->CompareTag(Waypoint)) {
+    go->SetActive(false);
+    if (gm) gm->checkPointCounter += 1;
+    if (checkPointPS) checkPointPS->Play();
+    waypointCounter += 1;
+    auto* link = go->GetComponent<WaypointScript>();
+    if (link && link->nextWaypoint) {
+      GameObject* next = link->nextWaypoint.get();
+      next->SetActive(true);
+      currentWaypoint = next->transform();
+      next->transform()->SetLocalScale(Vector3::zero());
+      StartCoroutine(ScaleWaypoint(next->transform()));
+    } else if (gm && gm->levelInfo) {
+      currentWaypoint = gm->levelInfo->endPoint;
+    }
+    if (sm) PlayClip(sm->checkPointClip);
+  } else if (go->CompareTag(Coin)) {
+    go->SetActive(false);
+    if (sm) PlayClip(sm->coinPickClip);
+    if (gm) gm->CoinPick();
+  } else if (go->CompareTag(EndPoint)) {
+    if (!gm) return;
+    if (gm->currentMode == 2) {
+      if (arrow) arrow->gameObject()->SetActive(false);
+      gm->finishCounter += 1;
+      gm->MissionComplete();
+    } else if (gm->IsAllCheckpointsCaptured()) {
+      gm->MissionComplete();
+    } else {
+      gm->WarnUser();
+    }
+  } else if (go->CompareTag(Gift)) {
+    go->SetActive(false);
+    if (auto* db = DatabaseManager::instance.get()) {
+      db->AddCoins(500);
+      if (gm && gm->coinsTextGameplay) gm->coinsTextGameplay->SetText(std::to_string(db->GetCoins()));
+    }
+    if (gm && gm->coinPSGift) gm->coinPSGift->Play();
+    if (sm) PlayClip(sm->coinPickClip);
+  } else if (go->CompareTag(Props)) {
+    RaceLinks::Shatter(go);
+    if (sm) PlayRandom(sm->expoderClips);
+  } else if (go->CompareTag(CoinGift)) {
+    if (coinPS) coinPS->Play();
+    if (sm) PlayClip(sm->coinPickClip2);
+  } else if (go->CompareTag(Ball)) {
+    if (auto* rb = other->attachedRigidbody()) rb->AddForce(Vector3(0.0f, 500.0f, 0.0f));
+    if (gm) gm->FootballHit();
+    if (sm) PlayClip(sm->coinPickClip);
+  }
+}
+
+void CarController::OnCollisionEnter(const Collision& collision) {
+  if (collision.CompareTag(Props)) return;
+  if (auto* sm = SoundManager::instance.get()) PlayRandom(sm->collisionClips);
+}
+
+Routine CarController::ScaleWaypoint(Transform* waypoint) {
+  Ref<Transform> target = waypoint;
+  scale = Vector3::zero();
+  co_await wait;
+  for (int i = 0; i < 20; ++i) {
+    if (target) target->SetLocalScale(scale);
+    scale = scale + scaleInc;
+    if (i < 19) co_await wait;
+  }
+}
+
+}  // namespace wl

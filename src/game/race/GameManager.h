@@ -1,0 +1,151 @@
+// The race controller of the game scene: set-up from the stored selections, the countdown, the
+// race timer, the outcome and its rewards, the pickups' payments and the in-race menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace wl {
+
+class Text;
+class Image;
+class Camera;
+class Material;
+class ParticleSystem;
+class LevelInfo;
+class VehicleStandardInput;
+class VehicleCameraController;
+class VehicleCamera;
+class PositionManager;
+
+class GameManager : public Behaviour {
+  WL_COMPONENT(GameManager, Behaviour)
+ public:
+  Ref<GameObject> pausePanel;
+  Ref<GameObject> gameplayPanel;
+  Ref<GameObject> addTimePanel;
+  Ref<GameObject> missionCompletePanel;
+  Ref<GameObject> missionFailPanel;
+  Ref<GameObject> loadingPanel;
+  std::vector<Prefab> vehiclesPrefabs;
+  std::vector<Prefab> endVehiclesPrefabs;
+  std::vector<Prefab> levelsPrefabs;
+  std::vector<Prefab> racingLevelsPrefabs;
+  Prefab freeModePrefab;
+  Ref<GameObject> vehicleObj;
+  Ref<GameObject> adsCallerEnd;
+  Ref<GameObject> waterDrops;
+  Ref<GameObject> doubleRewardButton;
+  Ref<GameObject> envObj;
+  Ref<GameObject> finishAtText;
+  Ref<Transform> vehicleTransform;
+  Ref<Transform> freeModePos;
+  Ref<Text> countText;
+  Ref<Text> checkPointsText;
+  Ref<Text> timerText;
+  Ref<Text> coinsTextGameplay;
+  Ref<Text> coinsTextGameover;
+  Ref<Text> coinsEarnedText;
+  Ref<Text> levelCompleteRewardText;
+  Ref<Text> coinsTextGameComplete;
+  Ref<Image> nitroBar;
+  std::vector<Ref<Text>> positionTexts;
+  Ref<VehicleStandardInput> vehicleInput;
+  Ref<VehicleCameraController> camController;
+  Ref<VehicleCamera> vehicleCamera;
+  Ref<PositionManager> positionManager;
+  Ref<Camera> mainCamera;
+  Ref<ParticleSystem> checkPointPS;
+  Ref<ParticleSystem> coinPS;
+  Ref<ParticleSystem> coinPSGift;
+  Ref<ParticleSystem> waterEnterPS;
+  int currentLevel = 0;
+  int currentVehicle = 0;
+  int currentMode = 0;
+  bool isGameOver = false;
+  int startCoins = 0;
+  bool isPaused = false;
+  int startTime = 0;
+  bool isTimeAdded = false;
+  int finishCounter = 0;
+  int checkPointCounter = 0;
+  static Ref<GameManager> instance;
+  Ref<LevelInfo> levelInfo;
+  int timeLeft = 0;
+  std::string colonText = " : ";
+  Coroutine timerCoroutine;
+  WaitForSeconds waitOneSecond{1.0f};
+  Ref<Material> finishPointMat;
+  Ref<Material> foamMat;
+  Vector2 finishPointOffset;
+  Vector2 foamOffset;
+  bool isRacingEnd = false;
+  WaitForSeconds waitTemp{0.02f};
+  int levelEarning = 0;
+  int coinsEarned = 0;
+  int levelReward = 0;
+  Vector3 velocity;
+  int counter = 0;
+  int currentReward = 0;
+  int coinsAnimCounter = 0;
+  int tenCoinsAnimCounter = 0;
+  std::vector<Ref<GameObject>> coinAnims;
+  std::vector<Ref<GameObject>> tenCoinAnims;
+  Ref<GameObject> captureAllCheckpoints;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Countdown and timer.
+  Routine CountTextAnim();
+  Routine TimerCoroutine();
+
+  // Outcome and rewards.
+  void MissionComplete();
+  void MissionFail();
+  Routine MissionCompleteCoroutine();
+  Routine MissionFailCoroutine();
+  void CalculateGameTime();
+  void DoubleReward();
+  void WatchVideoToAddTime();
+  void NoThanks();
+  void RewardUser();
+
+  // Pickups and course events.
+  void CoinPick();
+  void FootballHit();
+  void DisableCoinAnim();
+  void DisableTenCoinAnim();
+  bool IsAllCheckpointsCaptured() const;
+  void WarnUser();
+  void DisableWarnUser();
+  void WaterEnter();
+  void DisableWaterDrops();
+  void RaceEndTriggerEnter();
+
+  // In-race menu and scene changes.
+  void Pause();
+  void Resume();
+  void ResetCar();
+  void Restart();
+  void Next();
+  void Home();
+  void ShowAdAndLoadScene(const std::string& sceneName);
+  Routine LoadingRoutine(std::string sceneName);
+  void NextLevel();
+  void Heiyaaaa();
+
+ private:
+  Routine CountUp(int value, Text* label);
+  void ShowBalance(Text* label) const;
+  // Pop-up slots hidden by the delayed calls, oldest first.
+  std::vector<int> coinAnimQueue_;
+  std::vector<int> tenCoinAnimQueue_;
+  std::vector<Ref<GameObject>> cycleLevels_;
+};
+
+}  // namespace wl
