@@ -5,14 +5,15 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
-#include "game/race/RaceLinks.h"
 #include "game/race/WaypointScript.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/fracture/MeshFracture.h"
 #include "platform/ui/Graphic.h"
+#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace wl {
 
@@ -24,7 +25,7 @@ WL_REGISTER(CarController) {
   r.Field("coinPS", &CarController::coinPS);
   r.Field("propsTrigger", &CarController::propsTrigger);
   r.Field("propsTriggerScale", &CarController::propsTriggerScale);
-  RaceLinks::RegisterCarControllerFields(r);
+  r.Field("vehoicleController", &CarController::vehoicleController);
   r.Field("tempCounter", &CarController::tempCounter);
   r.Field("Waypoint", &CarController::Waypoint);
   r.Field("CPPosition", &CarController::CPPosition);
@@ -53,7 +54,7 @@ void PlayRandom(const std::vector<Ref<AudioClip>>& clips) {
 }  // namespace
 
 void CarController::Start() {
-  RaceLinks::BindVehicleController(*this);
+  vehoicleController = GetComponent<VehiclePhysicsController>();
   GameManager* gm = GameManager::instance.get();
   const bool freeRide = !gm || gm->currentMode == 0;
   if (!freeRide && gm->levelInfo && gm->levelInfo->waypoints)
@@ -86,7 +87,7 @@ void CarController::Update() {
     }
   }
   if (propsTrigger) {
-    propsTriggerScale.z = std::clamp(RaceLinks::VehicleSpeed(*this) / 15.0f, 6.0f, 8.0f);
+    propsTriggerScale.z = std::clamp((vehoicleController ? vehoicleController->speed : 0.0f) / 15.0f, 6.0f, 8.0f);
     propsTrigger->SetLocalScale(propsTriggerScale);
   }
 }
@@ -136,7 +137,7 @@ void CarController::OnTriggerEnter(Collider* other) {
     if (gm && gm->coinPSGift) gm->coinPSGift->Play();
     if (sm) PlayClip(sm->coinPickClip);
   } else if (go->CompareTag(Props)) {
-    RaceLinks::Shatter(go);
+    MeshFracture::Shatter(go);
     if (sm) PlayRandom(sm->expoderClips);
   } else if (go->CompareTag(CoinGift)) {
     if (coinPS) coinPS->Play();

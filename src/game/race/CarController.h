@@ -11,7 +11,7 @@ namespace wl {
 class ParticleSystem;
 class Collider;
 struct Collision;
-class VehicleController;
+class VehiclePhysicsController;
 
 class CarController : public Behaviour {
   WL_COMPONENT(CarController, Behaviour)
@@ -23,7 +23,7 @@ class CarController : public Behaviour {
   Ref<ParticleSystem> coinPS;
   Ref<Transform> propsTrigger;
   Vector3 propsTriggerScale;
-  Ref<VehicleController> vehoicleController;
+  Ref<VehiclePhysicsController> vehoicleController;
   int tempCounter = 0;
   std::string Waypoint = "Waypoint";
   std::string CPPosition = "CPPosition";

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "game/ads/RewardedAdsController.h"
+#include "game/ai/AIPath.h"
+#include "game/ai/AIVehicle.h"
+#include "game/ai/PositionManager.h"
+#include "game/ai/VehicleInfo.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/LevelInfo.h"
@@ -17,8 +21,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
-#include "game/race/RaceLinks.h"
+#include "platform/vehicles/VehicleCameras.h"
+#include "platform/vehicles/VehiclePhysicsController.h"
+#include "game/vehicles/VehicleStandardInput.h"
 
 namespace wl {
 
@@ -54,7 +61,10 @@ WL_REGISTER(GameManager) {
   r.Field("coinsTextGameComplete", &GameManager::coinsTextGameComplete);
   r.Field("nitroBar", &GameManager::nitroBar);
   r.Field("positionTexts", &GameManager::positionTexts);
-  RaceLinks::RegisterGameManagerFields(r);
+  r.Field("vehicleInput", &GameManager::vehicleInput);
+  r.Field("camController", &GameManager::camController);
+  r.Field("vehicleCamera", &GameManager::vehicleCamera);
+  r.Field("positionManager", &GameManager::positionManager);
   r.Field("mainCamera", &GameManager::mainCamera);
   r.Field("checkPointPS", &GameManager::checkPointPS);
   r.Field("coinPS", &GameManager::coinPS);
@@ -202,7 +212,7 @@ void GameManager::Awake() {
     if (currentMode == 2) {
       if (timerText && timerText->transform()->parent())
         timerText->transform()->parent()->gameObject()->SetActive(false);
-      if (levelInfo) RaceLinks::SpawnOpponents(*this, *levelInfo);
+      if (levelInfo) SpawnOpponents();
     } else {
       timeLeft = levelInfo ? levelInfo->levelTime : 0;
     }
@@ -213,10 +223,10 @@ void GameManager::Awake() {
       timerText->transform()->parent()->gameObject()->SetActive(true);
     timeLeft = 100;
   }
-  if (currentMode != 2) RaceLinks::RemoveStandings(*this);
+  if (currentMode != 2) RemoveStandings();
 
   startTime = static_cast<int>(Time::time());
-  RaceLinks::Aim(*this);
+  Aim();
   StartCoroutine(CountTextAnim());
   // The banner request belongs to the ad layer, which this build does not carry yet.
 }
@@ -227,7 +237,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
-  if (isRacingEnd && vehicleTransform) RaceLinks::CamerasLookAt(*this, vehicleTransform.get());
+  if (isRacingEnd && vehicleTransform) CamerasLookAt(vehicleTransform.get());
   const float dt = Time::deltaTime();
   finishPointOffset.x -= 0.5f * dt;
   finishPointOffset.y = 0.0f;
@@ -239,6 +249,78 @@ void GameManager::Update() {
     MissionComplete();
   else if (Input::GetKeyDown(KeyCode::N))
     MissionFail();
+}
+
+void GameManager::SpawnOpponents() {
+  LevelInfo& lv = *levelInfo;
+  const size_t n = lv.aiPlayersPrefabs.size();
+  if (lv.aiPlayerPositions.size() < n || lv.aiPaths.size() < n || lv.forwardSpeeds.size() < n) {
+    Debug::LogError("GameManager: racing level lists fewer start poses, paths or speeds than opponents");
+    return;
+  }
+  lv.aiVehicles.assign(n, Ref<AIVehicle>());
+  PositionManager* pm = positionManager.get();
+  for (size_t i = 0; i < n; ++i) {
+    const Transform* pose = lv.aiPlayerPositions[i].get();
+    GameObject* ai = pose ? Instantiate(lv.aiPlayersPrefabs[i], pose->position(), pose->rotation())
+                          : Instantiate(lv.aiPlayersPrefabs[i]);
+    auto* driver = ai->GetComponent<AIVehicle>();
+    lv.aiVehicles[i] = driver;
+    if (driver && lv.aiPaths[i]) driver->nextNode = lv.aiPaths[i]->firstNode;
+    auto* info = ai->GetComponent<VehicleInfo>();
+    if (info) info->vehicleNo = static_cast<int>(i);
+    if (auto* vc = ai->GetComponent<VehicleControl>()) vc->carSetting.LimitForwardSpeed = lv.forwardSpeeds[i];
+    if (pm && info) {
+      CarPos entry;
+      entry.vehicleInfo = info;
+      pm->listOfCars.push_back(entry);
+    }
+  }
+  auto* mine = vehicleObj ? vehicleObj->GetComponent<VehicleInfo>() : nullptr;
+  if (pm && mine) {
+    CarPos entry;
+    entry.vehicleInfo = mine;
+    pm->listOfCars.push_back(entry);
+  }
+  if (mine) mine->vehicleNo = 2;
+}
+
+void GameManager::ReleaseOpponents() {
+  for (auto& driver : levelInfo->aiVehicles)
+    if (driver) driver->SetEnabled(true);
+}
+
+void GameManager::RemoveStandings() {
+  if (positionManager) Destroy(positionManager->gameObject());
+  if (!vehicleObj) return;
+  if (auto* info = vehicleObj->GetComponent<VehicleInfo>()) {
+    if (info->textMesh) Destroy(info->textMesh->gameObject());
+    Destroy(info);
+  }
+}
+
+void GameManager::Aim() {
+  if (vehicleInput && vehicleObj) vehicleInput->target = vehicleObj->GetComponent<VehiclePhysicsController>();
+  if (camController) camController->target = vehicleTransform;
+  if (vehicleCamera) {
+    vehicleCamera->target = vehicleTransform;
+    mainCamera = vehicleCamera->GetComponentInChildren<Camera>(true);
+  }
+}
+
+void GameManager::EnableCameras(bool controller, bool follower) {
+  if (camController) camController->SetEnabled(controller);
+  if (vehicleCamera) vehicleCamera->SetEnabled(follower);
+}
+
+void GameManager::MoveCameras(const Ref<Transform>& pose) {
+  if (camController) MoveTo(camController->transform(), pose);
+  if (vehicleCamera) MoveTo(vehicleCamera->transform(), pose);
+}
+
+void GameManager::CamerasLookAt(Transform* target) {
+  if (vehicleCamera) vehicleCamera->transform()->LookAt(target);
+  if (camController) camController->transform()->LookAt(target);
 }
 
 void GameManager::ShowBalance(Text* label) const {
@@ -264,7 +346,7 @@ Routine GameManager::CountTextAnim() {
   co_await waitOneSecond;
   if (countText) countText->gameObject()->SetActive(false);
   if (currentMode == 2) {
-    if (levelInfo) RaceLinks::ReleaseOpponents(*levelInfo);
+    if (levelInfo) ReleaseOpponents();
   } else {
     timerCoroutine = StartCoroutine(TimerCoroutine());
   }
@@ -285,7 +367,7 @@ Routine GameManager::TimerCoroutine() {
   if (!isTimeAdded) {
     SetActive(addTimePanel, true);
     SetActive(gameplayPanel, false);
-    RaceLinks::EnableCameras(*this, false, false);
+    EnableCameras(false, false);
   } else if (!isGameOver) {
     MissionFail();
   }
@@ -319,9 +401,9 @@ void GameManager::MissionComplete() {
   else if (u == 4 && Prefs::GetInt(PrefKeys::AchievementClaimed(4)) == 0)
     Prefs::SetInt(PrefKeys::AchievementAvailable(4), 1);
 
-  RaceLinks::EnableCameras(*this, false, false);
+  EnableCameras(false, false);
   if (levelInfo) {
-    RaceLinks::MoveCameras(*this, levelInfo->cameraEndPos);
+    MoveCameras(levelInfo->cameraEndPos);
     SetActive(levelInfo->fireWorks, true);
   }
   Play(&SoundManager::fireworkClip);
@@ -396,8 +478,8 @@ void GameManager::MissionFail() {
       const int total = (levelInfo ? ChildCount(levelInfo->waypoints) : 0) + 1;
       checkPointsText->SetText(std::to_string(checkPointCounter) + " / " + std::to_string(total));
     }
-    RaceLinks::EnableCameras(*this, false, false);
-    if (levelInfo) RaceLinks::MoveCameras(*this, levelInfo->cameraEndPos);
+    EnableCameras(false, false);
+    if (levelInfo) MoveCameras(levelInfo->cameraEndPos);
   }
   StartCoroutine(MissionFailCoroutine());
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -411,7 +493,7 @@ void GameManager::MissionFail() {
 
 Routine GameManager::MissionFailCoroutine() {
   co_await waitOneSecond;
-  RaceLinks::EnableCameras(*this, false, false);
+  EnableCameras(false, false);
   Play(&SoundManager::coinsCounting);
   if (mainCamera) mainCamera->fieldOfView = 60.0f;
   SetActive(missionFailPanel, true);
@@ -458,7 +540,7 @@ void GameManager::RewardUser() {
     SetActive(addTimePanel, false);
     timeLeft = 60;
     SetActive(gameplayPanel, true);
-    RaceLinks::EnableCameras(*this, false, true);
+    EnableCameras(false, true);
     timerCoroutine = StartCoroutine(TimerCoroutine());
   } else if (currentReward == 0) {
     DatabaseManager* db = DatabaseManager::instance.get();
@@ -556,7 +638,10 @@ void GameManager::Resume() {
     if (auto* rb = vehicleObj->GetComponent<Rigidbody>()) rb->SetVelocity(velocity);
 }
 
-void GameManager::ResetCar() { RaceLinks::RespawnVehicle(*this); }
+void GameManager::ResetCar() {
+  if (vehicleObj)
+    if (auto* pc = vehicleObj->GetComponent<VehiclePhysicsController>()) pc->Respawn();
+}
 
 void GameManager::Home() {
   if (!isPaused) {

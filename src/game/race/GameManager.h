@@ -142,6 +142,13 @@ class GameManager : public Behaviour {
  private:
   Routine CountUp(int value, Text* label);
   void ShowBalance(Text* label) const;
+  void SpawnOpponents();
+  void ReleaseOpponents();
+  void RemoveStandings();
+  void Aim();
+  void EnableCameras(bool controller, bool follower);
+  void MoveCameras(const Ref<Transform>& pose);
+  void CamerasLookAt(Transform* target);
   // Pop-up slots hidden by the delayed calls, oldest first.
   std::vector<int> coinAnimQueue_;
   std::vector<int> tenCoinAnimQueue_;

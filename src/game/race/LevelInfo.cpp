@@ -1,7 +1,8 @@
 #include "game/race/LevelInfo.h"
 
 #include "game/race/LapTriggerScript.h"
-#include "game/race/RaceLinks.h"
+#include "game/ai/AIPath.h"
+#include "game/ai/AIVehicle.h"
 #include "platform/core/Scene.h"
 
 namespace wl {
@@ -14,10 +15,11 @@ WL_REGISTER(LevelInfo) {
   r.Field("cameraEndPos", &LevelInfo::cameraEndPos);
   r.Field("vehicleEndPos", &LevelInfo::vehicleEndPos);
   r.Field("checkPointsForPosition", &LevelInfo::checkPointsForPosition);
+  r.Field("aiVehicles", &LevelInfo::aiVehicles);
   r.Field("aiPlayersPrefabs", &LevelInfo::aiPlayersPrefabs);
   r.Field("aiPlayerPositions", &LevelInfo::aiPlayerPositions);
+  r.Field("aiPaths", &LevelInfo::aiPaths);
   r.Field("forwardSpeeds", &LevelInfo::forwardSpeeds);
-  RaceLinks::RegisterLevelInfoFields(r);
   r.Field("fireWorks", &LevelInfo::fireWorks);
   r.Field("levelReward", &LevelInfo::levelReward);
   r.Field("levelTime", &LevelInfo::levelTime);
