@@ -1,0 +1,175 @@
+#include "platform/vehicles/HullDynamics.h"
+
+#include <cmath>
+
+namespace wl {
+
+WL_REGISTER_STRUCT(VehicleTuning) {
+  r.Field("topSpeed", &VehicleTuning::topSpeed);
+  r.Field("acceleration", &VehicleTuning::acceleration);
+  r.Field("reverseSpeed", &VehicleTuning::reverseSpeed);
+  r.Field("reverseAcceleration", &VehicleTuning::reverseAcceleration);
+  r.Field("brakeDeceleration", &VehicleTuning::brakeDeceleration);
+  r.Field("turnRate", &VehicleTuning::turnRate);
+  r.Field("grip", &VehicleTuning::grip);
+  r.Field("steerResponse", &VehicleTuning::steerResponse);
+  r.Field("handbrakeTurnBoost", &VehicleTuning::handbrakeTurnBoost);
+  r.Field("handbrakeGrip", &VehicleTuning::handbrakeGrip);
+  r.Field("handbrakeDrag", &VehicleTuning::handbrakeDrag);
+  r.Field("leanAngle", &VehicleTuning::leanAngle);
+  r.Field("planingSpeed", &VehicleTuning::planingSpeed);
+  r.Field("planingLift", &VehicleTuning::planingLift);
+  r.Field("humpDrag", &VehicleTuning::humpDrag);
+}
+
+namespace hull {
+namespace {
+
+// Heading and its right-hand side on the water plane.
+void Heading(const Quaternion& q, Vector3& fh, Vector3& rh) {
+  Vector3 f = q * Vector3::forward();
+  f.y = 0;
+  if (f.sqrMagnitude() < 1e-6f) {
+    // Nose straight up or down: the heading is what lies ahead of the right-hand side.
+    Vector3 r = q * Vector3::right();
+    r.y = 0;
+    f = Vector3::Cross(r.normalized(), Vector3::up());
+  }
+  fh = f.normalized();
+  rh = Vector3::Cross(Vector3::up(), fh);
+}
+
+float Sign(float v) { return v < 0 ? -1.0f : 1.0f; }
+
+}  // namespace
+
+float ForwardSpeed(const Rigidbody& rb) {
+  Vector3 fh, rh;
+  Heading(rb.rotation(), fh, rh);
+  return Vector3::Dot(rb.velocity(), fh);
+}
+
+void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& in, float dt) {
+  if (rb.isKinematic || !rb.isActiveAndEnabled()) return;
+  const float throttle = Mathf::Clamp(in.throttle, -1.0f, 1.0f);
+  const float brake = Mathf::Clamp01(in.brake);
+  const float handbrake = Mathf::Clamp01(in.handbrake);
+  const float steer = Mathf::Clamp(in.steer, -1.0f, 1.0f);
+
+  const Quaternion q = rb.rotation();
+  Vector3 fh, rh;
+  Heading(q, fh, rh);
+  const Vector3 v = rb.velocity();
+  const Vector3 w = rb.angularVelocity();
+  const float vf = Vector3::Dot(v, fh);
+  const float vs = Vector3::Dot(v, rh);
+  const float speed = std::fabs(vf);
+  // How much of the hull bites: full once it floats at its normal depth.
+  const float wet = b ? Mathf::Clamp01(b->submerged * 2.5f) : 0.0f;
+
+  if (wet <= 0.0f) {
+    // Airborne: no drive; level out gently so that a jump lands flat.
+    if (b) b->rollTarget = 0.0f;
+    const Vector3 f = q * Vector3::forward(), r = q * Vector3::right();
+    const float pitch = std::asin(Mathf::Clamp(f.y, -1.0f, 1.0f));  // nose up is positive
+    const float roll = std::asin(Mathf::Clamp(r.y, -1.0f, 1.0f));   // right side up is positive
+    const float k = 2.5f;
+    const float aboutRight = k * k * pitch - 2.0f * k * Vector3::Dot(w, r);  // positive dips the nose
+    const float aboutForward = -k * k * roll - 2.0f * k * Vector3::Dot(w, f);
+    rb.AddTorque(r * aboutRight + f * aboutForward, ForceMode::Acceleration);
+    return;
+  }
+
+  // Thrust against a drag that balances full thrust exactly at the top speed.
+  const float top = std::max(t.topSpeed, 1.0f);
+  const float accel = std::max(t.acceleration, 0.01f);
+  float a = 0.0f;
+  if (throttle > 0.0f)
+    a += throttle * accel;
+  else if (throttle < 0.0f && -vf < t.reverseSpeed)
+    a += throttle * t.reverseAcceleration;
+  a -= accel / (top * top) * vf * speed;
+  if (t.planingSpeed > 0.0f && speed < t.planingSpeed) a -= t.humpDrag * vf * (1.0f - speed / t.planingSpeed);
+  rb.AddForce(fh * (a * wet), ForceMode::Acceleration);
+
+  const float bleed = (t.brakeDeceleration * brake + t.handbrakeDrag * handbrake) * dt * wet;
+  if (bleed > 0.0f && speed > 0.0f) rb.AddForce(fh * (-Sign(vf) * std::min(speed, bleed)), ForceMode::VelocityChange);
+
+  // Side grip turns the velocity after the heading; the handbrake lets the tail slide.
+  const float grip = t.grip * Mathf::LerpUnclamped(1.0f, t.handbrakeGrip, handbrake);
+  rb.AddForce(rh * (-vs * Mathf::Clamp01(grip * dt * wet)), ForceMode::VelocityChange);
+
+  // Steering: a yaw rate that needs way on (or the jet's push at low speed), reversed when
+  // going backwards, a little lazier at the very top end.
+  const float plane = t.planingSpeed > 0.0f ? Mathf::Clamp01(speed / t.planingSpeed) : 1.0f;
+  const float way = Mathf::Clamp01(speed / (0.4f * std::max(t.planingSpeed, 10.0f)));
+  const float authority = std::max(way, 0.35f * std::fabs(throttle));
+  const float dir = vf < -0.5f ? -1.0f : 1.0f;
+  const float topEnd = 1.0f - 0.3f * Mathf::Clamp01(speed / top);
+  const float yawTarget = steer * t.turnRate * Mathf::Deg2Rad * authority * dir * topEnd *
+                          (1.0f + t.handbrakeTurnBoost * handbrake);
+  const float dyaw = (yawTarget - w.y) * Mathf::Clamp01(t.steerResponse * dt) * wet;
+  rb.AddTorque(Vector3::up() * dyaw, ForceMode::VelocityChange);
+  if (b) b->rollTarget = -steer * t.leanAngle * plane * (vf > 0.0f ? 1.0f : 0.0f);
+
+  rb.AddForce(Vector3::up() * (Physics::gravity().magnitude() * t.planingLift * plane * wet), ForceMode::Acceleration);
+}
+
+Rigidbody* EnsureBody(GameObject* go) {
+  if (auto* rb = go->GetComponent<Rigidbody>()) return rb;
+  auto* rb = go->AddComponent<Rigidbody>();
+  rb->mass = 200.0f;
+  rb->angularDrag = 0.5f;
+  rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
+  return rb;
+}
+
+Buoyancy* EnsureBuoyancy(GameObject* go) {
+  auto* b = go->GetComponent<Buoyancy>();
+  if (!b) {
+    b = go->AddComponent<Buoyancy>();
+    b->buoyancy = 2.5f;
+    b->heaveDamping = 10.0f;
+    b->waterDrag = 0.0f;  // the controller does the water's drag
+    b->waterAngularDrag = 1.5f;
+    b->selfRighting = 6.0f;
+    b->draft = 0.0f;  // taken from the hull below
+  }
+  if (b->floatPoints.empty()) {
+    // Four points near the bottom corners of the hull's box.
+    Vector3 size{2.4f, 1.2f, 6.0f}, center;
+    std::vector<BoxCollider*> boxes;
+    go->GetComponents(boxes);
+    for (BoxCollider* box : boxes)
+      if (!box->isTrigger) {
+        size = Vector3::Scale(box->size, go->transform()->lossyScale());
+        center = Vector3::Scale(box->center, go->transform()->lossyScale());
+        break;
+      }
+    const float y = center.y - 0.5f * std::fabs(size.y);
+    const float x = 0.35f * std::fabs(size.x), z = 0.38f * std::fabs(size.z);
+    b->floatPoints = {{center.x - x, y, center.z + z}, {center.x + x, y, center.z + z},
+                      {center.x - x, y, center.z - z}, {center.x + x, y, center.z - z}};
+    if (b->draft <= 0.0f) b->draft = 0.6f * std::fabs(size.y);
+  }
+  if (b->draft <= 0.0f) b->draft = 0.7f;
+  return b;
+}
+
+float RestHeight(const Buoyancy& b) {
+  float meanY = 0.0f;
+  for (const Vector3& p : b.floatPoints) meanY += p.y;
+  if (!b.floatPoints.empty()) meanY /= static_cast<float>(b.floatPoints.size());
+  return -meanY - b.draft / std::max(b.buoyancy, 1.0f);
+}
+
+void PlaceOnWater(Rigidbody& rb, const Buoyancy* b, const Vector3& p, float yaw) {
+  float level = 0.0f;
+  const float y = Physics::WaterLevel(level) ? level + (b ? RestHeight(*b) : 0.0f) : p.y;
+  rb.transform()->SetPositionAndRotation({p.x, y, p.z}, Quaternion::Euler(0.0f, yaw, 0.0f));
+  rb.SetVelocity(Vector3::zero());
+  rb.SetAngularVelocity(Vector3::zero());
+}
+
+}  // namespace hull
+}  // namespace wl

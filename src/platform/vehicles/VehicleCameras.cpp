@@ -1,0 +1,104 @@
+#include "platform/vehicles/VehicleCameras.h"
+
+#include <cmath>
+
+#include "platform/core/Time.h"
+
+namespace wl {
+
+WL_REGISTER(VehicleCameraController) {
+  r.Field("target", &VehicleCameraController::target);
+  r.Field("distance", &VehicleCameraController::distance);
+  r.Field("height", &VehicleCameraController::height);
+  r.Field("lookHeight", &VehicleCameraController::lookHeight);
+  r.Field("rotationDamping", &VehicleCameraController::rotationDamping);
+  r.Field("heightDamping", &VehicleCameraController::heightDamping);
+  r.Method("Snap", &VehicleCameraController::Snap);
+}
+
+WL_REGISTER(VehicleCamera) {
+  r.Field("target", &VehicleCamera::target);
+  r.Field("distance", &VehicleCamera::distance);
+  r.Field("height", &VehicleCamera::height);
+  r.Field("lookAhead", &VehicleCamera::lookAhead);
+  r.Field("lookHeight", &VehicleCamera::lookHeight);
+  r.Field("followDamping", &VehicleCamera::followDamping);
+  r.Field("rotationDamping", &VehicleCamera::rotationDamping);
+  r.Method("Snap", &VehicleCamera::Snap);
+}
+
+namespace {
+float YawOf(const Transform* t) {
+  Vector3 f = t->forward();
+  return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+Vector3 Behind(const Vector3& at, float yaw, float distance) {
+  return at - Quaternion::Euler(0.0f, yaw, 0.0f) * Vector3::forward() * distance;
+}
+}  // namespace
+
+void VehicleCameraController::Snap() {
+  Transform* t = target.get();
+  if (!t) return;
+  following_ = t;
+  Vector3 p = Behind(t->position(), YawOf(t), distance);
+  p.y = t->position().y + height;
+  transform()->SetPosition(p);
+  transform()->LookAt(t->position() + Vector3::up() * lookHeight);
+}
+
+void VehicleCameraController::LateUpdate() {
+  Transform* t = target.get();
+  if (!t) return;
+  if (t != following_) return Snap();
+  const float dt = Time::deltaTime();
+  const float yaw = Mathf::LerpAngle(transform()->eulerAngles().y, YawOf(t), rotationDamping * dt);
+  const float y = Mathf::Lerp(transform()->position().y, t->position().y + height, heightDamping * dt);
+  Vector3 p = Behind(t->position(), yaw, distance);
+  p.y = y;
+  transform()->SetPosition(p);
+  transform()->LookAt(t->position() + Vector3::up() * lookHeight);
+}
+
+namespace {
+Vector3 Wanted(const Transform* t, float distance, float height) {
+  Vector3 p = Behind(t->position(), YawOf(t), distance);
+  p.y = t->position().y + height;
+  return p;
+}
+Vector3 LookPoint(const Transform* t, float ahead, float up) {
+  Vector3 f = t->forward();
+  f.y = 0;
+  return t->position() + f.normalized() * ahead + Vector3::up() * up;
+}
+}  // namespace
+
+void VehicleCamera::Snap() {
+  Transform* t = target.get();
+  if (!t) return;
+  following_ = t;
+  offset_ = Wanted(t, distance, height) - t->position();
+  hasOffset_ = true;
+  transform()->SetPosition(t->position() + offset_);
+  transform()->LookAt(LookPoint(t, lookAhead, lookHeight));
+}
+
+// Picks up from wherever it was left while disabled.
+void VehicleCamera::OnEnable() { hasOffset_ = false; }
+
+void VehicleCamera::LateUpdate() {
+  Transform* t = target.get();
+  if (!t) return;
+  if (t != following_) return Snap();
+  const float dt = Time::deltaTime();
+  // The offset from the target is what eases, so the camera never falls behind at speed.
+  if (!hasOffset_) offset_ = transform()->position() - t->position();
+  hasOffset_ = true;
+  offset_ = Vector3::Lerp(offset_, Wanted(t, distance, height) - t->position(), followDamping * dt);
+  transform()->SetPosition(t->position() + offset_);
+  const Vector3 look = LookPoint(t, lookAhead, lookHeight) - transform()->position();
+  if (look.sqrMagnitude() > 1e-6f)
+    transform()->SetRotation(Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(look), rotationDamping * dt));
+}
+
+}  // namespace wl

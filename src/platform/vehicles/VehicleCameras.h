@@ -1,0 +1,51 @@
+// The package's two chase cameras. Each moves its own object after a target, smoothly behind and
+// above it, after the frame's updates; the camera component itself sits on the object or below
+// it. Disabling one leaves it where it is.
+#pragma once
+
+#include "platform/core/GameObject.h"
+
+namespace wl {
+
+// Trails the target's heading with separate damping for turning and for height.
+class VehicleCameraController : public Behaviour {
+  WL_COMPONENT(VehicleCameraController, Behaviour)
+ public:
+  Ref<Transform> target;
+  float distance = 12.0f;        // behind the target, on the water plane
+  float height = 5.0f;           // above the target
+  float lookHeight = 1.5f;       // the point looked at, above the target
+  float rotationDamping = 3.0f;  // 1/s
+  float heightDamping = 3.0f;    // 1/s
+
+  void LateUpdate() override;
+  // Jumps straight to the resting place behind the target.
+  void Snap();
+
+ private:
+  const Transform* following_ = nullptr;
+};
+
+// Springs towards a point behind and above the target and looks a little ahead of it.
+class VehicleCamera : public Behaviour {
+  WL_COMPONENT(VehicleCamera, Behaviour)
+ public:
+  Ref<Transform> target;
+  float distance = 9.0f;
+  float height = 3.5f;
+  float lookAhead = 4.0f;        // the point looked at lies this far ahead of the target...
+  float lookHeight = 1.0f;       // ...and this far above it
+  float followDamping = 5.0f;    // 1/s
+  float rotationDamping = 8.0f;  // 1/s
+
+  void OnEnable() override;
+  void LateUpdate() override;
+  void Snap();
+
+ private:
+  const Transform* following_ = nullptr;
+  Vector3 offset_;
+  bool hasOffset_ = false;
+};
+
+}  // namespace wl

@@ -1,0 +1,50 @@
+// The player's vehicle: takes steering, throttle, brake and handbrake on its physics step and
+// drives the hull on the water. The race's input component writes the inputs; the race's reset
+// button calls Respawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/vehicles/HullDynamics.h"
+
+namespace wl {
+
+class VehiclePhysicsController : public Behaviour {
+  WL_COMPONENT(VehiclePhysicsController, Behaviour)
+ public:
+  float steerInput = 0.0f;      // -1..1, positive turns right
+  float throttleInput = 0.0f;   // -1..1, negative drives backwards
+  float brakeInput = 0.0f;      // 0..1
+  float handbrakeInput = 0.0f;  // 0..1
+  VehicleTuning tuning;
+  // Triggers of these tags are the places Respawn brings the vehicle back to.
+  std::vector<std::string> respawnTags{"Waypoint", "CPPosition"};
+
+  // Readings.
+  float speed = 0.0f;  // signed forward speed, world units per second (negative backwards)
+  bool inWater = false;
+
+  // Upright and still on the water where it is, keeping its heading.
+  void ResetVehicle();
+  // Back on the course: at the last respawn trigger it passed, facing the way it was going
+  // through it; before any, where it started. Upright, still, on the water.
+  void Respawn();
+  bool hasRespawnPoint() const { return hasCheckpoint_; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+  void Update() override;
+  void OnTriggerEnter(Collider* other) override;
+
+ private:
+  Ref<Rigidbody> body_;
+  Ref<Buoyancy> buoyancy_;
+  Vector3 startPosition_, checkpointPosition_;
+  float startYaw_ = 0.0f, checkpointYaw_ = 0.0f;
+  bool hasCheckpoint_ = false;
+};
+
+}  // namespace wl
