@@ -1,0 +1,117 @@
+#include "game/ai/AIVehicle.h"
+
+#include <cmath>
+
+#include "game/ai/AIPath.h"
+#include "game/race/GameManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace wl {
+
+WL_REGISTER(AIVehicle) {
+  r.Field("steerSpeed", &AIVehicle::steerSpeed);
+  r.Field("nextNodeDistance", &AIVehicle::nextNodeDistance);
+  r.Field("frontPoint", &AIVehicle::frontPoint);
+  r.Field("currentNode", &AIVehicle::currentNode);
+  r.Field("nextNode", &AIVehicle::nextNode);
+  r.Field("targetAngle", &AIVehicle::targetAngle);
+  r.Field("goNextNode", &AIVehicle::goNextNode);
+  r.Field("idleTimer", &AIVehicle::idleTimer);
+  r.Field("lastSavedPos", &AIVehicle::lastSavedPos);
+  r.Field("EndPoint", &AIVehicle::EndPoint);
+  r.Field("CPPosition", &AIVehicle::CPPosition);
+  r.Field("vehicleControl", &AIVehicle::vehicleControl);
+  r.Method("AICarControl", &AIVehicle::AICarControl);
+  r.Method("InvokePlayer", &AIVehicle::InvokePlayer);
+}
+
+void AIVehicle::OnEnable() {
+  // Only the first enabling (one second after "Go") takes the start state; a finished driver
+  // is never enabled again during a race.
+  if (initialised_) return;
+  initialised_ = true;
+  if (!vehicleControl) vehicleControl = GetComponent<VehicleControl>();
+  currentNode = nextNode;
+  lastSavedPos = transform();
+}
+
+void AIVehicle::Update() {
+  VehicleControl* vc = vehicleControl.get();
+  if (vc && vc->speed < kStuckSpeed) {
+    // Slow time adds up over the whole race, not over one continuous stop.
+    idleTimer += Time::deltaTime();
+    if (idleTimer >= kStuckSeconds) {
+      idleTimer = 0.0f;
+      InvokePlayer();
+    }
+  }
+  AICarControl();
+}
+
+void AIVehicle::AICarControl() {
+  VehicleControl* vc = vehicleControl.get();
+  Transform* next = nextNode.get();
+  const Transform* front = frontPoint ? frontPoint.get() : transform();
+
+  if (next && vc && vc->vehicleMode == VehicleMode::AICar) {
+    if ((front->position() - next->position()).magnitude() < nextNodeDistance && next != currentNode.get()) {
+      currentNode = next;
+      goNextNode = true;
+    }
+  }
+
+  if (Transform* cur = currentNode.get()) {
+    if (AINode* node = cur->gameObject()->GetComponent<AINode>()) {
+      const float speed = vc ? vc->speed : 0.0f;
+      AIAccel = (AISteer != 0.0f && speed > kBrakeSpeed && node->brakeing) ? -std::fabs(AISteer) : kCruiseThrottle;
+      if (goNextNode) {
+        nextNode = node->nextNode;
+        goNextNode = false;
+      }
+    }
+  }
+
+  // The end of a path without a link: keep the last steering.
+  next = nextNode.get();
+  if (!next) return;
+  const Vector3 local = transform()->InverseTransformPoint(next->position());
+  targetAngle = Mathf::Clamp(std::atan2(local.x, local.z) * 57.29578f, -kMaxBearing, kMaxBearing);
+  AISteer = Mathf::SmoothStep(AISteer, targetAngle / kFullLockBearing, steerSpeed / 3.0f);
+}
+
+void AIVehicle::InvokePlayer() {
+  Transform* t = transform();
+  const Transform* saved = lastSavedPos ? lastSavedPos.get() : t;
+  t->SetPositionAndRotation(saved->position(), saved->rotation());
+  t->Rotate(Vector3::up(), 180.0f, Space::Self);
+  ++respawns_;
+}
+
+void AIVehicle::OnTriggerEnter(Collider* other) {
+  if (!other) return;
+  GameObject* go = other->gameObject();
+  if (go->CompareTag(EndPoint)) {
+    SetEnabled(false);
+    if (GameManager* gm = GameManager::instance.get()) gm->finishCounter += 1;
+  } else if (go->CompareTag(CPPosition)) {
+    lastSavedPos = other->transform();
+  }
+}
+
+void AIVehicle::OnDisable() {
+  AIBrake = false;
+  AIAccel = 0.0f;
+  AISteer = 0.0f;
+  VehicleControl* vc = vehicleControl.get();
+  if (!vc) return;
+  vc->SetEnabled(false);
+  vc->accelFwd = 0.0f;
+  vc->accelBack = 0.0f;
+  vc->steerAmount = 0.0f;
+  // Coast to a halt where it finished.
+  if (Rigidbody* rb = vc->myRigidbody.get()) rb->drag = kFinishDrag;
+}
+
+}  // namespace wl

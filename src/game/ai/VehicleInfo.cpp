@@ -1,0 +1,82 @@
+#include "game/ai/VehicleInfo.h"
+
+#include "game/race/GameManager.h"
+#include "game/race/LapTriggerScript.h"
+#include "game/race/LevelInfo.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Renderers.h"
+
+namespace wl {
+
+WL_REGISTER(VehicleInfo) {
+  r.Field("totalCheckPoints", &VehicleInfo::totalCheckPoints);
+  r.Field("lapNo", &VehicleInfo::lapNo);
+  r.Field("triggerCount", &VehicleInfo::triggerCount);
+  r.Field("nextLapTrigger", &VehicleInfo::nextLapTrigger);
+  r.Field("distanceToNextTrigger", &VehicleInfo::distanceToNextTrigger);
+  r.Field("rank", &VehicleInfo::rank);
+  r.Field("vehicleNo", &VehicleInfo::vehicleNo);
+  r.Field("textMesh", &VehicleInfo::textMesh);
+  r.Field("isPlayerCar", &VehicleInfo::isPlayerCar);
+  r.Field("CPPosition", &VehicleInfo::CPPosition);
+  r.Method("EnableTextMesh", &VehicleInfo::EnableTextMesh);
+}
+
+namespace {
+
+Transform* PositionGroup() {
+  GameManager* gm = GameManager::instance.get();
+  LevelInfo* li = gm ? gm->levelInfo.get() : nullptr;
+  return li ? li->checkPointsForPosition.get() : nullptr;
+}
+
+void ShowLabel(TextMesh* label, bool show) {
+  if (label) label->gameObject()->SetActive(show);
+}
+
+}  // namespace
+
+void VehicleInfo::Start() {
+  Transform* group = PositionGroup();
+  nextLapTrigger = group ? group->GetChild(0) : nullptr;
+  totalCheckPoints = group ? group->childCount() : 0;
+  ShowLabel(textMesh.get(), false);
+  RefreshDistance();
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->currentMode == 2) Invoke("EnableTextMesh", 5.0f);
+}
+
+void VehicleInfo::Update() { RefreshDistance(); }
+
+void VehicleInfo::RefreshDistance() {
+  const Transform* next = nextLapTrigger.get();
+  distanceToNextTrigger = next ? (transform()->position() - next->position()).magnitude() : 0.0f;
+}
+
+void VehicleInfo::EnableTextMesh() {
+  // Once a lap is done the label stays hidden.
+  if (lapNo == 0) ShowLabel(textMesh.get(), true);
+}
+
+void VehicleInfo::OnTriggerEnter(Collider* other) {
+  if (!other || !other->gameObject()->CompareTag(CPPosition)) return;
+  Transform* hit = other->transform();
+  if (hit != nextLapTrigger.get()) return;  // out of order or passed again: counts nothing
+  ++triggerCount;
+  Transform* successor = nullptr;
+  if (auto* link = hit->gameObject()->GetComponent<LapTriggerScript>())
+    if (GameObject* n = link->nextTrigger.get()) successor = n->transform();
+  if (!successor) {
+    // A last checkpoint left unlinked closes the lap on the group's first checkpoint.
+    Transform* group = hit->parent();
+    successor = group ? group->GetChild(0) : hit;
+  }
+  nextLapTrigger = successor;
+  if (triggerCount >= totalCheckPoints) {
+    ++lapNo;
+    triggerCount = 0;
+    ShowLabel(textMesh.get(), false);
+  }
+}
+
+}  // namespace wl

@@ -1,0 +1,38 @@
+// Per-vehicle lap progress for the standings: position checkpoints passed in order, laps, and the
+// distance to the checkpoint expected next.
+#pragma once
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+
+namespace wl {
+
+class TextMesh;
+
+class VehicleInfo : public Behaviour {
+  WL_COMPONENT(VehicleInfo, Behaviour)
+ public:
+  int totalCheckPoints = 0;
+  int lapNo = 0;
+  int triggerCount = 0;
+  Ref<Transform> nextLapTrigger;
+  float distanceToNextTrigger = 0.0f;
+  int rank = 0;
+  int vehicleNo = 0;
+  Ref<TextMesh> textMesh;
+  bool isPlayerCar = false;
+  std::string CPPosition = "CPPosition";
+
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter(Collider* other) override;
+
+  void EnableTextMesh();
+
+ private:
+  void RefreshDistance();
+  bool lapShown_ = false;  // the label has been hidden for good after the first lap
+};
+
+}  // namespace wl
