@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/LayoutGroup.h"
 #include "ui/UiTest.h"
 
 namespace wl::test {
@@ -128,6 +129,26 @@ TEST_F(LayoutTest, CanvasScalesFromTheReferenceResolution) {
   }
 }
 
+TEST_F(LayoutTest, GridPlacesActiveChildrenInRows) {
+  MakePanel();  // 400x200: three 100-wide cells with 20 between fit after 10 of padding
+  auto* grid = panel->gameObject()->AddComponent<GridLayoutGroup>();
+  grid->cellSize = {100, 50};
+  grid->spacing = {20, 10};
+  grid->padding = {10, 0, 5, 0};
+  std::vector<RectTransform*> cells;
+  for (int i = 0; i < 5; ++i) cells.push_back(Child("Cell" + std::to_string(i)));
+  cells[1]->gameObject()->SetActive(false);  // hidden cells leave no gap
+  Frames(1);
+  EXPECT_EQ(grid->columns(*panel), 3);
+  EXPECT_BOX(ScreenBox(*cells[0]), 450, 405, 550, 455);
+  EXPECT_BOX(ScreenBox(*cells[2]), 570, 405, 670, 455);
+  EXPECT_BOX(ScreenBox(*cells[3]), 690, 405, 790, 455);
+  EXPECT_BOX(ScreenBox(*cells[4]), 450, 345, 550, 395);
+  grid->constraintCount = 1;
+  Frames(1);
+  EXPECT_BOX(ScreenBox(*cells[4]), 450, 225, 550, 275);  // the fourth shown cell: row 3
+}
+
 TEST_F(LayoutTest, HiddenBranchesAreNotLaidOut) {
   MakePanel();
   RectTransform* a = Child("A");
@@ -212,6 +233,12 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
   EXPECT_NEAR(one.x1, 150, 4);                         // upper right: ends at the right edge
   EXPECT_GT(one.y1, 100 - 40);                         // and starts at the top
   EXPECT_NEAR(text->preferredSize().y, 40, 0.01f);
+  // The later languages' letters are in the font (not drawn as the fallback glyph).
+  if (!ImGuiLayer::usingFallbackFont()) {
+    for (ImWchar c : {0xE9, 0xE0, 0xF1, 0xFC, 0xDF, 0xC7}) {
+      EXPECT_TRUE(ImGuiLayer::WidgetFont(40)->FindGlyphNoFallback(c)) << c;
+    }
+  }
 
   // Steady frames rebuild nothing; a change rebuilds once and the effect runs on it.
   int builds = text->rebuildCount(), runs = fx->runs;
