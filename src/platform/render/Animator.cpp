@@ -227,7 +227,7 @@ void Animator::ApplyMotion() {
 
 // ---- Bones and IK ------------------------------------------------------------------------------
 
-void Animator::BindBones() {
+void Animator::BindBones() const {
   bound_ = true;
   boneRest_.clear();
   for (int i = 0; i < static_cast<int>(HumanBodyBones::Count); ++i) {
@@ -238,6 +238,7 @@ void Animator::BindBones() {
 }
 
 bool Animator::isHuman() const {
+  if (!bound_) BindBones();
   for (auto& limb : kLimbs)
     for (HumanBodyBones b : limb)
       if (!bones_[static_cast<int>(b)]) return false;
@@ -245,6 +246,7 @@ bool Animator::isHuman() const {
 }
 
 Transform* Animator::GetBoneTransform(HumanBodyBones b) const {
+  if (!bound_) BindBones();
   int i = static_cast<int>(b);
   return i >= 0 && i < static_cast<int>(HumanBodyBones::Count) ? bones_[i].get() : nullptr;
 }
@@ -309,7 +311,10 @@ void Animator::RunIK() {
 }
 
 void Animator::Evaluate(float dt) {
-  if (!bound_ || (bones_[0].raw() && !bones_[0])) BindBones();
+  // Bones are looked up again at the first step (a rig may have been built since an early
+  // query) and whenever the hips went away.
+  if (!evaluated_ || !bound_ || (bones_[0].raw() && !bones_[0])) BindBones();
+  evaluated_ = true;
   // Each frame starts from the rest pose, so IK never builds up over frames.
   for (Rest& r : boneRest_)
     if (Transform* t = r.t.get()) t->SetLocalRotation(r.rotation);

@@ -107,7 +107,7 @@ class Animator : public Behaviour {
     float positionWeight = 0, rotationWeight = 0;
   };
   void Unregister();
-  void BindBones();
+  void BindBones() const;
   int SelectByParameters() const;
   void Enter(int state, float time);
   void ApplyMotion();
@@ -120,13 +120,14 @@ class Animator : public Behaviour {
   std::vector<Rest> rests_;
   std::vector<Ref<Transform>> stateTargets_;
   std::vector<Behaviour*> ikListeners_;
-  Ref<Transform> bones_[static_cast<int>(HumanBodyBones::Count)];
-  std::vector<Rest> boneRest_;
+  mutable Ref<Transform> bones_[static_cast<int>(HumanBodyBones::Count)];
+  mutable std::vector<Rest> boneRest_;
   Goal goals_[4];
   int current_ = -1;
   int selected_ = -2;  // state the parameters chose last frame (-2: not evaluated yet)
   float time_ = 0;
-  bool bound_ = false;
+  mutable bool bound_ = false;
+  bool evaluated_ = false;
   bool registered_ = false;
 };
 

@@ -1,0 +1,212 @@
+// Picture tests: scenes drawn by OpenGL on an offscreen context, checked pixel by pixel.
+#include <stb_image.h>
+
+#include "RenderTest.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl::test {
+namespace {
+
+const char* kUnlitBox = R"({"type": "MeshFilter", "fields": {"mesh": "box"}},
+                           {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ff0000"}})";
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  Pixel At(int x, int y) const {
+    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Png ReadPng(const std::string& file) {
+  Png p;
+  int comp = 0;
+  unsigned char* data = stbi_load(file.c_str(), &p.w, &p.h, &comp, 4);
+  if (data) {
+    p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+Texture* FourColours() {
+  // Image rows top first: red, green over blue, white.
+  auto t = std::make_unique<Texture>();
+  t->width = t->height = 2;
+  t->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  return static_cast<Texture*>(AssetRegistry::Adopt(std::move(t)));
+}
+
+TEST_F(GLRenderTest, SceneInAPngShowsTheObjectWhereTheCameraProjectsIt) {
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 1, 1]}}]},
+    {"name": "Box", "position": [3, 1, 0], "components": [)" + std::string(kUnlitBox) + "]}"));
+  Frames(1);
+  Vector3 s = Get<Camera>("Cam")->WorldToScreenPoint({3, 1, 0});
+  const int x = static_cast<int>(s.x), y = 180 - static_cast<int>(s.y);
+  ASSERT_GT(x, 200);  // right of centre
+  ASSERT_LT(y, 90);   // above it
+
+  std::string error;
+  const std::string file = (dir_ / "shot.png").string();
+  ASSERT_TRUE(RenderSystem::Get().CaptureToFile(file, 1, error)) << error;
+  Png png = ReadPng(file);
+  ASSERT_EQ(png.w, 320);
+  ASSERT_EQ(png.h, 180);
+  EXPECT_TRUE(Near(png.At(x, y), 255, 0, 0));
+  EXPECT_TRUE(Near(png.At(320 - x, y), 0, 0, 255));  // the mirror place is empty
+  EXPECT_TRUE(Near(png.At(x, 180 - y), 0, 0, 255));
+  EXPECT_TRUE(Near(png.At(2, 2), 0, 0, 255));
+
+  // Twice the resolution, drawn again offscreen.
+  ASSERT_TRUE(RenderSystem::Get().CaptureToFile(file, 2, error)) << error;
+  png = ReadPng(file);
+  ASSERT_EQ(png.w, 640);
+  ASSERT_EQ(png.h, 360);
+  EXPECT_TRUE(Near(png.At(2 * x, 2 * y), 255, 0, 0));
+  EXPECT_TRUE(Near(png.At(640 - 2 * x, 2 * y), 0, 0, 255));
+
+  std::string bad;
+  EXPECT_FALSE(RenderSystem::Get().CaptureToFile("/proc/no/such/dir/x.png", 1, bad));
+  EXPECT_NE(bad.find("cannot write"), std::string::npos) << bad;
+}
+
+TEST_F(GLRenderTest, RenderTextureCameraFeedsAMaterial) {
+  // The feed camera sees a yellow box above its centre on layer 8; the main camera sees only a
+  // screen quad showing the feed.
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Feed", "position": [100, 0, -5], "components": [
+      {"type": "Camera", "fields": {"depth": -1, "clearFlags": 2, "backgroundColor": [0, 1, 0, 1],
+                                    "cullingMask": 256, "targetTexture": "64x64@16"}}]},
+    {"name": "Thing", "layer": 8, "position": [100, 1.2, 0], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "box"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ffff00"}}]},
+    {"name": "Main", "position": [0, 0, -5], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1], "cullingMask": -257}}]},
+    {"name": "Screen", "scale": [4, 4, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "quad"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit"}}]})"));
+  Get<MeshRenderer>("Screen")->material()->SetMainTexture(Get<Camera>("Feed")->targetTexture.get());
+  Render();
+  Camera* main = Get<Camera>("Main");
+  auto pixelOf = [&](Vector3 world) {
+    Vector3 s = main->WorldToScreenPoint(world);
+    return At(static_cast<int>(s.x), 180 - static_cast<int>(s.y));
+  };
+  // The quad spans the feed's whole view: its upper middle shows the box, its edges the clear colour.
+  EXPECT_TRUE(Near(pixelOf({0, 0.9f, 0}), 255, 255, 0));
+  EXPECT_TRUE(Near(pixelOf({0, -0.9f, 0}), 0, 255, 0));
+  EXPECT_TRUE(Near(pixelOf({1.8f, 0, 0}), 0, 255, 0));
+  EXPECT_TRUE(Near(At(2, 2), 0, 0, 0));
+}
+
+TEST_F(GLRenderTest, CullingSwitchDrawsBackFacesInsteadOfFrontFaces) {
+  // A red quad faces the camera; a green one behind it faces away.
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "position": [0, 0, -5], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}}, {"type": "RenderProbe"}]},
+    {"name": "Front", "scale": [3, 3, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "quad"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ff0000"}}]},
+    {"name": "Back", "position": [0, 0, 2], "rotation": [0, 180, 0], "scale": [3, 3, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "quad"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #00ff00"}}]})"));
+  Render();
+  EXPECT_TRUE(Near(At(160, 90), 255, 0, 0));
+  Get<RenderProbe>("Cam")->invertWhileRendering = true;
+  Render();
+  EXPECT_TRUE(Near(At(160, 90), 0, 255, 0));
+  EXPECT_FALSE(GL::invertCulling);  // restored after the camera rendered
+  Get<RenderProbe>("Cam")->invertWhileRendering = false;
+  Render();
+  EXPECT_TRUE(Near(At(160, 90), 255, 0, 0));
+}
+
+TEST_F(GLRenderTest, TexturesShowRightSideUpInTheWorldAndInTheUi) {
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "position": [0, 0, -5], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}}]},
+    {"name": "Picture", "position": [-2, 0, 0], "scale": [2, 2, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "quad"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit"}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Icon", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                             "anchoredPosition": [0, 0], "sizeDelta": [320, 320]}},
+        {"type": "Image"}]}]})"));
+  Texture* tex = FourColours();
+  Get<MeshRenderer>("Picture")->material()->SetMainTexture(tex);
+  GameObject::Find("Canvas/Icon")->GetComponent<Image>()->sprite = tex;
+  Render(2);
+  Camera* cam = Get<Camera>("Cam");
+  auto pixelOf = [&](Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return At(static_cast<int>(s.x), 180 - static_cast<int>(s.y));
+  };
+  // Filtering blends in a little of the neighbouring texels.
+  const int tol = 32;
+  EXPECT_TRUE(Near(pixelOf({-2.5f, 0.5f, 0}), 255, 0, 0, tol));
+  EXPECT_TRUE(Near(pixelOf({-1.5f, 0.5f, 0}), 0, 255, 0, tol));
+  EXPECT_TRUE(Near(pixelOf({-2.5f, -0.5f, 0}), 0, 0, 255, tol));
+  EXPECT_TRUE(Near(pixelOf({-1.5f, -0.5f, 0}), 255, 255, 255, tol));
+  // The icon fills the top-right 80x80 screen pixels (320 reference pixels at a quarter scale).
+  EXPECT_TRUE(Near(At(320 - 60, 20), 255, 0, 0, tol));
+  EXPECT_TRUE(Near(At(320 - 20, 20), 0, 255, 0, tol));
+  EXPECT_TRUE(Near(At(320 - 60, 60), 0, 0, 255, tol));
+  EXPECT_TRUE(Near(At(320 - 20, 60), 255, 255, 255, tol));
+}
+
+TEST_F(GLRenderTest, WaterSamplesItsReflectionThroughTheProjectionMatrixAtReflectiveDetail) {
+  // The feed camera shares the main camera's view and renders a yellow box over red into the
+  // reflection texture; the water should show the box where it projects.
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Main", "position": [0, 4, -6], "rotation": [33.69, 0, 0], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 1, 1], "cullingMask": -257}}]},
+    {"name": "Feed", "position": [0, 4, -6], "rotation": [33.69, 0, 0], "components": [
+      {"type": "Camera", "fields": {"depth": -1, "clearFlags": 2, "backgroundColor": [1, 0, 0, 1],
+                                    "cullingMask": 256, "targetTexture": "128x128@16"}}]},
+    {"name": "Mark", "layer": 8, "scale": [0.6, 0.01, 0.6], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "box"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ffff00"}}]},
+    {"name": "Water", "layer": 4, "scale": [2, 1, 2], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "plane"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Water"}}]})"));
+  Camera* main = Get<Camera>("Main");
+  Camera* feed = Get<Camera>("Feed");
+  feed->SetAspect(main->aspect());
+  Material* water = Get<MeshRenderer>("Water")->sharedMaterial.get();
+  Transform* wt = GameObject::Find("Water")->transform();
+  Vector3 s = wt->lossyScale();
+  Matrix4x4 proj = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f}) *
+                   main->projectionMatrix() * main->worldToCameraMatrix() * Matrix4x4::Scale({1 / s.x, 1 / s.y, 1 / s.z});
+  water->SetMatrix("_ProjMatrix", proj);
+  water->SetTexture("_ReflectionTex", feed->targetTexture.get());
+  water->SetFloat("_ReflectionIntensity", 1.0f);
+  auto pixelOf = [&](Vector3 world) {
+    Vector3 p = main->WorldToScreenPoint(world);
+    return At(static_cast<int>(p.x), 180 - static_cast<int>(p.y));
+  };
+  water->shader()->maximumLOD = 200;
+  Render();
+  EXPECT_TRUE(Near(pixelOf({0, 0, 0}), 255, 255, 0, 20));
+  EXPECT_TRUE(Near(pixelOf({0, 0, -2.5f}), 255, 0, 0, 20));
+  EXPECT_TRUE(Near(pixelOf({3, 0, 2}), 255, 0, 0, 20));
+  // Without reflection the water is its own plain (ambient-lit) colour.
+  water->shader()->maximumLOD = 100;
+  Render();
+  Pixel plain = pixelOf({0, 0, -2.5f});
+  EXPECT_LT(plain.r, 160);
+  EXPECT_NEAR(plain.r, plain.g, 20);
+  // Translucent: half of the blue background shows through.
+  water->SetFloat("_Alpha", 0.5f);
+  water->shader()->maximumLOD = 150;
+  Render();
+  Pixel half = pixelOf({0, 0, -2.5f});
+  EXPECT_NEAR(half.b, (plain.b + 255) / 2, 20);
+  EXPECT_NEAR(half.r, plain.r / 2, 20);
+}
+
+}  // namespace
+}  // namespace wl::test
