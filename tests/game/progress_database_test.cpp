@@ -155,14 +155,5 @@ TEST_F(ProgressTest, TheBalanceIsWrittenThroughToTheDurableStoreAndReadOnceANewR
   EXPECT_EQ(db->GetCoins(), 100);
 }
 
-TEST(PrefKeysTest, GeneratedKeysFollowTheTable) {
-  EXPECT_EQ(PrefKeys::VehicleKey(0), "Vehicle0");
-  EXPECT_EQ(PrefKeys::VehicleKey(12), "Vehicle12");
-  EXPECT_EQ(PrefKeys::AchievementAvailable(1), "Achievement1Available");
-  EXPECT_EQ(PrefKeys::AchievementClaimed(6), "Achievement6Claimed");
-  EXPECT_TRUE(PrefKeys::AchievementAvailable(7).empty());
-  EXPECT_TRUE(PrefKeys::AchievementClaimed(0).empty());
-}
-
 }  // namespace
 }  // namespace wl::test

@@ -112,8 +112,10 @@ TEST_F(PrefsTest, NeitherTheGameNorTheToolStartsOnAFolderInUse) {
   EXPECT_NE(tool.err.find("another copy of the game is already running"), std::string::npos) << tool.err;
   EXPECT_EQ(Prefs::GetInt("Coins"), 5);
   Prefs::Close();
-  OpenOrFail(dir_);
-  EXPECT_EQ(Prefs::GetInt("Coins"), 5);
+  // Once the first closes, the folder is free again.
+  tool = Wakeline(scratch, {"prefs", "get", "Coins", "--data-dir", dir_.string()});
+  EXPECT_EQ(tool.code, 0) << tool.err;
+  EXPECT_EQ(tool.out, "5\n");
 }
 
 }  // namespace

@@ -213,22 +213,5 @@ TEST_F(PrefsTest, AFullDiskFailsWritesWithALogLineAndRetriesThemLater) {
   EXPECT_TRUE(FilesStartingWith(Prefs::kDamagedPrefix).empty());
 }
 
-TEST_F(PrefsTest, ASecondProcessOnTheSameFolderIsRefused) {
-  OpenOrFail(dir_);
-  int code = InChild([&] {
-    std::string error;
-    bool opened = Prefs::Open(dir_.string(), error);
-    return opened ? 1 : error.find("another copy of the game is already running") != std::string::npos ? 0 : 2;
-  });
-  EXPECT_EQ(code, 0);
-  Prefs::Close();
-  // Once the first closes, the folder is free again.
-  EXPECT_EQ(InChild([&] {
-              std::string error;
-              return Prefs::Open(dir_.string(), error) ? 0 : 1;
-            }),
-            0);
-}
-
 }  // namespace
 }  // namespace wl::test
