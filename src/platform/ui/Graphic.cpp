@@ -188,7 +188,8 @@ void Image::OnPopulateMesh(UIMesh& m, const Rect& rect) {
     float progress = Mathf::Repeat(dir * (deg - start), 360.0f);
     if (progress > 0.0f && progress < sweep) corners[nc++] = progress;
   }
-  std::sort(corners.begin(), corners.begin() + nc);
+  for (int i = 1; i < nc; ++i)  // at most four: an insertion sort
+    for (int j = i; j > 0 && corners[j - 1] > corners[j]; --j) std::swap(corners[j - 1], corners[j]);
   auto base = static_cast<uint32_t>(m.vertices.size());
   m.vertices.push_back({{c.x, c.y, 0}, col, uv(c)});
   auto addPoint = [&](float progress) {
