@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Writes the twenty racing levels (assets/prefabs/levels/racing_<i>.json) and the opponent
+templates (assets/prefabs/ai/opponent_<n>.json). Deterministic: the same run writes the same files.
+
+A level is one lap of a closed course (two in three) or a point-to-point run. It carries position
+checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
+finish where the race ends, a start pose for the player and each opponent, and one linked racing
+line per opponent, offset to either side of the centre line, with braking nodes before tight bends
+and nodes that go on past the finish."""
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wl_content.scene import obj, comp, mesh, ref, write_template  # noqa: E402
+
+LEVELS = 20
+OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
+    ("Coral Dash", "#ff7043", "#263238"),
+    ("Blue Marlin", "#1e88e5", "#fafafa"),
+    ("Sea Hornet", "#fdd835", "#212121"),
+    ("Tide Runner", "#43a047", "#fafafa"),
+    ("Storm Petrel", "#5e35b1", "#ffeb3b"),
+    ("Reef Shark", "#546e7a", "#ff1744"),
+]
+NODE_SPACING = 45.0      # metres between path nodes
+LINE_OFFSET = 4.0        # each opponent's line sits this far to one side of the centre line
+CP_SPACING = 220.0       # about this far between position checkpoints
+START_S = 25.0           # the grid stands this far past the finish line (closed courses)
+GATE_WIDTH = 44.0
+BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that marks a braking node
+
+
+def forward_speed(level, slot):
+    """Opponents' forward speed limit (speed reading): easy to beat early, hard at the end."""
+    base = 120.0 + 7.0 * level
+    return round(base + (6.0 if slot == 1 else 0.0), 1)
+
+
+def yaw_of(d):
+    return math.degrees(math.atan2(d[0], d[1]))
+
+
+def resample(points, step, closed):
+    """Points every `step` metres along a polyline (x, z)."""
+    pts = list(points) + ([points[0]] if closed else [])
+    out = [pts[0]]
+    carry = 0.0
+    for a, b in zip(pts, pts[1:]):
+        seg = math.dist(a, b)
+        t = step - carry
+        while t <= seg:
+            f = t / seg
+            out.append((a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f))
+            t += step
+        carry = seg - (t - step)
+    if closed and math.dist(out[-1], out[0]) < step * 0.5:
+        out.pop()
+    return out
+
+
+def loop_course(rng, level):
+    """A closed course: a wobbly ellipse whose tightest bend stays above the limit."""
+    radius = 230.0 + 9.0 * level
+    for attempt in range(200):
+        a2 = rng.uniform(0.0, 0.16) * (0.5 if attempt > 100 else 1.0)
+        a3 = rng.uniform(0.0, 0.10) * (0.5 if attempt > 100 else 1.0)
+        p2, p3 = rng.uniform(0, 2 * math.pi), rng.uniform(0, 2 * math.pi)
+        sx = rng.uniform(1.0, 1.5)
+        pts = []
+        for k in range(720):
+            th = 2 * math.pi * k / 720
+            r = radius * (1 + a2 * math.sin(2 * th + p2) + a3 * math.sin(3 * th + p3))
+            pts.append((sx * r * math.sin(th), r * math.cos(th)))
+        line = resample(pts, 5.0, True)
+        if min_radius(line, True) > 110.0:
+            return line
+    raise SystemExit("no course for level %d" % level)
+
+
+def p2p_course(rng, level):
+    """A point-to-point run: the heading wanders by a few sine terms, so the bends are bounded."""
+    length = 1900.0 + 40.0 * level
+    terms = [(rng.uniform(0.25, 0.6), k, rng.uniform(0, 2 * math.pi)) for k in (1, 2, 3)]
+    # Bound the curvature: sum of a * 2 pi k / L must stay below 1 / 130 m.
+    bound = sum(a * 2 * math.pi * k / length for a, k, _ in terms)
+    scale = min(1.0, (1 / 130.0) / bound)
+    h0 = rng.uniform(0, 2 * math.pi)
+    pts, x, z = [], 0.0, 0.0
+    n = int(length / 5.0)
+    for i in range(n + 1):
+        s = i * 5.0
+        h = h0 + sum(scale * a * math.sin(2 * math.pi * k * s / length + p) for a, k, p in terms)
+        pts.append((x, z))
+        x += 5.0 * math.sin(h)
+        z += 5.0 * math.cos(h)
+    return pts
+
+
+def min_radius(line, closed):
+    best = 1e9
+    n = len(line)
+    rng_ = range(n) if closed else range(2, n - 2)
+    for i in rng_:
+        a, b, c = line[(i - 2) % n], line[i], line[(i + 2) % n]
+        h1 = math.atan2(b[0] - a[0], b[1] - a[1])
+        h2 = math.atan2(c[0] - b[0], c[1] - b[1])
+        d = abs((h2 - h1 + math.pi) % (2 * math.pi) - math.pi)
+        if d > 1e-9:
+            best = min(best, math.dist(a, c) / 2 / d)
+    return best
+
+
+def tangent(line, i, closed):
+    n = len(line)
+    a = line[(i - 1) % n] if closed or i > 0 else line[i]
+    b = line[(i + 1) % n] if closed or i < n - 1 else line[i]
+    d = (b[0] - a[0], b[1] - a[1])
+    m = math.hypot(*d) or 1.0
+    return (d[0] / m, d[1] / m)
+
+
+def at(line, s, closed, step=5.0):
+    """Point and unit tangent at arc length s (clamped or wrapped)."""
+    n = len(line)
+    i = int(round(s / step))
+    if closed:
+        i %= n
+    elif i >= n:
+        # Past the end of a run: carry on straight.
+        t = tangent(line, n - 1, False)
+        extra = s - (n - 1) * step
+        p = line[-1]
+        return (p[0] + t[0] * extra, p[1] + t[1] * extra), t
+    i = max(0, i)
+    return line[i], tangent(line, i, closed)
+
+
+def offset(p, t, lateral):
+    # Right of the heading (x right, z forward): (t.z, -t.x).
+    return (p[0] + t[1] * lateral, p[1] - t[0] * lateral)
+
+
+def write_opponent(n):
+    name, hull, rider = OPPONENTS[n]
+    root = obj(name, components=[
+        comp("BoxCollider", size=[2.4, 1.2, 6]),
+        comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
+        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 95, "acceleration": 30, "turnRate": 100, "grip": 5}),
+        comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
+        comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
+    ], children=[
+        obj("FrontPoint", id="front", position=[0, 0, 3]),
+        obj("Hull", scale=[1.4, 1.0, 2.6], components=mesh("hull", "Lit " + hull)),
+        obj("Rider", position=[0, 1.2, -0.3], scale=[0.5, 0.8, 0.5], components=mesh("capsule", "Lit " + rider)),
+        # The rank label is the vehicle's last child.
+        obj("RankLabel", id="label", position=[0, 3.2, 0], components=[
+            comp("TextMesh", text="", fontSize=40, characterSize=0.12, billboard=True, color=[1, 1, 1, 1])]),
+    ])
+    return write_template("prefabs/ai/opponent_%d.json" % n, root)
+
+
+def write_level(level):
+    rng = random.Random(7919 * (level + 1))
+    closed = level % 3 != 2
+    line = loop_course(rng, level) if closed else p2p_course(rng, level)
+    step = 5.0
+    length = len(line) * step if closed else (len(line) - 1) * step
+    # Closed: the finish is the start/finish line at s = 0 (= length); the grid stands just past it.
+    # Point to point: the grid at s = 0, the finish at the far end.
+    start_s = START_S if closed else 0.0
+    finish_s = length if closed else length - 30.0
+
+    def pose(s, lateral=0.0, height=0.0, turn=0.0):
+        p, t = at(line, s, closed)
+        q = offset(p, t, lateral)
+        return {"position": [q[0], height, q[1]], "rotation": [0, yaw_of(t) + turn, 0]}
+
+    children = []
+    vp = pose(start_s)
+    children.append(obj("VehiclePos", id="vpos", position=[vp["position"][0], 0.3, vp["position"][2]], rotation=vp["rotation"]))
+    children.append(obj("Waypoints", id="wps"))
+
+    # The finish gate.
+    fp = pose(finish_s % length if closed else finish_s)
+    children.append(obj("EndPoint", id="end", tag="EndPoint", position=fp["position"], rotation=fp["rotation"], components=[
+        comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 3, 0])], children=[
+        obj("PostLeft", position=[-GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
+        obj("PostRight", position=[GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
+        obj("Banner", position=[0, 8, 0], scale=[GATE_WIDTH, 2, 0.3], components=mesh("box", "Unlit #ff3b30"))]))
+
+    ce = pose(finish_s - 40 if not closed else length - 40, lateral=25, height=12)
+    children.append(obj("CameraEndPos", id="camend", position=ce["position"], rotation=[15, ce["rotation"][1] - 30, 0]))
+    ve = pose(finish_s if not closed else 0.0, height=1.0)
+    children.append(obj("VehicleEndPos", id="vend", position=ve["position"], rotation=ve["rotation"]))
+
+    # Position checkpoints: evenly spread, the last just before the finish; each faces against the
+    # race so a respawned opponent (turned 180 degrees) faces along it.
+    race_len = finish_s - start_s
+    count = max(3, min(40, int(round(race_len / CP_SPACING))))
+    cps = []
+    for k in range(1, count + 1):
+        s = start_s + race_len * k / count - 40.0
+        p = pose(s, turn=180.0)
+        nxt = "cp%d" % (k + 1 if k < count else 1)
+        cps.append(obj("CP%d" % k, id="cp%d" % k, tag="CPPosition", position=[p["position"][0], 0.5, p["position"][2]],
+                       rotation=p["rotation"], components=[
+            comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 2, 0]),
+            comp("LapTriggerScript", nextTrigger=ref(nxt))]))
+    children.append(obj("CheckPointsForPosition", id="cpp", children=cps))
+
+    # Start poses: one opponent to each side of the player.
+    lanes = [-7.0, 7.0]
+    starts = []
+    for i, lat in enumerate(lanes):
+        p = pose(start_s + 4.0, lateral=lat)
+        starts.append(obj("AIPos%d" % i, id="aipos%d" % i, position=[p["position"][0], 0.3, p["position"][2]], rotation=p["rotation"]))
+    children.append(obj("AIPositions", children=starts))
+
+    # Racing lines.
+    paths = []
+    for i, lat in enumerate([-LINE_OFFSET, LINE_OFFSET]):
+        first = start_s + NODE_SPACING
+        end = (start_s + length) if closed else finish_s + 150.0  # a run carries on past its finish
+        ss = []
+        s = first
+        while s < end - (NODE_SPACING * 0.5 if closed else 0):
+            ss.append(s)
+            s += NODE_SPACING
+        heads = [math.atan2(*at(line, x, closed)[1]) for x in ss]
+        nodes = []
+        for k, s in enumerate(ss):
+            p, t = at(line, s, closed)
+            q = offset(p, t, lat)
+            # Braking: the heading turns sharply over the next two gaps.
+            j = k + 2
+            if j < len(ss) or closed:
+                h2 = heads[j % len(ss)]
+                turn = abs((h2 - heads[k] + math.pi) % (2 * math.pi) - math.pi)
+            else:
+                turn = 0.0
+            fields = {"brakeing": turn > BRAKE_TURN}
+            if k + 1 < len(ss):
+                fields["nextNode"] = ref("p%dn%d" % (i, k + 2))
+            elif closed:
+                fields["nextNode"] = ref("p%dn1" % i)  # the lap closes: the line goes round again
+            if k > 0:
+                fields["previousNode"] = ref("p%dn%d" % (i, k))
+            nodes.append(obj(str(k + 1), id="p%dn%d" % (i, k + 1), position=[q[0], 0.5, q[1]],
+                             components=[comp("AINode", **fields)]))
+        paths.append(obj("Path%d" % i, id="path%d" % i, components=[comp("AIPath", firstNode=ref("p%dn1" % i))],
+                         children=nodes))
+    children.append(obj("AIPaths", children=paths))
+
+    # Islands well clear of the course.
+    isl = []
+    xs = [p[0] for p in line]
+    zs = [p[1] for p in line]
+    for attempt in range(60):
+        if len(isl) >= 6:
+            break
+        c = (rng.uniform(min(xs) - 150, max(xs) + 150), rng.uniform(min(zs) - 150, max(zs) + 150))
+        r = rng.uniform(12, 30)
+        clear = min(math.dist(c, p) for p in line[::4])
+        if clear > r + 90:
+            isl.append(obj("Island%d" % len(isl), position=[c[0], 0, c[1]],
+                           components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)], children=[
+                obj("Sand", scale=[2 * r, 3, 2 * r], components=mesh("sphere", "Lit #c2b280"))]))
+    children.append(obj("Scenery", children=isl))
+
+    children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))
+
+    a, b = (2 * level) % len(OPPONENTS), (2 * level + 1) % len(OPPONENTS)
+    root = obj("RacingLevel%d" % level, components=[comp(
+        "LevelInfo", levelType=1, vehiclePos=ref("vpos"), waypoints=ref("wps"), endPoint=ref("end"),
+        cameraEndPos=ref("camend"), vehicleEndPos=ref("vend"), checkPointsForPosition=ref("cpp"),
+        aiPlayersPrefabs=["prefabs/ai/opponent_%d.json" % a, "prefabs/ai/opponent_%d.json" % b],
+        aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
+        forwardSpeeds=[forward_speed(level, 0), forward_speed(level, 1)], fireWorks=ref("fw"),
+        levelReward=500 + 100 * level, levelTime=0)], children=children)
+    write_template("prefabs/levels/racing_%d.json" % level, root)
+    return length, count, closed
+
+
+def main():
+    for n in range(len(OPPONENTS)):
+        write_opponent(n)
+    for level in range(LEVELS):
+        length, count, closed = write_level(level)
+        print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
+
+
+if __name__ == "__main__":
+    main()
