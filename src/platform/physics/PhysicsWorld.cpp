@@ -93,6 +93,7 @@ void World::EngineStarted() {
   world_->setGravity(ToBt(gravity_));
   std::fill(std::begin(ignore_), std::end(ignore_), 0u);
   // Room for a course's worth of contacts, so steady play never grows these.
+  PregrowCaches();
   touching_.reserve(256);
   current_.reserve(256);
   previous_.reserve(256);
@@ -102,6 +103,29 @@ void World::EngineStarted() {
 }
 
 void World::EngineStopping() { FreeAll(); }
+
+// Bullet's pair cache and manifold list double as they fill. Growing them once here means a race
+// never allocates in the middle of a step when more things than ever before touch at once.
+void World::PregrowCaches() {
+  btSphereShape sphere(1.0f);
+  btCollisionObject dummy;
+  dummy.setCollisionShape(&sphere);
+  std::vector<btBroadphaseProxy> proxies(48);
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    proxies[i].m_clientObject = &dummy;
+    proxies[i].m_uniqueId = 1000000 + static_cast<int>(i);
+  }
+  btOverlappingPairCache* cache = world_->getPairCache();
+  pregrowing_ = true;
+  for (size_t i = 0; i < proxies.size(); ++i)
+    for (size_t j = i + 1; j < proxies.size(); ++j) cache->addOverlappingPair(&proxies[i], &proxies[j]);
+  for (size_t i = 0; i < proxies.size(); ++i)
+    for (size_t j = i + 1; j < proxies.size(); ++j) cache->removeOverlappingPair(&proxies[i], &proxies[j], dispatcher_.get());
+  pregrowing_ = false;
+  std::vector<btPersistentManifold*> manifolds;
+  for (int i = 0; i < 512; ++i) manifolds.push_back(dispatcher_->getNewManifold(&dummy, &dummy));
+  for (btPersistentManifold* m : manifolds) dispatcher_->releaseManifold(m);
+}
 
 void World::FreeAll() {
   for (auto& r : colliders_) {
@@ -247,6 +271,7 @@ World::Side World::SideOf(const btCollisionObject* o) {
 // Which pairs the broadphase keeps: never parts of one body, never ignored layers, never two
 // static things; solid pairs only when something in them is dynamic.
 bool World::PairWanted(const btCollisionObject* oa, const btCollisionObject* ob) const {
+  if (pregrowing_) return true;
   Side a = SideOf(oa), b = SideOf(ob);
   if (a.body && a.body == b.body) return false;
   if (LayersIgnored(a.layer, b.layer)) return false;

@@ -135,6 +135,7 @@ class World : public EngineSystem {
   bool BuildShape(ColliderRec* r);  // false: the collider cannot be built
   bool RefreshShape(ColliderRec* r, const ColliderShape& desc, const Vector3& scale);
   void FreeAll();
+  void PregrowCaches();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -149,6 +150,7 @@ class World : public EngineSystem {
   uint32_t nextId_ = 1;
   bool dirty_ = false;
   bool refilter_ = false;
+  bool pregrowing_ = false;
   Vector3 gravity_{0, -19.62f, 0};
   uint32_t ignore_[32] = {};
 
