@@ -34,7 +34,7 @@ BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that
 
 def forward_speed(level, slot):
     """Opponents' forward speed limit (speed reading): easy to beat early, hard at the end."""
-    base = 120.0 + 7.0 * level
+    base = 95.0 + 6.5 * level
     return round(base + (6.0 if slot == 1 else 0.0), 1)
 
 
@@ -147,7 +147,7 @@ def write_opponent(n):
     root = obj(name, components=[
         comp("BoxCollider", size=[2.4, 1.2, 6]),
         comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
-        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 95, "acceleration": 30, "turnRate": 100, "grip": 5}),
+        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 115, "acceleration": 32, "turnRate": 100, "grip": 5}),
         comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
     ], children=[
