@@ -1,0 +1,1 @@
+"""Shared helpers for writing the game's scene and template JSON (courses, vehicles, the race scene)."""

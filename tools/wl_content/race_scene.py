@@ -1,0 +1,218 @@
+"""The game scene "game": the race controller with every reference it needs, the race screen with
+its touch controls, the panels, the cameras, the bursts, and its own copies of the store and the
+sound manager (each removes itself when the run already has one)."""
+from .scene import obj, comp, mesh, ref, call, write_scene
+from . import pieces as P
+
+CENTER = 4
+VSI = "VehicleStandardInput"
+GM = "GameManager"
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    amax = amax or amin
+    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
+                sizeDelta=list(size), pivot=list(pivot))
+
+
+def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
+    return obj(name, id=id, active=active, components=[rect(**r), comp(
+        "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
+
+
+def box(name, color, children=(), id=None, active=True, **r):
+    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))],
+               children=list(children))
+
+
+def button(name, text, onclick, color=(0.1, 0.45, 0.85, 0.95), **r):
+    return obj(name, components=[rect(**r), comp("Image", color=list(color)), comp("Button", onClick=onclick)],
+               children=[label("Label", text, 26, amin=(0, 0), amax=(1, 1), size=(0, 0))])
+
+
+def hold(name, text, press, release, color=(1, 1, 1, 0.35), **r):
+    return obj(name, components=[rect(**r), comp("Image", color=list(color)),
+                                 comp("PressReleaseButton", onPress=press, onRelease=release)], children=[
+        obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp(
+            "Text", text=text, fontSize=24, alignment=CENTER, color=[0, 0, 0, 0.8], raycastTarget=False)])])
+
+
+def full(name, color, children, id, active=False):
+    return box(name, color, children, id=id, active=active, amin=(0, 0), amax=(1, 1), size=(0, 0))
+
+
+def race_screen():
+    vsi = "vehicleInput"
+    kids = [
+        box("TimerBox", (0, 0, 0, 0.45), [label("Text", "", 34, id="timerText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
+            id="timerBox", amin=(0.5, 1), pos=(0, -40), size=(180, 56)),
+        box("CoinBox", (0, 0, 0, 0.45), [label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay",
+                                               amin=(0, 0), amax=(1, 1), size=(0, 0))],
+            amin=(1, 1), pos=(-110, -40), size=(180, 56)),
+        box("NitroBack", (0, 0, 0, 0.45), [obj("NitroBar", id="nitroBar", components=[
+            rect((0, 0), (1, 1), (0, 0), (-8, -8)), comp("Image", color=[0.2, 0.75, 1, 1], type=1, fillMethod=0,
+                                                        fillAmount=1.0, raycastTarget=False)])],
+            amin=(0, 1), pos=(150, -40), size=(240, 28)),
+        box("PositionPanel", (0, 0, 0, 0.35), [
+            label("First", "", 22, id="pos0", amin=(0.5, 1), pos=(0, -18), size=(180, 30)),
+            label("Second", "", 22, id="pos1", amin=(0.5, 1), pos=(0, -50), size=(180, 30)),
+            label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30))],
+            amin=(0, 1), pos=(110, -140), size=(200, 100)),
+        button("PauseButton", "II", [call("gm", GM, "Pause")], amin=(1, 1), pos=(-40, -110), size=(64, 64)),
+        # Touch controls: steering buttons and wheel on the left, pedals and nitro on the right.
+        hold("SteerLeft", "<", [call(vsi, VSI, "SteerInput", -1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
+             amin=(0, 0), pos=(90, 90), size=(130, 130)),
+        hold("SteerRight", ">", [call(vsi, VSI, "SteerInput", 1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
+             amin=(0, 0), pos=(240, 90), size=(130, 130)),
+        obj("SteeringWheel", components=[rect((0, 0), (0, 0), (170, 290), (200, 200)),
+                                         comp("Image", color=[1, 1, 1, 0.25]),
+                                         comp("SteeringWheel", onSteer=[call(vsi, VSI, "SteerInput", 0.0)])]),
+        hold("Throttle", "GO", [call(vsi, VSI, "RaceInput", 1)], [call(vsi, VSI, "RaceInput", 0)],
+             amin=(1, 0), pos=(-90, 90), size=(130, 130)),
+        hold("Brake", "BRK", [call(vsi, VSI, "BrakeInput", 1)], [call(vsi, VSI, "BrakeInput", 0)],
+             amin=(1, 0), pos=(-240, 90), size=(130, 130)),
+        hold("Handbrake", "HB", [call(vsi, VSI, "HandBrakeInput", 1)], [call(vsi, VSI, "HandBrakeInput", 0)],
+             amin=(1, 0), pos=(-240, 240), size=(110, 110)),
+        hold("Nitro", "NOS", [call(vsi, VSI, "NitroDown")], [call(vsi, VSI, "NitroUp")], (0.2, 0.75, 1, 0.5),
+             amin=(1, 0), pos=(-90, 240), size=(110, 110)),
+        button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-120, -110), size=(90, 64)),
+        label("Warning", "Capture all checkpoints first!", 34, (1, 0.3, 0.2, 1), id="warning", active=False,
+              amin=(0.5, 0.5), pos=(0, 120), size=(700, 60)),
+        box("WaterDrops", (0.6, 0.8, 1, 0.18), id="waterDrops", active=False, amin=(0, 0), amax=(1, 1), size=(0, 0)),
+    ]
+    for k in range(3):
+        kids.append(label("Coin100_%d" % k, "+100", 40, (1, 0.85, 0.2, 1), id="coinAnim%d" % k, active=False,
+                          amin=(0.5, 0.5), pos=(0, 40 + 50 * k), size=(200, 50)))
+        kids.append(label("Coin10_%d" % k, "+10", 36, (1, 0.95, 0.5, 1), id="tenCoinAnim%d" % k, active=False,
+                          amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
+    return full("Gameplay", (0, 0, 0, 0), kids, "gameplay")
+
+
+def panels():
+    def title(text):
+        return label("Title", text, 46, amin=(0.5, 1), pos=(0, -70), size=(800, 70))
+
+    pause = full("PausePanel", (0, 0, 0, 0.6), [
+        title("Paused"),
+        button("Resume", "Resume", [call("gm", GM, "Resume")], pos=(0, 60), size=(300, 70)),
+        button("Restart", "Restart", [call("gm", GM, "Restart")], pos=(0, -30), size=(300, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], pos=(0, -120), size=(300, 70))], "pause")
+    add_time = full("AddTimePanel", (0, 0, 0, 0.6), [
+        title("Time is up!"),
+        label("Offer", "Watch a video for 60 more seconds?", 30, pos=(0, 80), size=(800, 50)),
+        button("Watch", "Watch video", [call("gm", GM, "WatchVideoToAddTime")], pos=(0, -10), size=(320, 70)),
+        button("NoThanks", "No thanks", [call("gm", GM, "NoThanks")], (0.5, 0.5, 0.5, 0.95), pos=(0, -100),
+               size=(320, 70))], "addTime")
+    complete = full("CompletePanel", (0, 0.1, 0.2, 0.55), [
+        title("Level complete"),
+        label("EarnedCaption", "Coins earned", 26, amin=(0.25, 0.5), pos=(0, 150), size=(300, 40)),
+        label("Earned", "0", 36, (1, 0.85, 0.2, 1), id="earned", amin=(0.25, 0.5), pos=(0, 105), size=(300, 50)),
+        label("RewardCaption", "Level reward", 26, amin=(0.25, 0.5), pos=(0, 50), size=(300, 40)),
+        label("Reward", "0", 36, (1, 0.85, 0.2, 1), id="reward", amin=(0.25, 0.5), pos=(0, 5), size=(300, 50)),
+        label("TotalCaption", "Total", 26, amin=(0.25, 0.5), pos=(0, -50), size=(300, 40)),
+        label("Total", "0", 36, (1, 0.85, 0.2, 1), id="total", amin=(0.25, 0.5), pos=(0, -95), size=(300, 50)),
+        obj("DoubleReward", id="double", components=[
+            rect((0.25, 0.5), (0.25, 0.5), (0, -170), (300, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),
+            comp("Button", onClick=[call("gm", GM, "DoubleReward")])], children=[
+            obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                                     comp("Text", text="Double reward (video)", fontSize=24, alignment=CENTER,
+                                          raycastTarget=False)])]),
+        button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 70), size=(200, 70)),
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 70), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 70), size=(200, 70))], "complete")
+    fail = full("FailPanel", (0.2, 0, 0, 0.55), [
+        title("Level failed"),
+        box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
+            amin=(0.25, 0.5), pos=(0, 100), size=(300, 56)),
+        label("FinishAtText", "An opponent finished first", 30, (1, 0.4, 0.3, 1), id="finishAt", active=False,
+              amin=(0.25, 0.5), pos=(0, 30), size=(500, 50)),
+        label("CoinsCaption", "Coins", 26, amin=(0.25, 0.5), pos=(0, -30), size=(300, 40)),
+        label("Coins", "0", 36, (1, 0.85, 0.2, 1), id="coinsGameover", amin=(0.25, 0.5), pos=(0, -75), size=(300, 50)),
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 70), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 70), size=(200, 70))], "fail")
+    loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
+    return [pause, add_time, complete, fail, loading]
+
+
+def sound_manager():
+    slots = {"buttonClickClip": "click", "coinPopClip": "coinPop", "coinPickClip": "coin", "coinPickClip2": "coin2",
+             "nitroPickClip": "nitro", "explosionClip": "explosion", "purchaseClip": "purchase",
+             "levelCompleteClip": "levelComplete", "coinsCounting": "coinsCounting", "bipClip": "bip",
+             "beepClip": "beep", "checkPointClip": "checkpoint", "fireworkClip": "firework", "swooshClip": "swoosh"}
+    return obj("SoundManager", id="sound", components=[
+        comp("AudioSource", clip="music", loop=True, playOnAwake=True, volume=0.5),
+        comp("AudioSource", playOnAwake=False),
+        comp("SoundManager", bgAudioSource=ref("sound"), expoderClips=["explosion", "explosion2"],
+             collisionClips=["collision", "collision2"], **slots)])
+
+
+def burst_at_root(name, id, color, count=24):
+    o = P.burst(name, color, count=count)
+    o["id"] = id
+    return o
+
+
+def game_scene(vehicles, displays, levels, racing_levels):
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[race_screen()] + panels() + [
+                     obj("CountText", id="count", components=[
+                         rect((0.5, 0.5), (0.5, 0.5), (0, 60), (300, 160)),
+                         comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
+                         comp("Animator", states=[{"name": "pop", "motion": P.PULSE, "amount": [0.4, 0, 0],
+                                                   "duration": 0.5, "loop": False}])])])
+    env = obj("Environment", id="env", children=[
+        obj("Water", components=[comp("Water", level=0.0)]),
+        obj("Ocean", position=[0, 0, 0], scale=[400, 1, 400], components=P_mesh("plane", "Water #1e6fa8")),
+        obj("Foam", position=[0, 0.05, 0], scale=[60, 1, 60], components=P_mesh("plane", P.FOAM_MAT)),
+        obj("Sun", rotation=[50, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
+        obj("Lighting", components=[comp("SceneLighting", fog=True, fogStartDistance=250, fogEndDistance=900,
+                                         fogColor=[0.72, 0.84, 0.95, 1])]),
+    ])
+    gm_fields = {
+        "pausePanel": ref("pause"), "gameplayPanel": ref("gameplay"), "addTimePanel": ref("addTime"),
+        "missionCompletePanel": ref("complete"), "missionFailPanel": ref("fail"), "loadingPanel": ref("loading"),
+        "vehiclesPrefabs": vehicles, "endVehiclesPrefabs": displays, "levelsPrefabs": levels,
+        "racingLevelsPrefabs": racing_levels, "freeModePrefab": "prefabs/levels/freeride.json",
+        "adsCallerEnd": ref("adsCallerEnd"), "waterDrops": ref("waterDrops"), "doubleRewardButton": ref("double"),
+        "envObj": ref("env"), "finishAtText": ref("finishAt"), "freeModePos": ref("freeModePos"),
+        "countText": ref("count"), "checkPointsText": ref("cpText"), "timerText": ref("timerText"),
+        "coinsTextGameplay": ref("coinsGameplay"), "coinsTextGameover": ref("coinsGameover"),
+        "coinsEarnedText": ref("earned"), "levelCompleteRewardText": ref("reward"),
+        "coinsTextGameComplete": ref("total"), "nitroBar": ref("nitroBar"),
+        "positionTexts": [ref("pos0"), ref("pos1"), ref("pos2")], "vehicleInput": ref("vehicleInput"),
+        "camController": ref("camController"), "vehicleCamera": ref("vehicleCamera"),
+        "positionManager": ref("positionManager"), "checkPointPS": ref("checkPointPS"), "coinPS": ref("coinPS"),
+        "coinPSGift": ref("coinPSGift"), "waterEnterPS": ref("waterEnterPS"),
+        "finishPointMat": P.FINISH_MAT, "foamMat": P.FOAM_MAT,
+        "coinAnims": [ref("coinAnim%d" % k) for k in range(3)],
+        "tenCoinAnims": [ref("tenCoinAnim%d" % k) for k in range(3)],
+        "captureAllCheckpoints": ref("warning"),
+    }
+    objects = [
+        obj("DatabaseManager", components=[comp("DatabaseManager")]),
+        sound_manager(),
+        obj("RewardedAdsController", components=[comp("RewardedAdsController")]),
+        env,
+        obj("CamController", id="camController", position=[0, 6, -14], components=[
+            comp("VehicleCameraController"), comp("Camera", fieldOfView=60, farClipPlane=1500, depth=-1)]),
+        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")], children=[
+            obj("MainCamera", components=[comp("Camera", fieldOfView=60, farClipPlane=1500, depth=0),
+                                          comp("AudioListener")])]),
+        obj("NosSound", components=[comp("AudioSource", clip="nitro", loop=True, playOnAwake=False)]),
+        obj("PositionManager", id="positionManager", components=[comp("PositionManager")]),
+        burst_at_root("CheckPointPS", "checkPointPS", [1, 0.9, 0.2, 1], 40),
+        burst_at_root("CoinPS", "coinPS", [1, 0.8, 0.1, 1], 24),
+        burst_at_root("CoinPSGift", "coinPSGift", [1, 0.3, 0.6, 1], 40),
+        burst_at_root("WaterEnterPS", "waterEnterPS", [0.8, 0.9, 1, 1], 30),
+        obj("FreeModePos", id="freeModePos", position=[0, 0.5, 0]),
+        obj("AdsCallerEnd", id="adsCallerEnd", active=False),
+        canvas,
+        obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
+        # Created after the race controller, so the vehicle and its nitro already exist.
+        obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
+    ]
+    return write_scene("scenes/game.json", "game", objects)
+
+
+def P_mesh(shape, material):
+    return mesh(shape, material)
