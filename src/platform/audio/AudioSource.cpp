@@ -101,7 +101,9 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale, std::string_view 
                       ": PlayOneShot without a clip");
     return;
   }
-  if (!isActiveAndEnabled()) return;  // a switched-off source plays nothing
+  if (!isActiveAndEnabled())
+    return Debug::LogWarning("AudioSource on " + (gameObject() ? gameObject()->name() : std::string("?")) +
+                             ": cannot play while switched off");
   const float scale = std::max(0.0f, volumeScale);
   AudioMixer::VoiceId v = AudioMixer::Get().Start(c, false, Gain() * scale, pitch);
   shots_.push_back({v, c, scale, static_cast<double>(c->length())});
@@ -115,6 +117,11 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
   Stop();
+  std::erase(Enabled(), this);
+}
+
+AudioSource::~AudioSource() {
+  if (voice_ >= 0 || !shots_.empty()) Stop();
   std::erase(Enabled(), this);
 }
 

@@ -44,6 +44,7 @@ class AudioSource : public Behaviour {
   float time() const { return static_cast<float>(time_); }  // seconds into the clip
   int oneShotsPlaying() const { return static_cast<int>(shots_.size()); }
 
+  ~AudioSource() override;
   void OnEnable() override;
   void OnDisable() override;
 
