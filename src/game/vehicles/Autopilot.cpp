@@ -71,6 +71,8 @@ class AutopilotSystem final : public EngineSystem {
   Ref<VehicleNitro1> nitro_;
   int positionIndex_ = 0;
   bool nitroHeld_ = false;
+  bool nitroKeyUsable_ = false;
+  KeyCode nitroKey_ = KeyCode::None;
   bool resetKeyHeld_ = false;
   float stuckFor_ = 0.0f;
   float reverseLeft_ = 0.0f;
@@ -94,6 +96,11 @@ class AutopilotSystem final : public EngineSystem {
     input_ = vsi;
     nitro_ = car->GetComponent<VehicleNitro1>();
     if (!nitro_) nitro_ = FindObjectOfType<VehicleNitro1>();
+    // N is also the race controller's developer key that fails the race: never press it.
+    nitroKeyUsable_ = nitro_ && nitro_->key != KeyCode::N;
+    nitroKey_ = nitro_ ? nitro_->key : KeyCode::None;
+    if (!VehicleNitro1::UsesButton() && nitro_ && !nitroKeyUsable_)
+      Debug::LogWarning("autopilot: the nitro key N would also fail the race; driving without nitro");
     positionIndex_ = 0;
     stuckFor_ = reverseLeft_ = sinceAttempt_ = noGainFor_ = 0.0f;
     attempts_ = 0;
@@ -263,8 +270,8 @@ class AutopilotSystem final : public EngineSystem {
         vsi.NitroDown();
       else
         vsi.NitroUp();
-    } else {
-      Input::FeedKey(nitro_ ? nitro_->key : KeyCode::N, on);
+    } else if (nitroKeyUsable_) {
+      Input::FeedKey(nitroKey_, on);
     }
   }
 
@@ -289,8 +296,10 @@ class AutopilotSystem final : public EngineSystem {
       SetNitro(*vsi, false);
       if (resetKeyHeld_) Input::FeedKey(vsi->resetVehicleKey, false);
     } else if (nitroHeld_) {
-      if (VehicleNitro1::UsesButton()) VehicleNitro1::NitroClicked = false;
-      else Input::FeedKey(KeyCode::N, false);
+      if (VehicleNitro1::UsesButton())
+        VehicleNitro1::NitroClicked = false;
+      else if (nitroKeyUsable_)
+        Input::FeedKey(nitroKey_, false);
     }
     nitroHeld_ = false;
     resetKeyHeld_ = false;
