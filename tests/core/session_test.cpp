@@ -21,7 +21,7 @@ class SessionTest : public EngineTest {
     WriteAsset("scenes/main.json", R"({"objects": [
       {"id": "p", "name": "P", "components": [{"type": "Probe", "fields": {"other": {"ref": "panel"}}}]},
       {"id": "panel", "name": "Panel", "active": false},
-      {"name": "Canvas", "children": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Plus", "components": [{"type": "Button", "fields": {"onClick": [
           {"target": {"ref": "p"}, "component": "Probe", "method": "Add", "arg": 5}]}}]},
         {"name": "Bump", "components": [{"type": "Button", "fields": {"onClick": [
