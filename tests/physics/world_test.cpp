@@ -1,6 +1,9 @@
 // The physics seam: trigger and collision reports, kinematic bodies, activation, layers, the step.
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 #include "physics/PhysicsTest.h"
 
 namespace wl::test {
@@ -250,6 +253,29 @@ TEST_F(PhysicsTest, MeshShoresCapsulesAndRaycasts) {
   ASSERT_TRUE(Physics::Raycast({3, 10, 3}, Vector3::down(), hit));
   EXPECT_EQ(hit.rigidbody, Get<Rigidbody>("Pole"));
   EXPECT_FALSE(Physics::Raycast({30, 10, 3}, Vector3::down(), hit));
+}
+
+TEST_F(PhysicsTest, BadNumbersAreRefusedWithOneErrorAndTheRestCarriesOn) {
+  Load(Scene({kFloor, Ball("ball", {0, 0.5f, 0}), Ball("heavy", {5, 0.5f, 0}, "", R"("mass": -3)"),
+              R"({"name": "Odd", "position": [10, 3, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+                  {"type": "Rigidbody"}]})"}));
+  Steps(1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto* rb = Get<Rigidbody>("ball");
+  rb->SetVelocity({nan, 0, 0});
+  rb->AddForce({0, nan, 0});
+  rb->SetVelocity({2, 0, 0});
+  Get<BoxCollider>("Odd")->size = {nan, 1, 1};
+  Find("Odd")->transform()->SetPosition({nan, 0, 0});
+  Steps(50);
+  EXPECT_GT(rb->velocity().x, 1.0f);  // the good call still counted (rolling now)
+  EXPECT_NEAR(Find("heavy")->transform()->position().y, 0.5f, 0.05f);  // a usable mass stood in
+  EXPECT_TRUE(std::isfinite(Get<Rigidbody>("Odd")->velocity().y));
+  int errors = 0;
+  for (const std::string& l : logs) errors += l.rfind("error: ", 0) == 0;
+  EXPECT_EQ(errors, 4) << ::testing::PrintToString(logs);  // velocity, mass, size, pose: once each
+  EXPECT_TRUE(LogContains("Rigidbody on ball: ignored a velocity that is not a finite number"));
+  EXPECT_TRUE(LogContains("BoxCollider on Odd: size, centre or scale is not a finite number"));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void Buoyancy::FixedUpdate() {
   if (selfRighting > 0.0f && std::fabs(fwd.y) < 0.99f) frame = Quaternion::LookRotation(fwd, Vector3::up());
 
   const float g = Physics::gravity().magnitude();
-  const float m = std::max(rb->mass, 1e-4f);
+  const float m = std::isfinite(rb->mass) && rb->mass > 0.0f ? rb->mass : 1.0f;
   const size_t n = floatPoints.empty() ? 1 : floatPoints.size();
   const float lift = m * g * std::max(buoyancy, 0.0f) / static_cast<float>(n);
   const float depthScale = draft > 1e-4f ? 1.0f / draft : 1e4f;

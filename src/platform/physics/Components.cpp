@@ -1,5 +1,8 @@
 // The physics components: reflection, and the thin layer over the world.
 #include <cmath>
+#include <string>
+
+#include "platform/core/Application.h"
 
 #include "platform/physics/PhysicsWorld.h"
 
@@ -135,11 +138,22 @@ void Rigidbody::OnEnable() { World::Get().BodyChanged(this); }
 void Rigidbody::OnDisable() { World::Get().BodyChanged(this); }
 void Rigidbody::OnDestroy() { World::Get().BodyGone(this); }
 
+// Non-finite numbers would poison the whole world; they are refused, and said so once.
+bool Rigidbody::Accept(const Vector3& v, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+  if (!reportedBadInput_)
+    Debug::LogError(std::string("Rigidbody on ") + (gameObject() ? gameObject()->path() : std::string("?")) +
+                    ": ignored a " + what + " that is not a finite number");
+  reportedBadInput_ = true;
+  return false;
+}
+
 Vector3 Rigidbody::velocity() const {
   if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getLinearVelocity());
   return velocity_;
 }
 void Rigidbody::SetVelocity(const Vector3& v) {
+  if (!Accept(v, "velocity")) return;
   if (btRigidBody* b = World::Get().LiveBody(this)) {
     b->setLinearVelocity(ToBt(v));
     if (v != Vector3::zero()) b->activate(true);
@@ -152,6 +166,7 @@ Vector3 Rigidbody::angularVelocity() const {
   return angularVelocity_;
 }
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
+  if (!Accept(w, "angular velocity")) return;
   if (btRigidBody* b = World::Get().LiveBody(this)) {
     b->setAngularVelocity(ToBt(w));
     if (w != Vector3::zero()) b->activate(true);
@@ -174,9 +189,13 @@ Quaternion Rigidbody::rotation() const {
 void Rigidbody::MovePosition(const Vector3& p) { transform()->SetPosition(p); }
 void Rigidbody::MoveRotation(const Quaternion& q) { transform()->SetRotation(q); }
 
+namespace {
+float UsableMass(float m) { return std::isfinite(m) && m > 0.0f ? m : 1.0f; }
+}  // namespace
+
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
-  if (isKinematic || f == Vector3::zero()) return;
-  const float m = std::max(mass, 1e-4f);
+  if (isKinematic || f == Vector3::zero() || !Accept(f, "force")) return;
+  const float m = UsableMass(mass);
   switch (mode) {
     case ForceMode::Force: force_ += f; break;
     case ForceMode::Acceleration: accel_ += f; break;
@@ -187,7 +206,7 @@ void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(rotation() * f, mode); }
 
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
-  if (isKinematic || freezeRotation || t == Vector3::zero()) return;
+  if (isKinematic || freezeRotation || t == Vector3::zero() || !Accept(t, "torque")) return;
   switch (mode) {
     case ForceMode::Force: torque_ += t; break;
     case ForceMode::Acceleration: angularAccel_ += t; break;
@@ -198,7 +217,7 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
         b->activate(true);
       } else {
         // Not in the world yet: treat the body as a unit sphere of its mass.
-        SetAngularVelocity(angularVelocity() + t / (0.4f * std::max(mass, 1e-4f)));
+        SetAngularVelocity(angularVelocity() + t / (0.4f * UsableMass(mass)));
       }
       break;
   }
@@ -206,9 +225,9 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
 void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) { AddTorque(rotation() * t, mode); }
 
 void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
-  if (isKinematic || f == Vector3::zero()) return;
+  if (isKinematic || f == Vector3::zero() || !Accept(f, "force") || !Accept(p, "force position")) return;
   const Vector3 arm = p - position();
-  const float m = std::max(mass, 1e-4f);
+  const float m = UsableMass(mass);
   switch (mode) {
     case ForceMode::Force:
       force_ += f;

@@ -35,6 +35,10 @@ bool NeedsRebuild(const ColliderRec* r, const Collider* c) {
 }
 
 bool IsFiniteVec(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinitePose(const Transform* t) {
+  const Quaternion q = t->rotation();
+  return IsFiniteVec(t->position()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 class LayerFilter : public btOverlapFilterCallback {
  public:
@@ -291,9 +295,22 @@ BodyRec* World::FindBody(Collider* c) const {
 }
 
 // Makes r->shape match the collider's geometry at this scale. Returns true when it changed.
-bool World::RefreshShape(ColliderRec* r, const ColliderShape& desc, const Vector3& scaleIn) {
-  const Vector3 s = Abs(scaleIn);
-  const Vector3 center = r->owner->center;
+bool World::RefreshShape(ColliderRec* r, const ColliderShape& descIn, const Vector3& scaleIn) {
+  ColliderShape desc = descIn;
+  Vector3 s = Abs(scaleIn);
+  Vector3 center = r->owner->center;
+  if (!IsFiniteVec(desc.size) || !std::isfinite(desc.radius) || !std::isfinite(desc.height) || !IsFiniteVec(s) ||
+      !IsFiniteVec(center)) {
+    // Keep the last good shape (or a unit one) rather than hand Bullet a NaN.
+    if (!r->reported)
+      Debug::LogError(r->owner->GetType().name() + " on " + r->owner->gameObject()->path() +
+                      ": size, centre or scale is not a finite number; the collider keeps its last good shape");
+    r->reported = true;
+    if (r->shape) return false;
+    desc = ColliderShape{desc.kind};
+    s = Vector3::one();
+    center = {};
+  }
   if (r->shape && desc == r->desc && s == r->scale && center == r->center) return false;
   r->desc = desc;
   r->scale = s;
@@ -455,7 +472,7 @@ void World::Detach(ColliderRec* r) {
 void World::CreateBody(BodyRec* b) {
   Rigidbody* rb = b->owner;
   b->compound = std::make_unique<btCompoundShape>(false);
-  btRigidBody::btRigidBodyConstructionInfo ci(std::max(rb->mass, 1e-4f), nullptr, b->compound.get());
+  btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, b->compound.get());
   ci.m_startWorldTransform = PoseOf(rb->transform());
   ci.m_linearDamping = 0;
   ci.m_angularDamping = 0;
@@ -488,7 +505,13 @@ void World::UpdateMassProps(BodyRec* b) {
     body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
     body->setCollisionFlags(flags);
-    const float m = std::max(rb->mass, 1e-4f);
+    float m = rb->mass;
+    if (!std::isfinite(m) || m <= 0.0f) {
+      if (!b->reported)
+        Debug::LogError("Rigidbody on " + rb->gameObject()->path() + ": mass must be a positive number; using 1");
+      b->reported = true;
+      m = 1.0f;
+    }
     btVector3 inertia(m * 0.4f, m * 0.4f, m * 0.4f);
     if (b->compound->getNumChildShapes() > 0) body->getCollisionShape()->calculateLocalInertia(m, inertia);
     body->setMassProps(m, inertia);
@@ -671,6 +694,13 @@ void World::SyncPoses() {
     Transform* bt = b->owner->transform();
     const uint32_t v = bt->version();
     const bool moved = v != b->version;
+    if (moved && !IsFinitePose(bt)) {
+      if (!b->reported)
+        Debug::LogError("Rigidbody on " + b->owner->gameObject()->path() + ": its transform is not finite; the body stays where it was");
+      b->reported = true;
+      b->version = v;
+      continue;
+    }
     if (moved) {
       btTransform pose = PoseOf(bt);
       b->body->setWorldTransform(pose);
@@ -721,6 +751,14 @@ void World::SyncPoses() {
     const uint32_t v = t->version();
     const ColliderShape desc = r->owner->shape();
     if (v == r->version && desc == r->desc && r->owner->center == r->center) continue;
+    if (!IsFinitePose(t)) {
+      if (!r->reported)
+        Debug::LogError(r->owner->GetType().name() + " on " + r->owner->gameObject()->path() +
+                        ": its transform is not finite; the collider stays where it was");
+      r->reported = true;
+      r->version = v;
+      continue;
+    }
     if (desc.kind == ColliderShape::Kind::Mesh && v != r->version) {
       // Scale is baked into the triangles; rebuild only if it changed.
       if (Abs(t->lossyScale()) != r->scale) {
@@ -758,7 +796,7 @@ void World::ApplyForces(float dt) {
       body->activate(true);
       rb->wakeRequested_ = false;
     }
-    const Vector3 f = rb->force_ + rb->accel_ * b->mass;
+    const Vector3 f = rb->force_ + rb->accel_ * (1.0f / std::max(body->getInvMass(), 1e-6f));
     Vector3 tq = rb->torque_;
     if (rb->angularAccel_ != Vector3::zero()) {
       btMatrix3x3 inertia = body->getInvInertiaTensorWorld().inverse();
@@ -771,6 +809,7 @@ void World::ApplyForces(float dt) {
     }
     rb->force_ = rb->torque_ = rb->accel_ = rb->angularAccel_ = {};
     if (body->isActive()) {
+      // Negative or NaN drag counts as none.
       if (rb->drag > 0) body->setLinearVelocity(body->getLinearVelocity() / (1.0f + rb->drag * dt));
       if (rb->angularDrag > 0) body->setAngularVelocity(body->getAngularVelocity() / (1.0f + rb->angularDrag * dt));
     }

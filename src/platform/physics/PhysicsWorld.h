@@ -46,6 +46,7 @@ struct ColliderRec {
   Vector3 scale{1, 1, 1};
   unsigned meshRevision = 0;
   uint32_t version = 0;     // static: transform version; attached: version relative to the body
+  bool reported = false;    // a bad size or pose was logged once
   btTransform local = btTransform::getIdentity();  // attached: pose in the body's frame
 };
 
@@ -64,6 +65,7 @@ struct BodyRec {
   CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
   int layer = 0;
   uint32_t version = 0;
+  bool reported = false;
   bool massDirty = true;
   bool readd = false;
   bool direct = false;  // one part at the body's origin: its shape is the body's shape

@@ -68,6 +68,8 @@ class Rigidbody : public Behaviour {
   Vector3 accel_, angularAccel_;        // mass-independent parts
   bool wakeRequested_ = false;
   bool sleepRequested_ = false;
+  bool reportedBadInput_ = false;
+  bool Accept(const Vector3& v, const char* what);
 };
 
 }  // namespace wl
