@@ -1,0 +1,68 @@
+#include "game/progress/AchievementsManager.h"
+
+#include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/ui/MainMenu.h"
+#include "platform/core/Application.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wl {
+
+WL_REGISTER_STRUCT(Achievements) {
+  r.Field("claimButton", &Achievements::claimButton);
+  r.Field("claimedImage", &Achievements::claimedImage);
+  r.Field("reward", &Achievements::reward);
+}
+
+WL_REGISTER(AchievementsManager) {
+  r.Field("achievements", &AchievementsManager::achievements);
+  r.Field("notification", &AchievementsManager::notification);
+  r.Field("canNotify", &AchievementsManager::canNotify);
+  r.Method("ClaimAchievement", &AchievementsManager::ClaimAchievement);
+}
+
+namespace {
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+// Entry numbers without keys (entry 0) read as locked and unclaimed.
+int Read(std::string_view key) { return key.empty() ? 0 : Prefs::GetInt(key); }
+}  // namespace
+
+void AchievementsManager::OnEnable() {
+  for (size_t i = 0; i < achievements.size(); ++i) {
+    const int n = static_cast<int>(i);
+    Achievements& a = achievements[i];
+    if (Read(PrefKeys::AchievementClaimed(n)) != 0) {
+      SetActive(a.claimedImage, true);
+      SetActive(a.claimButton, false);
+    } else {
+      SetActive(a.claimedImage, false);
+      const bool available = Read(PrefKeys::AchievementAvailable(n)) == 1;
+      SetActive(a.claimButton, available);
+      if (available) canNotify = true;
+    }
+  }
+  SetActive(notification, canNotify);
+  canNotify = false;
+}
+
+void AchievementsManager::ClaimAchievement(int i) {
+  if (i < 1 || i > PrefKeys::AchievementCount || i >= static_cast<int>(achievements.size())) {
+    Debug::LogWarning("achievements: no achievement " + std::to_string(i) + " to claim");
+    return;
+  }
+  // The button hides on the first press; a second press in the same frame must not pay again.
+  if (Prefs::GetInt(PrefKeys::AchievementClaimed(i)) != 0) return;
+  Prefs::SetInt(PrefKeys::AchievementClaimed(i), 1);
+  Prefs::SetInt(PrefKeys::AchievementAvailable(i), 0);
+  Achievements& a = achievements[i];
+  SetActive(a.claimButton, false);
+  SetActive(a.claimedImage, true);
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->AddCoins(a.reward);
+  SetActive(notification, false);
+  if (auto* menu = FindObjectOfType<MainMenu>(true)) menu->RefreshCoins();
+}
+
+}  // namespace wl

@@ -1,0 +1,92 @@
+#include "game/ui/LevelSelection.h"
+
+#include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/ui/MainMenu.h"
+#include "platform/core/Application.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wl {
+
+WL_REGISTER(LevelSelection) {
+  r.Field("vehicleSelectionPanel", &LevelSelection::vehicleSelectionPanel);
+  r.Field("modeSelectionPanel", &LevelSelection::modeSelectionPanel);
+  r.Field("levelButtons", &LevelSelection::levelButtons);
+  r.Field("careerModeSprite", &LevelSelection::careerModeSprite);
+  r.Field("racingModeSprite", &LevelSelection::racingModeSprite);
+  r.Field("modeImage", &LevelSelection::modeImage);
+  r.Method("SelectLevel", &LevelSelection::SelectLevel);
+  r.Method("Back", &LevelSelection::Back);
+  r.Method("CheckUnlockLevels", &LevelSelection::CheckUnlockLevels);
+}
+
+namespace {
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+// Raises an achievement's flag unless its reward was already taken.
+void RaiseAchievement(int n) {
+  if (Prefs::GetInt(PrefKeys::AchievementClaimed(n)) == 0) Prefs::SetInt(PrefKeys::AchievementAvailable(n), 1);
+}
+}  // namespace
+
+void LevelSelection::OnEnable() {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  const int mode = db ? db->GetCurrentMode() : 0;
+  if (Image* img = modeImage.get()) img->sprite = mode == 1 ? careerModeSprite : racingModeSprite;
+  CheckUnlockLevels();
+}
+
+void LevelSelection::CheckUnlockLevels() {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db) {
+    Debug::LogWarning("level screen: no progress store");
+    return;
+  }
+  const int count = db->GetCurrentMode() == 1 ? db->GetWaypointsLevelsUnlocked() : db->GetRacingLevelsUnlocked();
+  for (size_t i = 0; i < levelButtons.size(); ++i) {
+    Button* b = levelButtons[i].get();
+    if (!b) continue;
+    const bool open = static_cast<int>(i) <= count;
+    b->interactable = open;
+    if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
+  }
+  // A second pop-in would fight the first over the buttons' scale.
+  if (pop_) StopCoroutine(pop_);
+  if (gameObject()->activeInHierarchy()) pop_ = StartCoroutine(PopIn());
+  if (count >= 4) {
+    RaiseAchievement(4);
+    if (count >= 14) RaiseAchievement(6);
+  }
+}
+
+Routine LevelSelection::PopIn() {
+  Vector3 scale = Vector3::zero();
+  const Vector3 scaleInc{0.1f, 0.1f, 0.1f};
+  co_await wait;
+  for (int i = 0; i < kPopSteps; ++i) {
+    // 12 steps up to 1.2, 4 down to 0.8, 2 up to 1.0.
+    if (i < 12 || i >= 16)
+      scale = scale + scaleInc;
+    else
+      scale = scale - scaleInc;
+    for (auto& b : levelButtons)
+      if (Button* btn = b.get()) btn->transform()->SetLocalScale(scale);
+    if (i + 1 < kPopSteps) co_await wait;
+  }
+}
+
+void LevelSelection::SelectLevel(int i) {
+  gameObject()->SetActive(false);
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentLevel(i);
+  SetActive(vehicleSelectionPanel, true);
+  PlayClick();
+}
+
+void LevelSelection::Back() {
+  SetActive(modeSelectionPanel, true);
+  gameObject()->SetActive(false);
+  PlayClick();
+}
+
+}  // namespace wl

@@ -1,0 +1,194 @@
+#include "game/ui/MainMenu.h"
+
+#include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/ui/LevelSelection.h"
+#include "game/ui/VehicleSelection.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/rewards/DailyRewards.h"
+
+namespace wl {
+
+WL_REGISTER(MainMenu) {
+  r.Field("policyPanel", &MainMenu::policyPanel);
+  r.Field("mainPanel", &MainMenu::mainPanel);
+  r.Field("modePanel", &MainMenu::modePanel);
+  r.Field("vehicleSelectionPanel", &MainMenu::vehicleSelectionPanel);
+  r.Field("storePanel", &MainMenu::storePanel);
+  r.Field("settingsPanel", &MainMenu::settingsPanel);
+  r.Field("quitPanel", &MainMenu::quitPanel);
+  r.Field("coinsText", &MainMenu::coinsText);
+  r.Field("dailyRewardObj", &MainMenu::dailyRewardObj);
+  r.Field("privacyPolicyURL", &MainMenu::privacyPolicyURL);
+  r.Method("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+  r.Method("AcceptPolicy", &MainMenu::AcceptPolicy);
+  r.Method("DeclinePolicy", &MainMenu::DeclinePolicy);
+  r.Method("Play", &MainMenu::Play);
+  r.Method("OpenBikesPanel", &MainMenu::OpenBikesPanel);
+  r.Method("SelectMode", &MainMenu::SelectMode);
+  r.Method("BackFromModeSelection", &MainMenu::BackFromModeSelection);
+  r.Method("OpenStore", &MainMenu::OpenStore);
+  r.Method("OpenSettings", &MainMenu::OpenSettings);
+  r.Method("CloseSettings", &MainMenu::CloseSettings);
+  r.Method("RateUs", &MainMenu::RateUs);
+  r.Method("MoreGame", &MainMenu::MoreGame);
+  r.Method("Quit", &MainMenu::Quit);
+  r.Method("QuitYes", &MainMenu::QuitYes);
+  r.Method("QuitNo", &MainMenu::QuitNo);
+  r.Method("OnClaimPrizeDailyRewards", &MainMenu::OnClaimPrizeDailyRewards);
+}
+
+namespace {
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+// The highest vehicle index the daily prizes know of (vehicles 0..22).
+constexpr int kLastVehicle = 22;
+}  // namespace
+
+void PlayClick() {
+  if (SoundManager* s = SoundManager::instance.get()) s->PlayOneShotClip(s->buttonClickClip);
+}
+
+void MainMenu::Start() {
+  Time::SetTargetFrameRate(60);
+  Time::SetTimeScale(1.0f);  // a race left paused must not carry its pause into the menu
+  const bool accepted = Prefs::HasKey(PrefKeys::PrivacyPolicy);
+  SetActive(policyPanel, !accepted);
+  SetActive(dailyRewardObj, accepted);
+  if (!Prefs::HasKey(PrefKeys::Controls)) Prefs::SetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
+  if (!Prefs::HasKey(PrefKeys::Sound)) Prefs::SetFloat(PrefKeys::Sound, PrefKeys::SoundDefault);
+  RefreshCoins();
+  AudioListener::volume = Mathf::Clamp01(Prefs::GetFloat(PrefKeys::Sound));
+  // No banner advertising exists yet, so there is nothing left over to remove.
+}
+
+void MainMenu::OnEnable() {
+  if (listener_ == 0)
+    listener_ = DailyRewards::AddClaimListener([this](int day) { OnClaimPrizeDailyRewards(day); });
+}
+
+void MainMenu::OnDisable() {
+  DailyRewards::RemoveClaimListener(listener_);
+  listener_ = 0;
+}
+
+void MainMenu::RefreshCoins() {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
+}
+
+void MainMenu::PrivacyPolicy() { Application::OpenURL(privacyPolicyURL); }
+
+void MainMenu::AcceptPolicy() {
+  SetActive(policyPanel, false);
+  Prefs::SetInt(PrefKeys::PrivacyPolicy, 1);
+  SetActive(dailyRewardObj, true);
+}
+
+void MainMenu::DeclinePolicy() { Application::Quit(); }
+
+void MainMenu::OnClaimPrizeDailyRewards(int day) {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db) {
+    Debug::LogWarning("daily reward: no progress store, prize not paid");
+    return;
+  }
+  switch (day) {
+    case 1: db->AddCoins(2500); RefreshCoins(); break;
+    case 2:
+      for (int i = 1; i <= kLastVehicle; ++i) {
+        if (db->GetVehicleUnlock(i) == 0) {
+          db->SetVehicleUnlock(i);
+          break;
+        }
+      }
+      break;
+    case 3: db->AddCoins(10000); RefreshCoins(); break;
+    case 4: db->AddCoins(25000); RefreshCoins(); break;
+    case 5: db->AddCoins(50000); RefreshCoins(); break;
+    case 6:
+      for (int i = 0; i <= 9; ++i) db->SetVehicleUnlock(i);
+      if (auto* vs = FindObjectOfType<VehicleSelection>()) vs->MarkAllOwned();
+      break;
+    case 7:
+      db->AddCoins(50000);
+      RefreshCoins();
+      db->SetWaypointsLevelsUnlocked(19);
+      db->SetRacingLevelsUnlocked(19);
+      if (auto* ls = FindObjectOfType<LevelSelection>()) ls->CheckUnlockLevels();
+      break;
+    default: break;
+  }
+}
+
+void MainMenu::Play() {
+  SetActive(modePanel, true);
+  SetActive(mainPanel, false);
+  PlayClick();
+}
+
+void MainMenu::OpenBikesPanel() {
+  SetActive(modePanel, false);
+  SetActive(vehicleSelectionPanel, true);
+  PlayClick();
+}
+
+void MainMenu::SelectMode(int i) {
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(i);
+  SetActive(vehicleSelectionPanel, true);
+  SetActive(modePanel, false);
+  PlayClick();
+}
+
+void MainMenu::BackFromModeSelection() {
+  SetActive(modePanel, false);
+  SetActive(mainPanel, true);
+  PlayClick();
+}
+
+void MainMenu::OpenStore() {
+  SetActive(storePanel, true);
+  PlayClick();
+}
+
+void MainMenu::OpenSettings() {
+  SetActive(settingsPanel, true);
+  PlayClick();
+}
+
+void MainMenu::CloseSettings() {
+  SetActive(settingsPanel, false);
+  PlayClick();
+}
+
+void MainMenu::RateUs() {
+  PlayClick();
+  Application::OpenURL("market://details?id=" + Application::identifier());
+}
+
+void MainMenu::MoreGame() {
+  PlayClick();
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db || db->moreGamesURL.empty()) {
+    Debug::LogWarning("more games: no address set");
+    return;
+  }
+  Application::OpenURL(db->moreGamesURL);
+}
+
+void MainMenu::Quit() { SetActive(quitPanel, true); }
+
+void MainMenu::QuitYes() {
+  PlayClick();
+  Application::Quit();
+}
+
+void MainMenu::QuitNo() { SetActive(quitPanel, false); }
+
+}  // namespace wl

@@ -1,0 +1,60 @@
+// The main menu: prepares the run's global state when the menu scene starts, holds the daily
+// rewards behind the privacy-policy gate on a first run, pays the daily prize, and routes the
+// menu's buttons to the other screens.
+#pragma once
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+class MainMenu : public Behaviour {
+  WL_COMPONENT(MainMenu, Behaviour)
+ public:
+  Ref<GameObject> policyPanel;
+  Ref<GameObject> mainPanel;
+  Ref<GameObject> modePanel;
+  Ref<GameObject> vehicleSelectionPanel;
+  Ref<GameObject> storePanel;
+  Ref<GameObject> settingsPanel;
+  Ref<GameObject> quitPanel;
+  Ref<Text> coinsText;
+  Ref<GameObject> dailyRewardObj;
+  // The policy page the gate links to (the store's own copy of the address is never read).
+  std::string privacyPolicyURL = "https://wakeline.example/privacy";
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void PrivacyPolicy();
+  void AcceptPolicy();
+  void DeclinePolicy();
+  void Play();
+  void OpenBikesPanel();
+  void SelectMode(int i);
+  void BackFromModeSelection();
+  void OpenStore();
+  void OpenSettings();
+  void CloseSettings();
+  void RateUs();
+  void MoreGame();
+  void Quit();
+  void QuitYes();
+  void QuitNo();
+
+  // The daily rewards package's claim event, with the day number 1..7.
+  void OnClaimPrizeDailyRewards(int day);
+  // Writes the store's balance into coinsText.
+  void RefreshCoins();
+
+ private:
+  int listener_ = 0;
+};
+
+// Plays the shared click sound if the sound manager is alive.
+void PlayClick();
+
+}  // namespace wl

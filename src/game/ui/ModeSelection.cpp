@@ -1,0 +1,80 @@
+#include "game/ui/ModeSelection.h"
+
+#include "game/progress/DatabaseManager.h"
+#include "game/ui/MainMenu.h"
+
+namespace wl {
+
+WL_REGISTER(ModeSelection) {
+  r.Field("vehicleSelection", &ModeSelection::vehicleSelection);
+  r.Field("mainPanel", &ModeSelection::mainPanel);
+  r.Field("levelSelection", &ModeSelection::levelSelection);
+  r.Field("levelButtons", &ModeSelection::levelButtons);
+  r.Field("content", &ModeSelection::content);
+  r.Field("isLevelOpen", &ModeSelection::isLevelOpen);
+  r.Field("targetPos", &ModeSelection::targetPos);
+  r.Method("OnClickFreeMode", &ModeSelection::OnClickFreeMode);
+  r.Method("OnClickLevelMode", &ModeSelection::OnClickLevelMode);
+  r.Method("SelectMode", &ModeSelection::SelectMode);
+  r.Method("SelectLevel", &ModeSelection::SelectLevel);
+  r.Method("Back", &ModeSelection::Back);
+}
+
+namespace {
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+}  // namespace
+
+void ModeSelection::OnClickFreeMode() {
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(0);
+  SetActive(vehicleSelection, true);
+  gameObject()->SetActive(false);
+  PlayClick();
+}
+
+void ModeSelection::SelectMode(int i) {
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(i);
+  gameObject()->SetActive(false);
+  PlayClick();
+  SetActive(i != 0 ? levelSelection : vehicleSelection, true);
+}
+
+void ModeSelection::SelectLevel(int i) {
+  if (DatabaseManager* db = DatabaseManager::instance.get()) {
+    db->SetCurrentMode(1);
+    db->SetCurrentLevel(i);
+  }
+  SetActive(vehicleSelection, true);
+  gameObject()->SetActive(false);
+  PlayClick();
+}
+
+void ModeSelection::Back() {
+  SetActive(mainPanel, true);
+  gameObject()->SetActive(false);
+  PlayClick();
+}
+
+void ModeSelection::OnClickLevelMode() {
+  if (RectTransform* c = content.get()) {
+    const float height = c->rect().height > 0 ? c->rect().height : c->sizeDelta.y;
+    c->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, isLevelOpen ? kFoldedWidth : kUnfoldedWidth);
+    c->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
+  }
+  for (auto& b : levelButtons)
+    if (Button* btn = b.get()) btn->gameObject()->SetActive(!isLevelOpen);
+  if (!isLevelOpen) StartCoroutine(Scroll());
+  isLevelOpen = !isLevelOpen;
+  PlayClick();
+}
+
+Routine ModeSelection::Scroll() {
+  for (int step = 0; step < kScrollSteps; ++step) {
+    if (RectTransform* c = content.get())
+      c->anchoredPosition = Vector2::Lerp(c->anchoredPosition, Vector2{targetPos.x, targetPos.y}, 0.1f);
+    co_await wait;
+  }
+}
+
+}  // namespace wl

@@ -1,0 +1,81 @@
+#include "game/ui/Settings.h"
+
+#include "game/progress/PrefKeys.h"
+#include "game/ui/MainMenu.h"
+#include "platform/core/Application.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/QualitySettings.h"
+
+namespace wl {
+
+WL_REGISTER(Settings) {
+  r.Field("qualityTicks", &Settings::qualityTicks);
+  r.Field("controlTicks", &Settings::controlTicks);
+  r.Field("controlHovers", &Settings::controlHovers);
+  r.Field("volumeSlider", &Settings::volumeSlider);
+  r.Field("settingsPanel", &Settings::settingsPanel);
+  r.Method("SetQuality", &Settings::SetQuality);
+  r.Method("SetControls", &Settings::SetControls);
+  r.Method("OnVolumeChanged", &Settings::OnVolumeChanged);
+  r.Method("Back", &Settings::Back);
+}
+
+namespace {
+void ShowOnly(const std::vector<Ref<GameObject>>& marks, int which) {
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (GameObject* g = marks[i].get()) g->SetActive(static_cast<int>(i) == which);
+}
+}  // namespace
+
+void Settings::Start() {
+  const int q = Prefs::GetInt(PrefKeys::QualityLevel, PrefKeys::QualityLevelDefault);
+  if (q >= 1 && q <= 3) {
+    ShowQuality(q);
+    QualitySettings::SetQualityLevel(q - 1);
+  }
+  const int c = Prefs::GetInt(PrefKeys::Controls);
+  ShowControls(c == 0 || c == 1 ? c : 2);
+  if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound));
+}
+
+void Settings::ShowQuality(int quality) { ShowOnly(qualityTicks, quality - 1); }
+
+void Settings::ShowControls(int type) {
+  ShowOnly(controlTicks, type);
+  ShowOnly(controlHovers, type);
+}
+
+void Settings::SetQuality(int quality) {
+  if (quality < 1 || quality > 3) {
+    Debug::LogWarning("settings: quality must be 1, 2 or 3, got " + std::to_string(quality));
+    return;
+  }
+  ShowQuality(quality);
+  Prefs::SetInt(PrefKeys::QualityLevel, quality);
+  QualitySettings::SetQualityLevel(quality - 1);
+  PlayClick();
+}
+
+void Settings::SetControls(int type) {
+  if (type < 0 || type > 2) {
+    Debug::LogWarning("settings: control type must be 0, 1 or 2, got " + std::to_string(type));
+    return;
+  }
+  ShowControls(type);
+  Prefs::SetInt(PrefKeys::Controls, type);
+  PlayClick();
+}
+
+void Settings::OnVolumeChanged(float value) {
+  value = Mathf::Clamp01(value);
+  Prefs::SetFloat(PrefKeys::Sound, value);
+  AudioListener::volume = value;
+}
+
+void Settings::Back() {
+  GameObject* p = settingsPanel.get();
+  (p ? p : gameObject())->SetActive(false);
+}
+
+}  // namespace wl

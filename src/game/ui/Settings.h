@@ -1,0 +1,35 @@
+// The settings panel: graphics quality (1 low, 2 medium, 3 high), control type (0 buttons,
+// 1 tilt, 2 steering wheel) and the master volume, all kept in the preference store.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Slider.h"
+
+namespace wl {
+
+class Settings : public Behaviour {
+  WL_COMPONENT(Settings, Behaviour)
+ public:
+  // Tick marks of the quality choices low, medium, high.
+  std::vector<Ref<GameObject>> qualityTicks;
+  // Tick and hover marks of the control types buttons, tilt, steering wheel.
+  std::vector<Ref<GameObject>> controlTicks;
+  std::vector<Ref<GameObject>> controlHovers;
+  Ref<Slider> volumeSlider;
+  Ref<GameObject> settingsPanel;
+
+  void Start() override;
+
+  void SetQuality(int quality);  // 1, 2 or 3
+  void SetControls(int type);    // 0, 1 or 2
+  void OnVolumeChanged(float value);
+  void Back();
+
+ private:
+  void ShowQuality(int quality);
+  void ShowControls(int type);
+};
+
+}  // namespace wl

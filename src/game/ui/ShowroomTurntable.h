@@ -1,0 +1,15 @@
+// Turns a display vehicle slowly about the vertical axis.
+#pragma once
+
+#include "platform/core/GameObject.h"
+
+namespace wl {
+
+class ShowroomTurntable : public Behaviour {
+  WL_COMPONENT(ShowroomTurntable, Behaviour)
+ public:
+  float degreesPerSecond = 20.0f;
+  void Update() override;
+};
+
+}  // namespace wl

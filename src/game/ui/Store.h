@@ -1,0 +1,44 @@
+// The coin store: four free coin packs paid for watching rewarded videos, two after one video and
+// two after a run of 5 or 10, with progress labels. Payouts arrive through RewardUser.
+#pragma once
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+class Store : public Behaviour {
+  WL_COMPONENT(Store, Behaviour)
+ public:
+  Ref<Text> coinsText;
+  Ref<Text> reward1Text;
+  Ref<Text> reward2Text;
+  Ref<Text> reward3Text;
+  Ref<GameObject> storePanel;
+  int v2Count = 0;
+  int v3Count = 0;
+  int currentReward = 0;
+  int v1Target = 1;
+  int v2Target = 5;
+  int v3Target = 10;
+
+  void OnEnable() override;
+
+  void RewardCoinPack1();
+  void RewardCoinPack2();
+  void RewardCoinPack3();
+  void RewardCoinPack4();
+  void RewardUser();
+  void OpenStore();
+  void CloseStore();
+
+  // The store shown now, if any (where a reward goes when no race controller is alive).
+  static Store* Shown();
+
+ private:
+  void Request(int pack);
+  void ShowCoins();
+  void ShowLabels();
+};
+
+}  // namespace wl

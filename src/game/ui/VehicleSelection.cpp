@@ -1,0 +1,226 @@
+#include "game/ui/VehicleSelection.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/ui/MainMenu.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wl {
+
+WL_REGISTER(VehicleSelection) {
+  r.Field("selectButton", &VehicleSelection::selectButton);
+  r.Field("buyButton", &VehicleSelection::buyButton);
+  r.Field("modeSelectionPanel", &VehicleSelection::modeSelectionPanel);
+  r.Field("notEnoughCashPanel", &VehicleSelection::notEnoughCashPanel);
+  r.Field("storePanel", &VehicleSelection::storePanel);
+  r.Field("raceFillBar", &VehicleSelection::raceFillBar);
+  r.Field("brakeFillBar", &VehicleSelection::brakeFillBar);
+  r.Field("handlingFillBar", &VehicleSelection::handlingFillBar);
+  r.Field("raceText", &VehicleSelection::raceText);
+  r.Field("brakeText", &VehicleSelection::brakeText);
+  r.Field("handlingText", &VehicleSelection::handlingText);
+  r.Field("priceText", &VehicleSelection::priceText);
+  r.Field("coinsText", &VehicleSelection::coinsText);
+  r.Field("currentVehicle", &VehicleSelection::currentVehicle);
+  r.Field("prices", &VehicleSelection::prices);
+  r.Field("race", &VehicleSelection::race);
+  r.Field("brake", &VehicleSelection::brake);
+  r.Field("handling", &VehicleSelection::handling);
+  r.Field("psBuyVehicle", &VehicleSelection::psBuyVehicle);
+  r.Field("allVehiclesCamera", &VehicleSelection::allVehiclesCamera);
+  r.Field("oneVehicleCamera", &VehicleSelection::oneVehicleCamera);
+  r.Field("lookAtPos2", &VehicleSelection::lookAtPos2);
+  r.Field("percentage", &VehicleSelection::percentage);
+  r.Field("cameraObj", &VehicleSelection::cameraObj);
+  r.Field("lookAtPos", &VehicleSelection::lookAtPos);
+  r.Field("tempVector", &VehicleSelection::tempVector);
+  r.Field("targetPos", &VehicleSelection::targetPos);
+  r.Field("vehicles", &VehicleSelection::vehicles);
+  r.Field("pos", &VehicleSelection::pos);
+  r.Field("loadingPanel", &VehicleSelection::loadingPanel);
+  r.Field("loadingSlider", &VehicleSelection::loadingSlider);
+  r.Field("progressText", &VehicleSelection::progressText);
+  r.Method("Next", &VehicleSelection::Next);
+  r.Method("Previous", &VehicleSelection::Previous);
+  r.Method("BuyVehicle", &VehicleSelection::BuyVehicle);
+  r.Method("OpenStore", &VehicleSelection::OpenStore);
+  r.Method("Back", &VehicleSelection::Back);
+  r.Method("CloseNotEnoughCashPanel", &VehicleSelection::CloseNotEnoughCashPanel);
+  r.Method("Continue", &VehicleSelection::Continue);
+}
+
+namespace {
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+float At(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
+}  // namespace
+
+Vector3 VehicleSelection::VehiclePosition(int i) const {
+  if (i >= 0 && i < static_cast<int>(vehicles.size()))
+    if (GameObject* g = vehicles[i].get()) return g->transform()->position();
+  return Vector3::zero();
+}
+
+void VehicleSelection::Awake() {
+  vehiclesUnlocked.assign(prices.size(), false);
+  pos = VehiclePosition(currentVehicle);
+  label_.reserve(32);
+}
+
+void VehicleSelection::OnEnable() {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
+  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size())) SetActive(vehicles[currentVehicle], true);
+  for (size_t i = 0; i < vehiclesUnlocked.size(); ++i)
+    vehiclesUnlocked[i] = db && db->GetVehicleUnlock(static_cast<int>(i)) != 0;
+  if (!vehiclesUnlocked.empty()) vehiclesUnlocked[0] = true;
+  targetPos = VehiclePosition(currentVehicle) + tempVector;
+  SetActive(allVehiclesCamera, true);
+  SetActive(oneVehicleCamera, false);
+}
+
+void VehicleSelection::OnDisable() {
+  SetActive(allVehiclesCamera, false);
+  const Vector3 at = VehiclePosition(currentVehicle);
+  if (GameObject* one = oneVehicleCamera.get()) {
+    one->transform()->SetRotation(Quaternion::identity());
+    one->SetActive(true);
+    one->transform()->SetPosition(at);
+  }
+  if (Transform* t = lookAtPos2.get()) t->SetPosition(at);
+}
+
+void VehicleSelection::Update() {
+  Image* bars[3] = {raceFillBar.get(), brakeFillBar.get(), handlingFillBar.get()};
+  Text* labels[3] = {raceText.get(), brakeText.get(), handlingText.get()};
+  const float ratings[3] = {At(race, currentVehicle), At(brake, currentVehicle), At(handling, currentVehicle)};
+  for (int k = 0; k < 3; ++k) {
+    if (!bars[k]) continue;
+    bars[k]->fillAmount = Mathf::Lerp(bars[k]->fillAmount, ratings[k], 0.05f);
+    if (labels[k]) {
+      // Rewritten only when the shown number changes, so steady frames build no strings.
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%d", Mathf::RoundToInt(bars[k]->fillAmount * 100.0f));
+      label_.assign(buf);
+      label_ += percentage;
+      if (labels[k]->text != label_) labels[k]->text = label_;
+    }
+  }
+  targetPos = VehiclePosition(currentVehicle) + tempVector;
+  const float dt = Time::deltaTime();
+  if (Transform* look = lookAtPos.get()) look->SetPosition(Vector3::Lerp(look->position(), pos, dt * 15.0f));
+  if (Transform* cam = cameraObj.get()) {
+    cam->SetPosition(Vector3::Lerp(cam->position(), targetPos, dt * 5.0f));
+    if (Transform* look = lookAtPos.get()) cam->LookAt(look);
+  }
+}
+
+void VehicleSelection::ShowButtonsFor(int i) {
+  const bool owned = IsOwned(i) != 0;
+  SetActive(selectButton, owned);
+  SetActive(buyButton, !owned);
+  if (!owned)
+    if (Text* t = priceText.get())
+      t->SetText("Buy: " + std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
+}
+
+int VehicleSelection::IsOwned(int i) const {
+  return i >= 0 && i < static_cast<int>(vehiclesUnlocked.size()) && vehiclesUnlocked[i] ? 1 : 0;
+}
+
+void VehicleSelection::Next() {
+  PlayClick();
+  const int n = static_cast<int>(vehicles.size());
+  if (n == 0) return;
+  const bool last = currentVehicle >= n - 1;
+  pos = last ? VehiclePosition(0) : VehiclePosition(currentVehicle) + Vector3{-kSpacing, 0, 0};
+  currentVehicle = last ? 0 : currentVehicle + 1;
+  targetPos = VehiclePosition(currentVehicle) + tempVector;
+  ShowButtonsFor(currentVehicle);
+}
+
+void VehicleSelection::Previous() {
+  PlayClick();
+  const int n = static_cast<int>(vehicles.size());
+  if (n == 0) return;
+  const bool first = currentVehicle <= 0;
+  pos = first ? VehiclePosition(n - 1) : VehiclePosition(currentVehicle) + Vector3{kSpacing, 0, 0};
+  currentVehicle = first ? n - 1 : currentVehicle - 1;
+  targetPos = VehiclePosition(currentVehicle) + tempVector;
+  ShowButtonsFor(currentVehicle);
+}
+
+void VehicleSelection::BuyVehicle() {
+  PlayClick();
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db || currentVehicle < 0 || currentVehicle >= static_cast<int>(prices.size())) {
+    Debug::LogWarning("showroom: nothing to buy (no store or no price for this vehicle)");
+    return;
+  }
+  const int price = prices[currentVehicle];
+  if (db->GetCoins() < price) {
+    SetActive(notEnoughCashPanel, true);
+    return;
+  }
+  if (currentVehicle < static_cast<int>(vehiclesUnlocked.size())) vehiclesUnlocked[currentVehicle] = true;
+  db->SetVehicleUnlock(currentVehicle);
+  db->SubtractCoins(price);
+  if (Text* t = coinsText.get()) t->SetText(std::to_string(db->GetCoins()));
+  SetActive(buyButton, false);
+  SetActive(selectButton, true);
+  if (SoundManager* s = SoundManager::instance.get()) s->PlayOneShotClip(s->purchaseClip);
+  if (currentVehicle == 4 && Prefs::GetInt(PrefKeys::AchievementClaimed(2)) == 0)
+    Prefs::SetInt(PrefKeys::AchievementAvailable(2), 1);
+  if (ParticleSystem* ps = psBuyVehicle.get()) {
+    ps->transform()->SetPosition(VehiclePosition(currentVehicle));
+    ps->Play();
+  }
+}
+
+void VehicleSelection::MarkAllOwned() {
+  for (size_t i = 0; i < vehiclesUnlocked.size(); ++i) vehiclesUnlocked[i] = true;
+}
+
+void VehicleSelection::OpenStore() {
+  SetActive(storePanel, true);
+  PlayClick();
+}
+
+void VehicleSelection::Back() {
+  gameObject()->SetActive(false);
+  SetActive(modeSelectionPanel, true);
+  PlayClick();
+}
+
+void VehicleSelection::CloseNotEnoughCashPanel() { SetActive(notEnoughCashPanel, false); }
+
+void VehicleSelection::Continue() {
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentVehicle(currentVehicle);
+  SetActive(loadingPanel, true);
+  StartCoroutine(LoadGame());
+}
+
+Routine VehicleSelection::LoadGame() {
+  co_await NextFrame{};
+  load_ = SceneManager::LoadSceneAsync("game");
+  if (!load_) co_return;
+  while (!load_->isDone() && !load_->failed()) {
+    const float p = load_->progress();
+    if (Text* t = progressText.get()) t->SetText(std::to_string(static_cast<int>(p * 100.0f)) + "%");
+    if (Slider* s = loadingSlider.get()) s->SetValueWithoutNotify(p);
+    co_await NextFrame{};
+  }
+  if (load_->failed()) {
+    Debug::LogError("showroom: the race scene could not be loaded");
+    SetActive(loadingPanel, false);
+  }
+}
+
+}  // namespace wl

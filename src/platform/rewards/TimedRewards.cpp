@@ -1,0 +1,131 @@
+#include "platform/rewards/TimedRewards.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/core/Application.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/rewards/RewardsClock.h"
+
+namespace wl {
+
+WL_REGISTER_STRUCT(TimedReward) {
+  r.Field("unit", &TimedReward::unit);
+  r.Field("reward", &TimedReward::reward);
+}
+
+WL_REGISTER(TimedRewards) {
+  r.Field("rewards", &TimedRewards::rewards);
+  r.Field("cooldownSeconds", &TimedRewards::cooldownSeconds);
+  r.Field("claimButtons", &TimedRewards::claimButtons);
+  r.Field("timerText", &TimedRewards::timerText);
+  r.Method("ClaimReward", &TimedRewards::ClaimReward);
+}
+
+Ref<TimedRewards> TimedRewards::instance;
+
+namespace {
+constexpr const char* kTimedRewardsTime = "TimedRewardsTime";
+
+std::vector<std::pair<int, std::function<void(int)>>>& Listeners() {
+  static std::vector<std::pair<int, std::function<void(int)>>> l;
+  return l;
+}
+int g_nextHandle = 1;
+
+// Unix seconds of the last claim; -1 when never claimed or unreadable.
+int64_t LastClaim() {
+  if (!Prefs::HasKey(kTimedRewardsTime)) return -1;
+  const std::string s = Prefs::GetString(kTimedRewardsTime);
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || !end || *end != '\0' || v < 0) {
+    Debug::LogWarning("timed rewards: the stored claim time is unreadable; the rewards are open");
+    return -1;
+  }
+  return v;
+}
+}  // namespace
+
+void TimedRewards::Awake() {
+  instance = this;
+  lastClaim_ = LastClaim();
+}
+
+void TimedRewards::OnEnable() {
+  lastClaim_ = LastClaim();
+  shownLeft_ = -2;
+  ShowState(SecondsLeft());
+}
+
+int64_t TimedRewards::SecondsLeft() const {
+  const int64_t last = lastClaim_;
+  if (last < 0) return 0;
+  const int64_t now = RewardsClock::Now();
+  // A clock set back before the last claim counts the cooldown from the claim, never from now.
+  const int64_t elapsed = now - last;
+  const int64_t cd = cooldownSeconds > 0 ? cooldownSeconds : 0;
+  if (elapsed < 0) return cd;
+  return elapsed >= cd ? 0 : cd - elapsed;
+}
+
+void TimedRewards::Update() { ShowState(SecondsLeft()); }
+
+void TimedRewards::ShowState(int64_t left) {
+  if (left == shownLeft_) return;
+  const bool ready = left == 0;
+  if (ready != (shownLeft_ == 0) || shownLeft_ == -2)
+    for (auto& b : claimButtons)
+      if (Button* btn = b.get()) btn->gameObject()->SetActive(ready);
+  shownLeft_ = left;
+  if (Text* t = timerText.get()) {
+    if (ready) {
+      std::snprintf(timer_, sizeof timer_, "Gift ready");
+    } else {
+      std::snprintf(timer_, sizeof timer_, "Next gift in %02lld:%02lld:%02lld", static_cast<long long>(left / 3600),
+                    static_cast<long long>(left / 60 % 60), static_cast<long long>(left % 60));
+    }
+    t->text.assign(timer_);
+  }
+}
+
+void TimedRewards::ClaimReward(int index) {
+  if (index < 0 || index >= static_cast<int>(rewards.size())) {
+    Debug::LogWarning("timed rewards: no reward " + std::to_string(index));
+    return;
+  }
+  if (SecondsLeft() > 0) {
+    Debug::Log("timed rewards: not ready yet");
+    return;
+  }
+  lastClaim_ = RewardsClock::Now();
+  Prefs::SetString(kTimedRewardsTime, std::to_string(lastClaim_));
+  shownLeft_ = -2;
+  ShowState(SecondsLeft());
+  for (auto& [h, f] : std::vector(Listeners())) f(index);
+}
+
+const TimedReward& TimedRewards::GetReward(int index) {
+  static const TimedReward none;
+  TimedRewards* t = instance.get();
+  if (!t || index < 0 || index >= static_cast<int>(t->rewards.size())) return none;
+  return t->rewards[index];
+}
+
+int TimedRewards::AddClaimListener(std::function<void(int)> f) {
+  const int h = g_nextHandle++;
+  Listeners().emplace_back(h, std::move(f));
+  return h;
+}
+
+void TimedRewards::RemoveClaimListener(int handle) {
+  auto& l = Listeners();
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i].first == handle) {
+      l.erase(l.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+}  // namespace wl
