@@ -137,9 +137,10 @@ TEST_F(PhysicsTest, DeactivationRemovesBodiesAndVelocityCanBeRestored) {
   EXPECT_NEAR(rb->velocity().x, saved.x, 1e-3f);
   EXPECT_EQ(rb->angularVelocity(), Vector3::zero());  // spin is not restored
 
-  // A ball resting on a shelf falls once the shelf is deactivated, and again once destroyed.
-  Steps(30);
+  // A ball asleep on a shelf falls once the shelf is deactivated, and again once destroyed.
+  Steps(150);
   EXPECT_NEAR(Find("rest")->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_TRUE(Get<Rigidbody>("rest")->IsSleeping());
   GameObject* shelf = Find("Shelf");
   shelf->SetActive(false);
   Steps(20);
@@ -147,8 +148,9 @@ TEST_F(PhysicsTest, DeactivationRemovesBodiesAndVelocityCanBeRestored) {
   shelf->SetActive(true);
   Find("rest")->transform()->SetPosition({20, 0.5f, 0});
   Get<Rigidbody>("rest")->SetVelocity({});
-  Steps(20);
+  Steps(150);
   EXPECT_NEAR(Find("rest")->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_TRUE(Get<Rigidbody>("rest")->IsSleeping());
   Destroy(shelf);
   Steps(20);
   EXPECT_LT(Find("rest")->transform()->position().y, 0.0f);

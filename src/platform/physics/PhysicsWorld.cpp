@@ -460,6 +460,7 @@ void World::Detach(ColliderRec* r) {
     b->massDirty = true;
     b->readd = b->inWorld;
   } else if (r->object) {
+    if (!b && !r->trigger) WakeAround(r->object.get());  // what rested on it must fall
     world_->removeCollisionObject(r->object.get());
     r->object.reset();
     if (b) std::erase(b->triggers, r);
@@ -479,6 +480,8 @@ void World::CreateBody(BodyRec* b) {
   b->body = std::make_unique<btRigidBody>(ci);
   b->body->setUserIndex(kBodyObject);
   b->body->setUserPointer(b);
+  // Bullet's defaults suit metres; in this world's smaller units they would stop slow rollers.
+  b->body->setSleepingThresholds(0.1f, 0.1f);
   b->kinematic = rb->isKinematic;
   b->mass = rb->mass;
   b->useGravity = rb->useGravity;
@@ -586,6 +589,19 @@ void World::RemoveBody(BodyRec* b) {
   if (Rigidbody* rb = b->owner) {
     rb->velocity_ = rb->angularVelocity_ = {};
     rb->force_ = rb->torque_ = rb->accel_ = rb->angularAccel_ = {};
+  }
+}
+
+// Wakes the sleeping bodies near a static collider that moves or goes away.
+void World::WakeAround(const btCollisionObject* o) {
+  btVector3 mn, mx;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+  const btVector3 pad(0.1f, 0.1f, 0.1f);
+  for (auto& b : bodies_) {
+    if (!b->inWorld || b->kinematic || b->body->isActive()) continue;
+    btVector3 bmn, bmx;
+    b->body->getAabb(bmn, bmx);
+    if (TestAabbAgainstAabb2(mn - pad, mx + pad, bmn, bmx)) b->body->activate(true);
   }
 }
 
@@ -769,8 +785,10 @@ void World::SyncPoses() {
       RefreshShape(r, desc, t->lossyScale());
     }
     r->version = v;
+    if (!r->trigger) WakeAround(r->object.get());
     r->object->setWorldTransform(ShapePose(t, r->center, r->scale, r->desc));
     world_->updateSingleAabb(r->object.get());
+    if (!r->trigger) WakeAround(r->object.get());
   }
 }
 

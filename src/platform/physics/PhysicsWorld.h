@@ -133,6 +133,7 @@ class World : public EngineSystem {
   void ChooseShape(BodyRec* b);
   void RebuildBody(BodyRec* b);
   void PurgeContacts(const ColliderRec* r);
+  void WakeAround(const btCollisionObject* o);
   BodyRec* FindBody(Collider* c) const;
   bool BuildShape(ColliderRec* r);  // false: the collider cannot be built
   bool RefreshShape(ColliderRec* r, const ColliderShape& desc, const Vector3& scale);
