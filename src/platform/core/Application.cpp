@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -47,18 +48,90 @@ bool Application::quitRequested() { return App().quit; }
 void Application::ClearQuit() { App().quit = false; }
 const std::string& Application::lastOpenedURL() { return App().lastUrl; }
 
+namespace {
+bool Unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+bool Hex(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// Percent-encodes a query value (RFC 3986 unreserved characters stay; an existing %XX stays).
+void EncodeValue(std::string_view v, std::string& out) {
+  static const char* kHex = "0123456789ABCDEF";
+  for (size_t i = 0; i < v.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    if (Unreserved(c)) {
+      out += static_cast<char>(c);
+    } else if (c == '%' && i + 2 < v.size() && Hex(static_cast<unsigned char>(v[i + 1])) &&
+               Hex(static_cast<unsigned char>(v[i + 2]))) {
+      out += v.substr(i, 3);
+      i += 2;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+}  // namespace
+
+std::string Application::PrepareURL(const std::string& url, std::string& error) {
+  static constexpr std::string_view kMarketDetails = "market://details?id=";
+  std::string u = url;
+  // The desktop has no store app: a store page opens as the web store's details page.
+  if (u.rfind(kMarketDetails, 0) == 0 && App().platform != RuntimePlatform::Android)
+    u = Setting("storeWebDetailsURL", "https://play.google.com/store/apps/details?id=") + u.substr(kMarketDetails.size());
+  const bool web = u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0;
+  const bool market = u.rfind("market://", 0) == 0 && App().platform == RuntimePlatform::Android;
+  if (!web && !market) {
+    error = "an address with an unexpected scheme";
+    return {};
+  }
+  const size_t q = u.find('?');
+  // Blanks and control characters are only acceptable in the query, where they get encoded.
+  for (size_t i = 0; i < std::min(q, u.size()); ++i)
+    if (static_cast<unsigned char>(u[i]) <= 0x20 || u[i] == 0x7f) {
+      error = "an address with blanks or control characters";
+      return {};
+    }
+  if (q == std::string::npos) return u;
+  const size_t hash = u.find('#', q);
+  std::string out = u.substr(0, q + 1);
+  std::string_view query(u.data() + q + 1, (hash == std::string::npos ? u.size() : hash) - q - 1);
+  while (true) {
+    const size_t amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    const size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+      EncodeValue(pair, out);
+    } else {
+      EncodeValue(pair.substr(0, eq), out);
+      out += '=';
+      EncodeValue(pair.substr(eq + 1), out);
+    }
+    if (amp == std::string_view::npos) break;
+    out += '&';
+    query.remove_prefix(amp + 1);
+  }
+  if (hash != std::string::npos) out += u.substr(hash);
+  return out;
+}
+
 void Application::OpenURL(const std::string& url) {
-  App().lastUrl = url;
-  bool allowed = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("market://", 0) == 0;
-  if (!allowed) {
-    Debug::LogWarning("OpenURL refused an address with an unexpected scheme");
+  std::string error;
+  const std::string u = PrepareURL(url, error);
+  if (u.empty()) {
+    App().lastUrl.clear();
+    Debug::LogWarning("OpenURL refused " + error);
     return;
   }
-  Debug::Log("OpenURL " + url);
+  App().lastUrl = u;
+  Debug::Log("OpenURL " + u);
   // Headless runs (tests, bots) never start a browser.
   if (App().headless) return;
   pid_t pid = 0;
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  // An argument vector and no shell: nothing in the address is ever interpreted.
+  const char* argv[] = {"xdg-open", u.c_str(), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
     Debug::LogWarning("OpenURL: xdg-open is not available");
     return;

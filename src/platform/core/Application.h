@@ -28,9 +28,13 @@ class Application {
   static void Quit();
   static bool quitRequested();
   static void ClearQuit();
-  // Opens an address in the browser or store app (no shell; only http, https and market).
+  // Opens an address in the browser or store app (no shell; only http, https and, on Android,
+  // market). On other platforms "market://details?id=X" opens the web store's details page (the
+  // "storeWebDetailsURL" setting followed by X). Query names and values are percent-encoded.
   static void OpenURL(const std::string& url);
-  static const std::string& lastOpenedURL();
+  // The address OpenURL would open; empty with the reason when it refuses it.
+  static std::string PrepareURL(const std::string& url, std::string& error);
+  static const std::string& lastOpenedURL();  // empty after a refused address
 
   // Settings from --config (a flat JSON object); text values by key with a fallback.
   static std::string Setting(std::string_view key, std::string_view fallback = "");
