@@ -229,6 +229,7 @@ class AutopilotSystem final : public EngineSystem {
 
     const bool wantNitro = goal && reverseLeft_ <= 0.0f && absAngle < kNitroMaxAngle &&
                            distance > kNitroMinDistance && speed > kNitroMinSpeed;
+    if (nitroHeld_) stats.nitroTime += dt;
     Feed(vsi, steerOut, forward, reverse, hand, wantNitro, pressReset);
   }
 
@@ -264,6 +265,7 @@ class AutopilotSystem final : public EngineSystem {
 
   void SetNitro(VehicleStandardInput& vsi, bool on) {
     if (on == nitroHeld_) return;
+    if (on && !VehicleNitro1::UsesButton() && !nitroKeyUsable_) return;
     nitroHeld_ = on;
     if (VehicleNitro1::UsesButton()) {
       if (on)

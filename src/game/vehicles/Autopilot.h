@@ -20,6 +20,7 @@ class Autopilot {
     int resets = 0;            // times it pressed the reset key
     int targetsReached = 0;    // checkpoints or position checkpoints it steered through
     float longestStuck = 0.0f; // longest stretch in seconds without progress
+    float nitroTime = 0.0f;    // seconds it held nitro
   };
   // What the autopilot did since the game scene last loaded.
   static const Stats& stats();
