@@ -1,18 +1,42 @@
 // Leak checking with Mesa's software renderer: its driver keeps a few allocations for the life
 // of the process and is unloaded at exit, which leaves the leak checker unable to tell whose
 // they were. Keeping the driver loaded lets the suppressions below name it.
+#include <string>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:swrast_dri.so\n"
-         "leak:libgallium\n"
-         "leak:libLLVM\n"
-         "leak:libdbus-1.so\n";
-}
+#include <fstream>
 
 namespace {
-[[maybe_unused]] void* const kKeepDriver =
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+constexpr const char* kSuppressions =
+    "leak:swrast_dri.so\n"
+    "leak:libgallium\n"
+    "leak:libLLVM\n"
+    "leak:libdbus-1.so\n";
+[[maybe_unused]] void* const kKeepDriver = dlopen(kDriver, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }  // namespace
+
+extern "C" const char* __lsan_default_suppressions() { return kSuppressions; }
+extern "C" void __asan_init();
 #endif
+
+namespace wl::test {
+
+// Environment settings that give a sanitized child process (the game executable) the same
+// treatment: the driver preloaded after the sanitizer runtime, and the same suppressions.
+std::string SanitizerEnvironment(const std::string& scratchDir) {
+#if defined(__SANITIZE_ADDRESS__)
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&__asan_init), &info) || !info.dli_fname) return "";
+  const std::string file = scratchDir + "/lsan.supp";
+  std::ofstream(file) << kSuppressions;
+  return std::string("LD_PRELOAD=\"") + info.dli_fname + " " + kDriver + "\" LSAN_OPTIONS=suppressions=" + file;
+#else
+  (void)scratchDir;
+  return "";
+#endif
+}
+
+}  // namespace wl::test

@@ -8,6 +8,9 @@
 #include "RenderTest.h"
 
 namespace wl::test {
+
+std::string SanitizerEnvironment(const std::string& scratchDir);
+
 namespace {
 
 class ExecutableTest : public RenderTest {
@@ -26,7 +29,7 @@ class ExecutableTest : public RenderTest {
   int Run(const std::string& script, const std::string& env, const std::string& args, std::string* err = nullptr) {
     WriteAsset("script.json", script);
     const std::string errFile = (dir_ / "stderr.txt").string();
-    std::string cmd = env + " " + WL_WAKELINE + " --quiet --assets " + dir_.string() + " --data-dir " +
+    std::string cmd = SanitizerEnvironment(dir_.string()) + " " + env + " " + WL_WAKELINE + " --quiet --assets " + dir_.string() + " --data-dir " +
                       (dir_ / "data").string() + " --script " + (dir_ / "script.json").string() + " --trace " +
                       (dir_ / "trace.jsonl").string() + " " + args + " 2>" + errFile;
     int status = std::system(cmd.c_str());
