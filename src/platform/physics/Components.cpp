@@ -178,12 +178,16 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& p) const {
   return velocity() + Vector3::Cross(angularVelocity(), p - position());
 }
 
+// The body's pose, unless its transform was moved since the last step: then the transform is
+// where the body is about to be.
 Vector3 Rigidbody::position() const {
-  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getWorldTransform().getOrigin());
+  btRigidBody* b = World::Get().LiveBody(this);
+  if (b && transform()->version() == rec_->version) return FromBt(b->getWorldTransform().getOrigin());
   return transform()->position();
 }
 Quaternion Rigidbody::rotation() const {
-  if (btRigidBody* b = World::Get().LiveBody(this)) return FromBt(b->getWorldTransform().getRotation());
+  btRigidBody* b = World::Get().LiveBody(this);
+  if (b && transform()->version() == rec_->version) return FromBt(b->getWorldTransform().getRotation());
   return transform()->rotation();
 }
 void Rigidbody::MovePosition(const Vector3& p) { transform()->SetPosition(p); }
