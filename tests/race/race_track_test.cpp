@@ -1,0 +1,194 @@
+// Checkpoints, pickups, the finish, and the in-race menu, driven frame by frame.
+#include "race/RaceFixture.h"
+
+#include "game/race/WoodenChest.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+
+namespace wl::test {
+namespace {
+
+TEST_F(RaceTest, CheckpointsInOrderBehindTheArrowWithTheMissingCheckpointWarning) {
+  ASSERT_TRUE(StartRace(1));
+  Frames(2);
+  CarController* c = car();
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(Active("Level/Waypoints/W0"));
+  EXPECT_FALSE(Active("Level/Waypoints/W1"));
+  EXPECT_EQ(c->currentWaypoint.get(), FindAny("Level/Waypoints/W0")->transform());
+  EXPECT_EQ(gm()->vehicleTransform->position(), Vector3(5, 0, 7));
+
+  c->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
+  EXPECT_FALSE(Active("Level/Waypoints/W0"));
+  EXPECT_TRUE(Active("Level/Waypoints/W1"));
+  EXPECT_EQ(c->currentWaypoint.get(), FindAny("Level/Waypoints/W1")->transform());
+  EXPECT_EQ(gm()->checkPointCounter, 1);
+  // The revealed gate grows from nothing in twenty steps of (0.15, 0.15, 2.7).
+  Transform* w1 = FindAny("Level/Waypoints/W1")->transform();
+  EXPECT_EQ(w1->localScale(), Vector3::zero());
+  Seconds(1.0);
+  EXPECT_NEAR(w1->localScale().x, 2.85f, 1e-4f);
+  EXPECT_NEAR(w1->localScale().z, 51.3f, 1e-3f);
+
+  c->OnTriggerEnter(ColliderOf("Level/Waypoints/W1"));
+  // Finish with one checkpoint missing: the warning for 3 seconds, the race goes on.
+  c->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_TRUE(Active("Warning"));
+  EXPECT_FALSE(gm()->isGameOver);
+  Seconds(2.9);
+  EXPECT_TRUE(Active("Warning"));
+  Seconds(0.2);
+  EXPECT_FALSE(Active("Warning"));
+  // The last gate has no link: the arrow turns to the finish, which now completes the level.
+  c->OnTriggerEnter(ColliderOf("Level/Waypoints/W2"));
+  EXPECT_EQ(c->currentWaypoint.get(), FindAny("Level/End")->transform());
+  Frames(1);
+  Vector3 toEnd = (FindAny("Level/End")->transform()->position() - c->arrow->position()).normalized();
+  EXPECT_GT(Vector3::Dot(c->arrow->forward(), toEnd), 0.999f);
+  c->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_TRUE(gm()->isGameOver);
+  EXPECT_TRUE(Active("Level/FireWorks"));
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlockedWaypoints), 1);
+}
+
+TEST_F(RaceTest, RacingFinishNeedsNoCheckpoints) {
+  ASSERT_TRUE(StartRace(2));
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_TRUE(gm()->isGameOver);
+  EXPECT_FALSE(car()->arrow->gameObject()->activeSelf());
+  Seconds(2.1);
+  EXPECT_TRUE(Active("Complete"));
+}
+
+TEST_F(RaceTest, CoinPopUpsUseConsecutiveSlotsAndTheOlderTimerHidesAReusedOne) {
+  for (int slots : {2, 1}) {
+    SCOPED_TRACE(slots);
+    ASSERT_TRUE(StartRace(1, 0, 0, slots));
+    Seconds(kTimerStart + 1);
+    const int coins = DatabaseManager::instance->GetCoins();
+    gm()->CoinPick();
+    Seconds(0.5);
+    gm()->CoinPick();
+    EXPECT_EQ(DatabaseManager::instance->GetCoins(), coins + 200);
+    EXPECT_EQ(Shown("Coins").back(), std::to_string(coins + 200));
+    EXPECT_TRUE(Active("Pop0"));
+    if (slots == 2) {
+      EXPECT_TRUE(Active("Pop1"));
+    }
+    Seconds(0.6);  // the first pop-up's second is over
+    EXPECT_FALSE(Active("Pop0"));
+    if (slots == 2) {
+      EXPECT_TRUE(Active("Pop1"));
+    }
+    Seconds(0.5);
+    if (slots == 2) {
+      EXPECT_FALSE(Active("Pop1"));
+    }
+  }
+}
+
+TEST_F(RaceTest, FootballsPayEachHitAndGiftsAndChestsPay) {
+  WriteAsset("prefabs/pickups.json", R"({"root": {"name": "Pickups", "children": [
+      {"name": "Ball", "tag": "Ball", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
+                                                      {"type": "SphereCollider", "fields": {"isTrigger": true}}]},
+      {"name": "Gift", "tag": "Gift", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]},
+      {"name": "Coin", "tag": "Coin", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]},
+      {"id": "chest", "name": "Chest", "tag": "CoinGift", "position": [50, 0, 50], "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": true}}, {"type": "WoodenChest"}]}]}})");
+  ASSERT_TRUE(StartRace(1));
+  Instantiate(Prefab::Load("prefabs/pickups.json"));
+  Frames(2);
+  const int start = DatabaseManager::instance->GetCoins();
+  CarController* c = car();
+  c->OnTriggerEnter(ColliderOf("Pickups/Ball"));
+  c->OnTriggerEnter(ColliderOf("Pickups/Ball"));
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), start + 20);
+  Seconds(0.1);
+  EXPECT_GT(FindAny("Pickups/Ball")->GetComponent<Rigidbody>()->velocity().y, 1.0f);
+  c->OnTriggerEnter(ColliderOf("Pickups/Gift"));
+  EXPECT_FALSE(Active("Pickups/Gift"));
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), start + 520);
+  c->OnTriggerEnter(ColliderOf("Pickups/Coin"));
+  EXPECT_FALSE(Active("Pickups/Coin"));
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), start + 620);
+  // The chest pays once when the player drives in, then goes 3 seconds later.
+  auto* chest = FindAny("Pickups/Chest")->GetComponent<WoodenChest>();
+  chest->OnTriggerEnter(gm()->vehicleObj->GetComponent<Collider>());
+  EXPECT_FALSE(ColliderOf("Pickups/Chest")->enabled()) << "its trigger goes off, so it pays once";
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), start + 720);
+  EXPECT_EQ(Shown("Coins").back(), std::to_string(start + 720));
+  Seconds(3.1);
+  EXPECT_FALSE(Active("Pickups/Chest"));
+}
+
+TEST_F(RaceTest, PauseStandsEverythingStillAndResumeRestoresTheVelocity) {
+  ASSERT_TRUE(StartRace(1));
+  Seconds(kTimerStart + 5);
+  auto* rb = gm()->vehicleObj->GetComponent<Rigidbody>();
+  rb->SetVelocity(Vector3(0, 0, 12));
+  rb->SetAngularVelocity(Vector3(0, 1, 0));
+  Frames(1);
+  const std::string label = Shown("TimerBox/Timer").back();
+  const int left = gm()->timeLeft;
+  gm()->Pause();
+  EXPECT_TRUE(Active("Pause"));
+  EXPECT_FALSE(Active("Gameplay"));
+  EXPECT_FALSE(Active("Bike"));
+  Seconds(20);
+  EXPECT_EQ(gm()->timeLeft, left);
+  EXPECT_EQ(Shown("TimerBox/Timer").back(), label);
+  gm()->Resume();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_TRUE(Active("Bike"));
+  EXPECT_NEAR(rb->velocity().z, 12.0f, 0.5f);
+  Seconds(1.05);
+  EXPECT_EQ(gm()->timeLeft, left - 1);
+}
+
+TEST_F(RaceTest, NextRestartAndHomeWithAndWithoutTheLoadingScreen) {
+  std::vector<std::string> loaded;
+  EngineEvents::Get().sceneLoaded.push_back([&](const std::string& n, int) { loaded.push_back(n); });
+  // Next on the last level: the menu at once.
+  ASSERT_TRUE(StartRace(1, 19));
+  loaded.clear();
+  gm()->Next();
+  Frames(1);
+  EXPECT_EQ(loaded, std::vector<std::string>{"home"});
+  // Next elsewhere: loading screen, the ad caller after a second, the next level after two.
+  ASSERT_TRUE(StartRace(2, 3));
+  loaded.clear();
+  gm()->Next();
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::CurrentLevel), 4);
+  EXPECT_TRUE(Active("Loading"));
+  Seconds(1.05);
+  EXPECT_TRUE(Active("AdsCallerEnd"));
+  EXPECT_TRUE(loaded.empty());
+  Seconds(1.0);
+  ASSERT_EQ(loaded, std::vector<std::string>{"game"});
+  EXPECT_EQ(gm()->currentLevel, 4);
+  EXPECT_EQ(gm()->currentMode, 2);
+  // Home and restart from the pause menu: at once.
+  loaded.clear();
+  gm()->Pause();
+  gm()->Home();
+  Frames(1);
+  EXPECT_EQ(loaded, std::vector<std::string>{"home"});
+}
+
+TEST_F(RaceTest, DeveloperKeysCompleteFailAndTeleport) {
+  ASSERT_TRUE(StartRace(1));
+  Frames(2);
+  Input::FeedKeyPress(KeyCode::P);
+  Frames(1);
+  EXPECT_EQ(gm()->vehicleTransform->position(), FindAny("Level/Waypoints/W0")->transform()->position());
+  EXPECT_EQ(car()->tempCounter, 1);
+  Input::FeedKeyPress(KeyCode::N);
+  Frames(1);
+  EXPECT_TRUE(gm()->isGameOver);
+  Input::FeedKeyPress(KeyCode::M);  // the end is final
+  Frames(1);
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlockedWaypoints), 0);
+}
+
+}  // namespace
+}  // namespace wl::test
