@@ -1,0 +1,466 @@
+#!/usr/bin/env python3
+"""Writes the start-up scene (build index 0) and the menu scene "home" (build index 1): the main
+menu, mode and level screens, showroom, coin store, settings, achievements, daily and timed rewards.
+Deterministic: the same sources give the same files."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene  # noqa: E402
+from wl_content import vehicles as V  # noqa: E402
+from wl_content.race_scene import sound_manager  # noqa: E402
+
+CENTER = 4
+MM = "MainMenu"
+VEHICLES = V.COUNT
+LEVELS = 20
+SPACING = 15.0
+
+BLUE = (0.1, 0.45, 0.85, 0.95)
+GREEN = (0.16, 0.62, 0.3, 0.95)
+RED = (0.75, 0.2, 0.2, 0.95)
+GREY = (0.3, 0.34, 0.4, 0.95)
+GOLD = (1, 0.85, 0.2, 1)
+PANEL = (0.03, 0.12, 0.22, 0.93)
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    amax = amax or amin
+    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
+                sizeDelta=list(size), pivot=list(pivot))
+
+
+def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
+    return obj(name, id=id, active=active, components=[rect(**r), comp(
+        "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
+
+
+def box(name, color, children=(), id=None, active=True, extra=(), raycast=True, **r):
+    return obj(name, id=id, active=active,
+               components=[rect(**r), comp("Image", color=list(color), raycastTarget=raycast)] + list(extra),
+               children=list(children))
+
+
+def button(name, text, onclick, color=BLUE, fs=30, id=None, active=True, children=(), **r):
+    return obj(name, id=id, active=active,
+               components=[rect(**r), comp("Image", color=list(color)), comp("Button", onClick=onclick)],
+               children=[label("Label", text, fs, amin=(0, 0), amax=(1, 1), size=(0, 0))] + list(children))
+
+
+def full(name, color, children, id=None, active=False, extra=()):
+    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
+
+
+def title(text, y=-60):
+    return label("Title", text, 54, GOLD, amin=(0.5, 1), pos=(0, y), size=(1000, 80))
+
+
+# ---- Vehicles: prices and ratings -------------------------------------------------------------
+
+def price(i):
+    """Vehicle 0 is free; later ones cost more, rounded to 500 coins."""
+    if i == 0:
+        return 0
+    return int(round(2000 * i ** 1.4 / 500.0)) * 500
+
+
+def ratings():
+    ts = [V.tuning(i) for i in range(VEHICLES)]
+
+    def norm(vals, lo=0.35, hi=0.98):
+        a, b = min(vals), max(vals)
+        return [round(lo + (hi - lo) * (v - a) / (b - a), 3) for v in vals]
+    race = norm([t["topSpeed"] + 0.4 * t["acceleration"] for t in ts])
+    brake = norm([t["brakeDeceleration"] for t in ts])
+    handling = norm([t["turnRate"] * t["grip"] for t in ts])
+    return race, brake, handling
+
+
+# ---- Screens ----------------------------------------------------------------------------------
+
+def top_bar():
+    """The coin balance, on its own canvas above every panel so it is always visible."""
+    return obj("TopCanvas", components=[comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720])], children=[
+        box("CoinBar", (0, 0, 0, 0.55), [
+            box("CoinIcon", GOLD, amin=(0, 0.5), pos=(28, 0), size=(34, 34), raycast=False),
+            label("Coins", "0", 34, GOLD, id="coins", amin=(0, 0), amax=(1, 1), pos=(20, 0), size=(-40, 0)),
+        ], amin=(1, 1), pos=(-150, -38), size=(260, 56), raycast=False)])
+
+
+def policy_panel():
+    return full("PolicyPanel", (0.02, 0.08, 0.16, 0.97), [
+        title("Before you ride", -120),
+        label("Text", "Wakeline keeps your progress on this device. Please read and accept the privacy "
+              "policy to collect daily rewards.", 30, size=(900, 160), pos=(0, 40)),
+        button("Policy", "Read the privacy policy", [call("menu", MM, "PrivacyPolicy")], GREY, 26,
+               pos=(0, -80), size=(440, 70)),
+        button("Accept", "Accept", [call("menu", MM, "AcceptPolicy")], GREEN, amin=(0.5, 0), pos=(170, 110),
+               size=(300, 100)),
+        button("Decline", "Decline", [call("menu", MM, "DeclinePolicy")], RED, amin=(0.5, 0), pos=(-170, 110),
+               size=(300, 100)),
+    ], id="policy", active=True)
+
+
+def main_panel():
+    return full("MainPanel", (0, 0, 0, 0), [
+        label("Logo", "WAKELINE", 96, (1, 1, 1, 1), amin=(0.5, 1), pos=(0, -130), size=(900, 130)),
+        button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, pos=(0, 10), size=(380, 140)),
+        button("Store", "Coins", [call("menu", MM, "OpenStore")], BLUE, amin=(0.5, 0), pos=(-330, 90),
+               size=(200, 96)),
+        button("Achievements", "Awards", [call("achievementsPanel", "MenuPanel", "Show")], BLUE,
+               amin=(0.5, 0), pos=(-110, 90), size=(200, 96), children=[
+                   box("Badge", RED, [label("Text", "!", 28)], id="badge", active=False, amin=(1, 1),
+                       pos=(-6, -6), size=(40, 40), raycast=False)]),
+        button("Settings", "Settings", [call("menu", MM, "OpenSettings")], BLUE, amin=(0.5, 0), pos=(110, 90),
+               size=(200, 96)),
+        button("Gift", "Free gift", [call("giftPanel", "MenuPanel", "Show")], BLUE, amin=(0.5, 0),
+               pos=(330, 90), size=(200, 96)),
+        button("RateUs", "Rate us", [call("menu", MM, "RateUs")], GREY, 24, amin=(0, 0), pos=(110, 50),
+               size=(180, 70)),
+        button("MoreGame", "More games", [call("menu", MM, "MoreGame")], GREY, 24, amin=(0, 0), pos=(310, 50),
+               size=(180, 70)),
+        button("Quit", "Quit", [call("menu", MM, "Quit")], RED, 26, amin=(0, 1), pos=(90, -45), size=(150, 64)),
+    ], id="mainPanel", active=True, extra=[comp("AchievementsManager", notification=ref("badge"),
+                                                 achievements=achievement_entries())])
+
+
+ACHIEVEMENTS = [
+    # number, title, description, reward
+    (1, "Ten minutes", "Ride for ten minutes in races", 2000),
+    (2, "New wheels", "Buy the fifth bike", 3000),
+    (3, "Twenty minutes", "Ride for twenty minutes in races", 5000),
+    (4, "Getting good", "Open five levels of a mode", 5000),
+    (5, "Big earner", "Earn 50000 coins in races", 10000),
+    (6, "Veteran", "Open fifteen levels of a mode", 15000),
+]
+
+
+def achievement_entries():
+    # Entry i stands for achievement i; entry 0 never becomes available and has nothing to show.
+    entries = [{"reward": 0}]
+    for n, _, _, reward in ACHIEVEMENTS:
+        entries.append({"claimButton": ref("achievementsPanel/List/Entry%d/Claim" % n),
+                        "claimedImage": ref("achievementsPanel/List/Entry%d/Claimed" % n), "reward": reward})
+    return entries
+
+
+def achievements_panel():
+    rows = []
+    for k, (n, name, desc, reward) in enumerate(ACHIEVEMENTS):
+        y = 190 - k * 78
+        rows.append(box("Entry%d" % n, (1, 1, 1, 0.08), [
+            label("Name", name, 30, GOLD, amin=(0, 0.5), pos=(200, 14), size=(360, 40)),
+            label("Description", desc, 22, amin=(0, 0.5), pos=(200, -18), size=(360, 30)),
+            label("Reward", "+%d" % reward, 28, GOLD, amin=(0.5, 0.5), pos=(120, 0), size=(200, 40)),
+            button("Claim", "Claim", [call("mainPanel", "AchievementsManager", "ClaimAchievement", n)], GREEN, 26,
+                   active=False, amin=(1, 0.5), pos=(-100, 0), size=(170, 60)),
+            label("Claimed", "Claimed", 26, (0.6, 1, 0.6, 1), active=False, amin=(1, 0.5), pos=(-100, 0),
+                  size=(170, 60)),
+        ], pos=(0, y), size=(900, 70)))
+    return full("AchievementsPanel", PANEL, [
+        title("Awards"),
+        obj("List", components=[rect((0, 0), (1, 1), (0, -20), (0, 0))], children=rows),
+        button("Close", "Close", [call("achievementsPanel", "MenuPanel", "Hide")], GREY, amin=(0.5, 0),
+               pos=(0, 50), size=(240, 72)),
+    ], id="achievementsPanel", extra=[comp("MenuPanel")])
+
+
+DAILY_PRIZES = ["2500 coins", "A new bike", "10000 coins", "25000 coins", "50000 coins", "Bikes 1 to 9",
+                "50000 coins + all levels"]
+
+
+def daily_panel():
+    tiles, days = [], []
+    for d in range(7):
+        x = -480 + d * 160
+        tiles.append(box("Day%d" % (d + 1), (1, 1, 1, 0.1), [
+            label("Day", "Day %d" % (d + 1), 26, GOLD, amin=(0.5, 1), pos=(0, -24), size=(140, 36)),
+            label("Prize", DAILY_PRIZES[d], 20, amin=(0, 0), amax=(1, 1), size=(-10, -60)),
+            box("Today", (0.2, 0.8, 0.3, 0.35), active=False, amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+            box("Claimed", (0, 0, 0, 0.6), [label("Text", "Taken", 24, (0.6, 1, 0.6, 1))], active=False,
+                amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+        ], pos=(x, 20), size=(148, 190)))
+        days.append({"claimedMark": ref("daily/Popup/Days/Day%d/Claimed" % (d + 1)),
+                     "todayMark": ref("daily/Popup/Days/Day%d/Today" % (d + 1))})
+    popup = full("Popup", (0.02, 0.08, 0.16, 0.95), [
+        title("Daily rewards", -90),
+        obj("Days", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=tiles),
+        label("Status", "", 28, id="dailyStatus", pos=(0, -130), size=(900, 40)),
+        button("Claim", "Claim", [call("daily", "DailyRewards", "ClaimPrize")], GREEN, 34, id="dailyClaim",
+               amin=(0.5, 0), pos=(130, 90), size=(240, 90)),
+        button("Close", "Later", [call("daily", "DailyRewards", "Close")], GREY, 30, amin=(0.5, 0),
+               pos=(-130, 90), size=(240, 90)),
+    ], active=True)
+    return obj("DailyRewards", id="daily", active=False, components=[
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        comp("DailyRewards", days=days, claimButton=ref("dailyClaim"), statusText=ref("dailyStatus"),
+             panel=ref("daily/Popup"))], children=[popup])
+
+
+GIFTS = [("Coins", 250), ("Nitro", 1), ("Coins", 1000)]
+
+
+def gift_panel():
+    buttons = []
+    for k, (unit, amount) in enumerate(GIFTS):
+        buttons.append(button("Gift%d" % k, "%d %s" % (amount, unit), [call("giftPanel", "TimedRewards", "ClaimReward", k)],
+                              GREEN, 28, pos=(-280 + 280 * k, 0), size=(240, 110)))
+    return full("GiftPanel", PANEL, [
+        title("Free gift"),
+        label("Timer", "", 32, id="giftTimer", pos=(0, 130), size=(900, 50)),
+        obj("Gifts", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
+        button("Close", "Close", [call("giftPanel", "MenuPanel", "Hide")], GREY, amin=(0.5, 0), pos=(0, 60),
+               size=(240, 72)),
+    ], id="giftPanel", extra=[
+        comp("MenuPanel"),
+        comp("TimedRewards", rewards=[{"unit": u, "reward": a} for u, a in GIFTS], cooldownSeconds=4 * 3600,
+             claimButtons=[ref("giftPanel/Gifts/Gift%d" % k) for k in range(len(GIFTS))], timerText=ref("giftTimer")),
+        comp("IntegrationTimedRewards")])
+
+
+def settings_panel():
+    def choice(name, text, onclick, x, y, tick_id, hover_id=None):
+        kids = [box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 20, (0, 0, 0, 1))], id=tick_id, active=False,
+                    amin=(1, 1), pos=(-18, -18), size=(44, 30), raycast=False)]
+        if hover_id:
+            kids.insert(0, box("Hover", (1, 1, 1, 0.25), id=hover_id, active=False, amin=(0, 0), amax=(1, 1),
+                               size=(8, 8), raycast=False))
+        return button(name, text, onclick, GREY, 28, pos=(x, y), size=(230, 86), children=kids)
+    qualities = [("Low", 1), ("Medium", 2), ("High", 3)]
+    controls = [("Buttons", 0), ("Tilt", 1), ("Wheel", 2)]
+    kids = [title("Settings"),
+            label("QualityTitle", "Graphics", 30, GOLD, pos=(-470, 150), size=(200, 40))]
+    for k, (n, q) in enumerate(qualities):
+        kids.append(choice("Quality" + n, n, [call("settings", "Settings", "SetQuality", q)], -240 + 250 * k, 150,
+                           "qTick%d" % k))
+    kids.append(label("ControlsTitle", "Controls", 30, GOLD, pos=(-470, 30), size=(200, 40)))
+    for k, (n, c) in enumerate(controls):
+        kids.append(choice("Controls" + n, n, [call("settings", "Settings", "SetControls", c)], -240 + 250 * k, 30,
+                           "cTick%d" % k, "cHover%d" % k))
+    kids += [
+        label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -90), size=(200, 40)),
+        obj("Volume", id="volume", components=[
+            rect(pos=(10, -90), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
+                 onValueChanged=[call("settings", "Settings", "OnVolumeChanged", 1.0)])], children=[
+            box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+            box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
+        button("Back", "Back", [call("settings", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
+               size=(240, 72)),
+    ]
+    return full("SettingsPanel", PANEL, kids, id="settings", extra=[comp(
+        "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
+        controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
+        volumeSlider=ref("volume"), settingsPanel=ref("settings"))])
+
+
+def quit_panel():
+    return full("QuitPanel", (0, 0, 0, 0.8), [
+        label("Text", "Leave the game?", 48, pos=(0, 80), size=(800, 80)),
+        button("Yes", "Quit", [call("menu", MM, "QuitYes")], RED, pos=(-160, -60), size=(260, 96)),
+        button("No", "Stay", [call("menu", MM, "QuitNo")], GREEN, pos=(160, -60), size=(260, 96)),
+    ], id="quit")
+
+
+def mode_panel():
+    strip = [button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
+                    active=False, amin=(0, 0.5), pos=(1900 + 480 * i, 0), size=(440, 90)) for i in range(LEVELS)]
+    return full("ModePanel", PANEL, [
+        title("Choose a mode"),
+        button("FreeRide", "Free ride", [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN, 36,
+               pos=(-400, 90), size=(340, 170)),
+        button("Checkpoints", "Checkpoints", [call("mode", "ModeSelection", "SelectMode", 1)], BLUE, 36,
+               pos=(0, 90), size=(340, 170)),
+        button("Racing", "Racing", [call("mode", "ModeSelection", "SelectMode", 2)], RED, 36,
+               pos=(400, 90), size=(340, 170)),
+        obj("Strip", components=[rect(pos=(0, -90), size=(1180, 110)), comp("RectMask2D")], children=[
+            obj("Content", id="stripContent", components=[rect((0, 0.5), (0, 0.5), (0, 0), (2100, 100), (0, 0.5))],
+                children=[button("Toggle", "Quick levels >", [call("mode", "ModeSelection", "OnClickLevelMode")],
+                                 BLUE, 26, amin=(0, 0.5), pos=(150, 0), size=(280, 90))] + strip)]),
+        button("Garage", "Garage", [call("menu", MM, "OpenBikesPanel")], BLUE, amin=(1, 0), pos=(-150, 60),
+               size=(220, 80)),
+        button("Back", "Back", [call("mode", "ModeSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
+               size=(200, 80)),
+    ], id="mode", extra=[comp(
+        "ModeSelection", vehicleSelection=ref("showroom"), mainPanel=ref("mainPanel"), levelSelection=ref("levels"),
+        levelButtons=[ref("mode/Strip/Content/Level%d" % i) for i in range(LEVELS)], content=ref("stripContent"))])
+
+
+def level_panel():
+    buttons = []
+    for i in range(LEVELS):
+        col, row = i % 5, i // 5
+        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 22, (1, 0.8, 0.3, 1))], amin=(0, 0), amax=(1, 1),
+                   size=(0, 0), raycast=False)
+        btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
+                     pos=(-420 + 210 * col, 150 - 120 * row), size=(180, 100))
+        btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
+        buttons.append(btn)
+    return full("LevelPanel", PANEL, [
+        # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
+        box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(360, 70), raycast=False),
+        label("Heading", "Choose a level", 40, (0.05, 0.05, 0.1, 1), amin=(0.5, 1), pos=(0, -55), size=(360, 70)),
+        obj("Grid", components=[rect((0, 0), (1, 1), (0, -10), (0, 0))], children=buttons),
+        button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
+               size=(200, 80)),
+    ], id="levels", extra=[comp(
+        "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
+        levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
+        careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"))])
+
+
+def bar(name, text, y, id):
+    return obj(name, components=[rect((0, 0.5), (0, 0.5), (200, y), (300, 30))], children=[
+        label("Name", text, 24, amin=(0, 0.5), pos=(-90, 0), size=(160, 30)),
+        box("Back", (1, 1, 1, 0.15), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+        obj("Fill", id=id + "Bar", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp(
+            "Image", color=[1, 0.75, 0.15, 1], type=1, fillMethod=0, fillAmount=0.0, raycastTarget=False)]),
+        label("Value", "0 %", 24, id=id + "Text", amin=(1, 0.5), pos=(50, 0), size=(90, 30))])
+
+
+def showroom_panel(displays):
+    race, brake, handling = ratings()
+    prices = [price(i) for i in range(VEHICLES)]
+    return full("ShowroomPanel", (0, 0, 0, 0), [
+        title("Garage", -50),
+        box("Stats", (0, 0, 0, 0.45), [bar("Race", "Speed", 40, "race"), bar("Brake", "Brake", 0, "brake"),
+                                       bar("Handling", "Handling", -40, "handling")],
+            amin=(0, 0.5), pos=(250, -40), size=(460, 150), raycast=False),
+        button("Previous", "<", [call("showroom", "VehicleSelection", "Previous")], GREY, 60, amin=(0, 0.5),
+               pos=(70, 120), size=(110, 140)),
+        button("Next", ">", [call("showroom", "VehicleSelection", "Next")], GREY, 60, amin=(1, 0.5),
+               pos=(-70, 120), size=(110, 140)),
+        button("Select", "RIDE", [call("showroom", "VehicleSelection", "Continue")], GREEN, 44, id="select",
+               amin=(0.5, 0), pos=(0, 80), size=(320, 110)),
+        obj("Buy", id="buy", active=False, components=[
+            rect((0.5, 0), (0.5, 0), (0, 80), (320, 110)), comp("Image", color=list(GOLD)),
+            comp("Button", onClick=[call("showroom", "VehicleSelection", "BuyVehicle")])], children=[
+            label("Price", "Buy: 0", 38, (0.1, 0.1, 0.1, 1), id="price", amin=(0, 0), amax=(1, 1), size=(0, 0))]),
+        button("Store", "+ Coins", [call("showroom", "VehicleSelection", "OpenStore")], BLUE, 28, amin=(1, 1),
+               pos=(-140, -110), size=(200, 64)),
+        button("Back", "Back", [call("showroom", "VehicleSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
+               size=(200, 80)),
+        full("NotEnoughCash", (0, 0, 0, 0.8), [
+            label("Text", "Not enough coins for this bike", 40, pos=(0, 80), size=(900, 70)),
+            button("GetCoins", "Get coins", [call("showroom", "VehicleSelection", "OpenStore")], BLUE,
+                   pos=(-160, -60), size=(260, 90)),
+            button("Close", "OK", [call("showroom", "VehicleSelection", "CloseNotEnoughCashPanel")], GREY,
+                   pos=(160, -60), size=(260, 90))], id="noCash"),
+        full("LoadingPanel", (0.02, 0.1, 0.2, 1), [
+            label("Text", "Loading...", 44, pos=(0, 60), size=(600, 80)),
+            obj("Slider", id="loadingSlider", components=[
+                rect(pos=(0, -30), size=(700, 30)), comp("Image", color=[1, 1, 1, 0.15], raycastTarget=False),
+                comp("Slider", fillRect=ref("loadingSlider/Fill"), interactable=False, value=0.0)], children=[
+                box("Fill", (0.2, 0.8, 0.3, 1), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)]),
+            label("Progress", "0%", 32, id="progress", pos=(0, -80), size=(300, 50))], id="loading"),
+    ], id="showroom", extra=[comp(
+        "VehicleSelection", selectButton=ref("select"), buyButton=ref("buy"), modeSelectionPanel=ref("mode"),
+        notEnoughCashPanel=ref("noCash"), storePanel=ref("store"), raceFillBar=ref("raceBar"),
+        brakeFillBar=ref("brakeBar"), handlingFillBar=ref("handlingBar"), raceText=ref("raceText"),
+        brakeText=ref("brakeText"), handlingText=ref("handlingText"), priceText=ref("price"), coinsText=ref("coins"),
+        prices=prices, race=race, brake=brake, handling=handling, psBuyVehicle=ref("buyPS"),
+        allVehiclesCamera=ref("allCam"), oneVehicleCamera=ref("oneCam"), lookAtPos2=ref("lookAt2"),
+        cameraObj=ref("allCam"), lookAtPos=ref("lookAt"), tempVector=[-4.5, 2.2, 7.5],
+        vehicles=[ref("v%d" % i) for i in range(VEHICLES)], loadingPanel=ref("loading"),
+        loadingSlider=ref("loadingSlider"), progressText=ref("progress"))])
+
+
+def store_panel():
+    packs = [("Pack1", "500 coins", "Watch a video", "RewardCoinPack1", "reward1"),
+             ("Pack2", "5000 coins", "Watch 5 videos", "RewardCoinPack2", "reward2"),
+             ("Pack3", "10000 coins", "Watch 10 videos", "RewardCoinPack3", "reward3"),
+             ("Pack4", "100 coins", "Watch a video", "RewardCoinPack4", None)]
+    tiles = []
+    for k, (name, coins, how, op, prog) in enumerate(packs):
+        kids = [label("Coins", coins, 34, GOLD, amin=(0.5, 1), pos=(0, -50), size=(240, 50)),
+                label("How", how, 24, pos=(0, 0), size=(240, 40)),
+                button("Watch", "Watch", [call("store", "Store", op)], GREEN, 30, amin=(0.5, 0), pos=(0, 55),
+                       size=(200, 76))]
+        if prog:
+            kids.append(label("Progress", "0 / 1", 28, id=prog, pos=(0, -40), size=(200, 40)))
+        tiles.append(box(name, (1, 1, 1, 0.1), kids, pos=(-435 + 290 * k, 0), size=(260, 320)))
+    return full("StorePanel", PANEL, [
+        title("Free coins"),
+        obj("Packs", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=tiles),
+        button("Close", "Close", [call("store", "Store", "CloseStore")], GREY, amin=(0.5, 0), pos=(0, 60),
+               size=(240, 72)),
+    ], id="store", extra=[comp("Store", coinsText=ref("coins"), reward1Text=ref("reward1"),
+                                reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
+
+
+def showroom_world(displays):
+    kids = []
+    for i in range(VEHICLES):
+        x = -SPACING * i
+        kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[5.5, 0.3, 5.5],
+                        components=mesh("cylinder", "Lit #d9dee4")))
+        kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
+                        components=[comp("ShowroomTurntable", degreesPerSecond=18)],
+                        children=[instance(displays[i], name="Display")]))
+    return [
+        obj("Showroom", children=kids),
+        obj("Water", position=[-165, -0.6, 0], scale=[500, 1, 200], components=mesh("plane", "Water #1e6fa8")),
+        obj("Sun", rotation=[45, -35, 0], components=[comp("Light", type=1, intensity=1.15)]),
+        obj("LookAt", id="lookAt", position=[0, 0.8, 0]),
+        obj("LookAt2", id="lookAt2", position=[0, 0.8, 0]),
+        # The showroom camera glides along the row; it is shown only with the showroom.
+        obj("AllVehiclesCamera", id="allCam", active=False, position=[-4.5, 2.2, 7.5], components=[
+            comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")]),
+        # Behind the other menus a slowly circling camera shows the vehicle last on show.
+        obj("OneVehicleCamera", id="oneCam", components=[comp("ShowroomTurntable", degreesPerSecond=-8)], children=[
+            obj("Camera", position=[0, 2.6, 9], rotation=[10, 180, 0], components=[
+                comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")])]),
+        obj("BuyPS", id="buyPS", components=[comp(
+            "ParticleSystem", duration=1.2, loop=False, playOnAwake=False, startLifetime=1.2, startSpeed=6,
+            startSize=0.4, startColor=list(GOLD), endColor=[1, 0.85, 0.2, 0], rateOverTime=0,
+            bursts=[{"time": 0, "count": 60}], shape=1, shapeRadius=1.0, worldSpace=True, maxParticles=120,
+            sharedMaterial="Particles/Additive")]),
+    ]
+
+
+def persistent():
+    return [
+        obj("DatabaseManager", components=[comp("DatabaseManager", moreGamesURL="https://wakeline.example/more-games",
+                                                privacyPolicyURL="https://wakeline.example/privacy")]),
+        sound_manager(),
+        obj("RewardedAdsController", components=[comp("RewardedAdsController")]),
+    ]
+
+
+def home_scene(displays):
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[main_panel(), mode_panel(), level_panel(), showroom_panel(displays), achievements_panel(),
+                           gift_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
+                           quit_panel()])
+    objects = persistent() + showroom_world(displays) + [
+        canvas, top_bar(),
+        obj("MainMenu", id="menu", components=[comp(
+            MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
+            vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),
+            quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"),
+            privacyPolicyURL="https://wakeline.example/privacy")]),
+    ]
+    return write_scene("scenes/home.json", "home", objects)
+
+
+def startup_scene():
+    objects = persistent() + [
+        obj("Splash", components=[comp("SceneSwitch_KVX", time=2, scene=1)]),
+        obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720])], children=[
+            box("Background", (0.02, 0.1, 0.2, 1), [
+                label("Logo", "WAKELINE", 110, GOLD, pos=(0, 40), size=(1000, 150)),
+                label("Tagline", "ride the open water", 34, pos=(0, -60), size=(800, 50))],
+                amin=(0, 0), amax=(1, 1), size=(0, 0))]),
+    ]
+    return write_scene("scenes/startup.json", "startup", objects)
+
+
+def main():
+    displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
+    startup_scene()
+    home_scene(displays)
+
+
+if __name__ == "__main__":
+    main()
