@@ -1,0 +1,98 @@
+// A whole racing level simulated headless with three AI vehicles: every iteration is one engine
+// frame of exactly one physics step (0.02 s), so it covers the drivers, lap counting, standings,
+// the vehicles' physics call-backs, the Bullet step and the trigger reports. The finish is taken
+// away so the field laps the course for ever and the run stays in steady state.
+// Counters: us_per_vehicle_step, sim_seconds_per_wall_second, allocs_per_frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "game/ai/AIPath.h"
+#include "game/ai/AIVehicle.h"
+#include "game/ai/PositionManager.h"
+#include "game/ai/VehicleInfo.h"
+#include "game/race/GameManager.h"
+#include "game/race/LevelInfo.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Water.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/vehicles/VehicleControl.h"
+
+namespace wl {
+namespace {
+
+constexpr int kVehicles = 3;
+
+void BM_RacingLevel(benchmark::State& state) {
+  // The source tree's assets, found from this file (the build compiles it by its full path).
+  const std::string self = __FILE__;
+  Application::SetAssetsPath(self.substr(0, self.rfind("/bench/")) + "/assets");
+  Application::SetHeadless(true);
+  Prefs::OpenInMemory();
+  Engine::Get().Init(EngineConfig{});
+  GameObject::Create("Water")->AddComponent<Water>();
+  auto* gm = GameObject::Create("Race")->AddComponent<GameManager>();  // no store: it only publishes itself
+  gm->currentMode = 2;
+  auto* pm = GameObject::Create("Standings")->AddComponent<PositionManager>();
+
+  GameObject* level = Instantiate(Prefab::Load("prefabs/levels/racing_" + std::to_string(state.range(0)) + ".json"));
+  auto* li = level->GetComponent<LevelInfo>();
+  gm->levelInfo = li;
+  li->endPoint->gameObject()->SetActive(false);
+  std::vector<AIVehicle*> drivers;
+  for (int i = 0; i < kVehicles; ++i) {
+    const size_t k = static_cast<size_t>(i % 2);
+    Transform* pose = li->aiPlayerPositions[k].get();
+    Vector3 at = pose->position();
+    if (i >= 2) at = at - pose->forward() * 12.0f;  // the third starts behind the first
+    GameObject* ai = Instantiate(li->aiPlayersPrefabs[k], at, pose->rotation());
+    auto* d = ai->GetComponent<AIVehicle>();
+    d->nextNode = li->aiPaths[k]->firstNode;
+    ai->GetComponent<VehicleControl>()->carSetting.LimitForwardSpeed = li->forwardSpeeds[k];
+    CarPos e;
+    e.vehicleInfo = ai->GetComponent<VehicleInfo>();
+    pm->listOfCars.push_back(e);
+    drivers.push_back(d);
+  }
+  auto frame = [] { Engine::Get().Frame(Time::kFixedStepTicks); };
+  frame();
+  for (AIVehicle* d : drivers) d->SetEnabled(true);
+  for (int i = 0; i < 6000; ++i) frame();  // two minutes: under way, labels shown, buffers grown
+
+  long long frames = 0;
+  const long long before = bench::gAllocations.load();
+  double wall = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++frames;
+  }
+  const long long allocs = bench::gAllocations.load() - before;
+  const double perFrame = wall / static_cast<double>(frames);
+  state.counters["us_per_vehicle_step"] = perFrame * 1e6 / kVehicles;
+  state.counters["sim_seconds_per_wall_second"] = 0.02 / perFrame;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  int laps = 0, respawns = 0;
+  for (AIVehicle* d : drivers) {
+    laps += d->GetComponent<VehicleInfo>()->lapNo;
+    respawns += d->respawnCount();
+  }
+  state.counters["laps"] = laps;
+  state.counters["respawns"] = respawns;
+  if (allocs != 0) state.SkipWithError("a steady-state frame allocated");
+  Engine::Get().Shutdown();
+  Prefs::Close();
+}
+BENCHMARK(BM_RacingLevel)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace wl
+
+BENCHMARK_MAIN();
