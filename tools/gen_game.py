@@ -3,7 +3,7 @@
 the 23 vehicle templates with their display models. Deterministic: the same input gives the same files.
 
   tools/gen_game.py                 # everything, level times from the course lengths
-  tools/gen_game.py --times FILE    # level times from autopilot runs ({"0": seconds, ...})
+  tools/gen_game.py --times tools/wl_content/level_times.json   # level times from autopilot runs
 """
 import argparse
 import json
