@@ -34,8 +34,8 @@ BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that
 
 def forward_speed(level, slot):
     """Opponents' forward speed limit (speed reading): easy to beat early, hard at the end."""
-    base = 95.0 + 6.5 * level
-    return round(base + (6.0 if slot == 1 else 0.0), 1)
+    base = 70.0 + 3.2 * level
+    return round(base + (4.0 if slot == 1 else 0.0), 1)
 
 
 def yaw_of(d):
