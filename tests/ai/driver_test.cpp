@@ -3,6 +3,7 @@
 
 #include "game/ai/AIPath.h"
 #include "game/ai/AIVehicle.h"
+#include "game/race/GameManager.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/EngineTest.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 // An opponent at the origin heading +z, its driver disabled as in the templates, and a short
 // path: node 1 at the nose, 2 ahead, 3 off to the right, "self" linked to itself, and a braking
-// node. A position checkpoint stands at (40, 0, 0) facing -x, the finish at (-40, 0, 0).
+// node, and a race controller with no store (it only publishes itself). A position checkpoint stands at (40, 0, 0) facing -x, the finish at (-40, 0, 0).
 const char* kScene = R"({"name": "drive", "objects": [
   {"name": "Water", "components": [{"type": "Water"}]},
+  {"name": "Race", "components": [{"type": "GameManager"}]},
   {"id": "car", "name": "Opponent", "position": [0, 0.3, 0], "components": [
     {"type": "BoxCollider", "fields": {"size": [2.4, 1.2, 6]}},
     {"type": "Rigidbody", "fields": {"mass": 200}},
@@ -193,6 +195,9 @@ TEST_F(DriverTest, CheckpointBecomesTheRespawnMarkAndTheFinishStopsTheVehicle) {
   EXPECT_FALSE(driver->AIBrake);
   EXPECT_EQ(vc->accelFwd, 0.0f);
   EXPECT_FLOAT_EQ(car->GetComponent<Rigidbody>()->drag, 5.0f);
+  EXPECT_EQ(GameManager::instance->finishCounter, 1);
+  Frames(5);  // still in the finish trigger: counted once
+  EXPECT_EQ(GameManager::instance->finishCounter, 1);
 }
 
 }  // namespace
