@@ -35,13 +35,13 @@ const char* kWater = R"({"id": "water", "name": "Water", "components": [{"type":
 
 // A jet ski hull at (x, 0.3, z) heading along +z, with optional tuning fields.
 std::string Ski(const std::string& name, float x, float z, const std::string& tuning = "",
-                const std::string& controller = "VehiclePhysicsController") {
+                const std::string& controller = "VehiclePhysicsController", const std::string& more = "") {
   char buf[1024];
   std::snprintf(buf, sizeof buf, R"({"id": "%s", "name": "%s", "position": [%g, 0.3, %g], "components": [
       {"type": "BoxCollider", "fields": {"size": [2.4, 1.2, 6]}},
       {"type": "Rigidbody", "fields": {"mass": 200, "angularDrag": 0.5}},
-      {"type": "%s", "fields": {"tuning": {%s}}}]})",
-                name.c_str(), name.c_str(), x, z, controller.c_str(), tuning.c_str());
+      {"type": "%s", "fields": {"tuning": {%s}%s}}]})",
+                name.c_str(), name.c_str(), x, z, controller.c_str(), tuning.c_str(), more.c_str());
   return buf;
 }
 
@@ -194,13 +194,14 @@ TEST_F(VehicleTest, ResetPutsItUprightWhereItIsAndRespawnReturnsToTheLastCheckpo
 
 TEST_F(VehicleTest, VehicleControlReadsTheDriverCapsItsReadingAndEasesTouchSteering) {
   Load(Scene({kWater,
-              Ski("ai", 0, 0, "", "VehicleControl"), Ski("cruise", 300, 0, "", "VehicleControl"),
-              Ski("touch", 600, 0, "", "VehicleControl")}));
+              Ski("ai", 0, 0, "", "VehicleControl", R"(, "carSetting": {"LimitForwardSpeed": 60})"),
+              Ski("cruise", 300, 0, "", "VehicleControl"),
+              Ski("touch", 600, 0, "", "VehicleControl", R"(, "vehicleMode": 1, "controlMode": 1)")}));
   for (const char* n : {"ai", "cruise"}) Find(n)->AddComponent<VehicleAIInput>();
   auto* ai = Get<VehicleControl>("ai");
   auto* touch = Get<VehicleControl>("touch");
-  touch->vehicleMode = VehicleMode::Player;
-  ai->carSetting.LimitForwardSpeed = 60;
+  ASSERT_EQ(touch->vehicleMode, VehicleMode::Player);
+  ASSERT_EQ(ai->carSetting.LimitForwardSpeed, 60.0f);
   Get<VehicleAIInput>("ai")->AIAccel = 1;
   Get<VehicleAIInput>("cruise")->AIAccel = 0.2f;  // the driver's cruising throttle
 

@@ -156,6 +156,33 @@ TEST_F(PhysicsTest, DeactivationRemovesBodiesAndVelocityCanBeRestored) {
   EXPECT_LT(Find("rest")->transform()->position().y, 0.0f);
 }
 
+TEST_F(PhysicsTest, CollidersJoinAndLeaveALiveBody) {
+  Load(Scene({kFloor, Ball("ball", {0, 0.5f, 0})}));
+  Steps(20);
+  GameObject* ball = Find("ball");
+  auto* rb = Get<Rigidbody>("ball");
+  // Without its only collider the ball drops through the floor.
+  Destroy(ball->GetComponent<SphereCollider>());
+  Steps(30);
+  EXPECT_LT(ball->transform()->position().y, -1.0f);
+  // A new part below it, added to the live body, lands it on the floor again.
+  ball->transform()->SetPosition({0, 4, 0});
+  rb->SetVelocity({});
+  GameObject* foot = GameObject::Create("Foot", ball->transform());
+  foot->transform()->SetLocalPosition({0, -1, 0});
+  foot->AddComponent<SphereCollider>()->radius = 0.5f;
+  Steps(80);
+  EXPECT_NEAR(ball->transform()->position().y, 1.5f, 0.05f);
+  EXPECT_EQ(foot->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+  // Its rigid body gone, the part is static where it stands.
+  Destroy(rb);
+  Steps(1);
+  const Vector3 still = ball->transform()->position();
+  Steps(20);
+  EXPECT_EQ(ball->transform()->position(), still);
+  EXPECT_EQ(foot->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+}
+
 // On entering a trigger: hides it and spawns a new static box there.
 class Picker : public Behaviour {
   WL_COMPONENT(Picker, Behaviour)

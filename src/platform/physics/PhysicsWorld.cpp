@@ -451,6 +451,11 @@ void World::Detach(ColliderRec* r) {
   BodyRec* b = r->body;
   if (b && r->childIndex >= 0) {
     const int i = r->childIndex;
+    // The body may be using this part's shape itself; never leave it pointing at one that may go.
+    if (b->direct) {
+      b->body->setCollisionShape(b->compound.get());
+      b->direct = false;
+    }
     b->compound->removeChildShapeByIndex(i);  // moves the last child into i
     auto& s = b->solids;
     s[static_cast<size_t>(i)] = s.back();
