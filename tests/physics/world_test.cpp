@@ -258,6 +258,14 @@ TEST_F(PhysicsTest, IgnoredLayersNeitherTouchNorReport) {
   EXPECT_GT(Find("ghost")->transform()->position().x, 6.0f);  // straight through the wall
   EXPECT_LT(Find("solid")->transform()->position().x, 0.0f);  // stopped by it
   EXPECT_THAT(Recorder::Log(), ElementsAre("solid hit Wall"));
+
+  // Changed mid-run, the matrix applies at once and moving bodies keep their motion.
+  Physics::IgnoreLayerCollision(8, 9, false);
+  Get<Rigidbody>("ghost")->SetVelocity({-5, 0, 0});
+  Steps(100);
+  EXPECT_GT(Find("ghost")->transform()->position().x, 0.9f);  // stopped by the wall this time
+  EXPECT_EQ(Count("ghost enter Gate"), 1);
+  EXPECT_EQ(Count("ghost hit Wall"), 1);
 }
 
 TEST_F(PhysicsTest, MeshShoresCapsulesAndRaycasts) {

@@ -623,8 +623,7 @@ void World::Reconcile() {
     refilter_ = false;
     for (auto& r : colliders_)
       if (r->built) Detach(r.get());
-    for (auto& b : bodies_)
-      if (b->inWorld) RemoveBody(b.get());
+    for (auto& b : bodies_) b->readd = b->inWorld;  // rebuilt below, keeping their motion
   }
   // Records whose component went away.
   for (auto& r : colliders_)
