@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
@@ -24,6 +25,7 @@ constexpr float kPassRadius = 35.0f;           // ... or once it is behind us an
 constexpr float kNitroMaxAngle = 7.0f;         // nitro only when lined up this well
 constexpr float kNitroMinDistance = 60.0f;     // ... with this much straight ahead
 constexpr float kNitroMinSpeed = 20.0f;
+constexpr float kMinCornerSpeed = 8.0f;       // never slow below this for a bend
 constexpr float kStuckSpeed = 3.0f;            // slower than this while pushing forward is stuck
 constexpr float kStuckTime = 1.0f;
 constexpr float kReverseTime = 1.2f;
@@ -57,6 +59,7 @@ class AutopilotSystem final : public EngineSystem {
     const bool racing = car && !gm->isGameOver && !gm->isPaused && Time::timeScale() > 0.0f &&
                         (!panel || panel->activeInHierarchy());
     if (!racing) {
+      if (gm && gm->isGameOver && driving_) Report(*gm);
       Release();
       return;
     }
@@ -137,6 +140,7 @@ class AutopilotSystem final : public EngineSystem {
     driving_ = true;
     ++stats.frames;
     const float dt = Time::deltaTime();
+    stats.seconds += dt;
     Transform* tr = car.transform();
     const Vector3 pos = tr->position();
     Vector3 fwd = tr->forward();
@@ -164,16 +168,19 @@ class AutopilotSystem final : public EngineSystem {
 
     float steerOut = goal ? std::clamp(angle * kSteerGain, -1.0f, 1.0f) : 0.35f;
     float forward = 1.0f, reverse = 0.0f, hand = 0.0f;
-    // Sharp turns: ease off (and carve with the handbrake) so the turn is tight enough to make the
-    // gate instead of orbiting it.
-    if (absAngle > 100.0f) {
-      forward = 0.45f;
-      hand = speed > 25.0f ? 1.0f : 0.0f;
-    } else if (absAngle > 45.0f) {
-      forward = speed > 40.0f ? 0.3f : 0.8f;
-      hand = speed > 35.0f ? 1.0f : 0.0f;
-    } else if (absAngle > 25.0f && distance < 40.0f && speed > 45.0f) {
-      forward = 0.5f;
+    // Corner speed: the arc through the goal from here has radius d / (2 sin bearing); above the
+    // speed at which the hull can turn that tight, coast or brake, else it orbits the gate.
+    if (goal && absAngle > 15.0f) {
+      const float yawRate = car.tuning.turnRate * Mathf::Deg2Rad * 0.75f;
+      const float radius = distance / (2.0f * std::sin(std::min(absAngle, 90.0f) * Mathf::Deg2Rad));
+      const float cornerSpeed = std::max(kMinCornerSpeed, yawRate * radius);
+      if (speed > cornerSpeed + 4.0f) {
+        forward = 0.0f;
+        reverse = 1.0f;  // moving forwards, so this brakes
+      } else if (speed > cornerSpeed) {
+        forward = 0.0f;
+      }
+      if (absAngle > 60.0f && speed > 15.0f) hand = 1.0f;
     }
 
     // Progress on the goal; a long stretch without any means we are circling or wedged.
@@ -221,6 +228,7 @@ class AutopilotSystem final : public EngineSystem {
       stuckFor_ = 0.0f;
     }
     if (goal && noGainFor_ > kNoProgressTime) {
+      Debug::LogWarning("autopilot: no gain on " + goal->gameObject()->path() + " for 15 s; using the reset button");
       gm.ResetCar();
       ++stats.resets;
       noGainFor_ = 0.0f;
@@ -275,6 +283,18 @@ class AutopilotSystem final : public EngineSystem {
     } else if (nitroKeyUsable_) {
       Input::FeedKey(nitroKey_, on);
     }
+  }
+
+  // One line when the race ends, for calibrating level times and checking soak runs.
+  void Report(const GameManager& gm) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "autopilot: race over after %.2f s driven, %d checkpoints, %d targets, %d reverses, %d resets, "
+                  "longest stuck %.2f s, nitro %.2f s, %d s left",
+                  static_cast<double>(stats.seconds), gm.checkPointCounter,
+                  stats.targetsReached, stats.reverses, stats.resets, static_cast<double>(stats.longestStuck),
+                  static_cast<double>(stats.nitroTime), gm.timeLeft);
+    Debug::Log(line);
   }
 
   // Lets go of everything, so a person at the keyboard has the controls again.

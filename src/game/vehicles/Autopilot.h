@@ -16,6 +16,7 @@ class Autopilot {
 
   struct Stats {
     int frames = 0;            // frames it drove
+    float seconds = 0.0f;      // game time it drove
     int reverses = 0;          // times it backed off an obstacle
     int resets = 0;            // times it pressed the reset key
     int targetsReached = 0;    // checkpoints or position checkpoints it steered through
