@@ -72,6 +72,11 @@ class MenuSession : public EngineTest {
     running_ = false;
     return code;
   }
+  // Forgets the saved progress (a fresh install for the next Start).
+  void Wipe() {
+    Stop();
+    std::filesystem::remove_all(dir_ / "data");
+  }
   int exitCode() const { return session_ ? session_->exitCode() : 0; }
 
   static GameObject* Obj(const std::string& path) {
