@@ -193,7 +193,9 @@ TEST_F(ScreensTest, BuyingNeedsTheFullPriceAndVehicleFourRaisesAchievementTwo) {
     Prefs::SetInt("Achievement2Claimed", c.claimed2);
     ASSERT_TRUE(Frames(1));
     EXPECT_EQ(Coins(), c.bought ? c.coinsOffset : price + c.coinsOffset);
-    if (c.bought) EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), std::to_string(Coins()));
+    if (c.bought) {
+      EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), std::to_string(Coins()));
+    }
     EXPECT_EQ(Prefs::GetInt("Vehicle" + std::to_string(c.vehicle)), c.bought ? 1 : 0);
     EXPECT_EQ(Active("Canvas/ShowroomPanel/NotEnoughCash"), !c.bought);
     EXPECT_EQ(Active("Canvas/ShowroomPanel/Select"), c.bought);
