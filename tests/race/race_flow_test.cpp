@@ -120,6 +120,7 @@ TEST_F(RaceTest, StoredSelectionsOutsideTheirListsFallBackWithAWarning) {
   EXPECT_EQ(gm()->currentLevel, 0);
   EXPECT_TRUE(LogContains("stored level 42"));
   EXPECT_TRUE(gm()->levelInfo);
+  Frames(1);  // lets the second scene's own store copy go before the engine shuts down
 }
 
 TEST_F(RaceTest, CompletionCountsUpEachLabel) {

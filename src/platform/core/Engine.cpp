@@ -81,6 +81,8 @@ void Engine::Init(const EngineConfig& cfg) {
 
 void Engine::Shutdown() {
   if (!initialized_) return;
+  // Destroys requested before shutdown go first, while their objects still exist.
+  FlushDestroyed();
   // Destroy scenes newest first, then the persistent one.
   for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
     for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->SceneUnloading(**it);

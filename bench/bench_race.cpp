@@ -1,0 +1,66 @@
+// Per-frame cost of a checkpoint level of the game scene driven by the autopilot (behaviours and
+// physics, headless, no drawing): median and p99 microseconds per frame, and heap allocations per
+// steady-state frame (it must be 0).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "game/progress/PrefKeys.h"
+#include "game/race/GameManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+
+namespace wl {
+namespace {
+
+void BM_CheckpointLevelFrame(benchmark::State& state) {
+  const std::string self = __FILE__;
+  Application::SetAssetsPath(self.substr(0, self.rfind("/bench/")) + "/assets");
+  Application::SetHeadless(true);
+  Application::SetSetting("autopilot", "1");
+  Debug::SetEcho(false);
+  Prefs::OpenInMemory();
+  Prefs::SetInt(PrefKeys::Mode, 1);
+  Prefs::SetInt(PrefKeys::CurrentLevel, static_cast<int>(state.range(0)));
+  Engine::Get().Init(EngineConfig{});
+  std::string error;
+  if (!SceneManager::LoadBuildList(error) || !SceneManager::LoadSceneNow("game")) {
+    state.SkipWithError(("game scene: " + error).c_str());
+    return;
+  }
+  // Past the countdown and the first pick-ups, so pools and lists have their steady size.
+  for (int i = 0; i < 400; ++i) Engine::Get().Frame();
+
+  std::vector<double> us;
+  us.reserve(1 << 16);
+  long long allocs = 0, frames = 0;
+  for (auto _ : state) {
+    const long long before = bench::gAllocations.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    Engine::Get().Frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    allocs += bench::gAllocations.load() - before;
+    ++frames;
+    if (us.size() < us.capacity()) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  std::sort(us.begin(), us.end());
+  if (!us.empty()) {
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  Engine::Get().Shutdown();
+  Prefs::Close();
+}
+BENCHMARK(BM_CheckpointLevelFrame)->Arg(0)->Arg(19)->Iterations(600);
+
+}  // namespace
+}  // namespace wl
+
+BENCHMARK_MAIN();
