@@ -254,18 +254,17 @@ void Engine::RequestDestroy(Object* o, float delay) {
     return;
   }
   o->destroyRequested_ = true;
-  destroyQueue_.push_back(o);
+  destroyQueue_.emplace_back(o);
 }
 
 void Engine::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<Object>> batch;
-    batch.reserve(destroyQueue_.size());
-    for (Object* o : destroyQueue_) batch.emplace_back(o);
-    destroyQueue_.clear();
-    for (auto& r : batch)
+    destroyBatch_.clear();
+    destroyBatch_.swap(destroyQueue_);
+    for (auto& r : destroyBatch_)
       if (Object* o = r.get()) DestroyNow(o);
   }
+  destroyBatch_.clear();
   if (enabledHoles_) {
     size_t w = 0;
     for (Behaviour* b : enabled_) {

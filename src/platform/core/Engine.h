@@ -115,7 +115,9 @@ class Engine {
   bool enabledHoles_ = false;
   std::vector<Behaviour*> pendingStart_;
   std::vector<Behaviour*> startBuffer_;
-  std::vector<Object*> destroyQueue_;
+  // Weak handles: an object queued twice or freed with its parent is simply skipped.
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Object>> destroyBatch_;
   struct TimedDestroy {
     Ref<Object> obj;
     Ticks due;
