@@ -1,0 +1,150 @@
+// The daily and timed rewards package on its own: claim rules by calendar day, the cooldown, a
+// clock moved backwards, unreadable stored values; and the addresses the menu opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/core/Application.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/rewards/DailyRewards.h"
+#include "platform/rewards/RewardsClock.h"
+#include "platform/rewards/TimedRewards.h"
+#include "support/EngineTest.h"
+
+namespace wl::test {
+namespace {
+
+constexpr int64_t kNoon = 1772452800;  // 2026-03-02 12:00 UTC
+constexpr int64_t kDay = 86400;
+
+class RewardsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    RewardsClock::Set(kNoon);
+    ASSERT_TRUE(LoadScene(R"({"objects": [
+      {"id": "d", "name": "Daily", "components": [{"type": "DailyRewards"}]},
+      {"id": "t", "name": "Timed", "components": [{"type": "TimedRewards", "fields": {"cooldownSeconds": 3600,
+        "rewards": [{"unit": "Coins", "reward": 250}, {"unit": "Nitro", "reward": 1}]}},
+        {"type": "IntegrationTimedRewards"}]}]})"));
+    daily = FindObjectOfType<DailyRewards>();
+    timed = FindObjectOfType<TimedRewards>();
+    handle = DailyRewards::AddClaimListener([this](int d) { claims.push_back(d); });
+    timedHandle = TimedRewards::AddClaimListener([this](int i) { timedClaims.push_back(i); });
+  }
+  void TearDown() override {
+    DailyRewards::RemoveClaimListener(handle);
+    TimedRewards::RemoveClaimListener(timedHandle);
+    RewardsClock::Clear();
+    EngineTest::TearDown();
+  }
+  // Claims on the given day offset and returns the day the event carried (0: no claim).
+  int ClaimOn(int64_t dayOffset, int64_t seconds = 0) {
+    RewardsClock::Set(kNoon + dayOffset * kDay + seconds);
+    const size_t before = claims.size();
+    daily->ClaimPrize();
+    return claims.size() > before ? claims.back() : 0;
+  }
+
+  DailyRewards* daily = nullptr;
+  TimedRewards* timed = nullptr;
+  std::vector<int> claims, timedClaims;
+  int handle = 0, timedHandle = 0;
+};
+
+TEST_F(RewardsTest, DailyStreakFollowsTheCalendar) {
+  struct Step {
+    int64_t day, seconds;
+    int expect;
+  };
+  // Days 1..7 on seven calendar days, day 1 again after day 7, a second claim the same day, a
+  // claim just after midnight, a missed day, then the clock set back before the last claim.
+  const Step steps[] = {{0, 0, 1},   {0, 3000, 0}, {1, -43000, 2}, {2, 0, 3}, {3, 0, 4},  {4, 0, 5},
+                        {5, 0, 6},   {6, 0, 7},    {7, 0, 1},      {7, 5, 0}, {9, 0, 1},  {5, 0, 0},
+                        {9, 40000, 0}, {10, 0, 2}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("day " + std::to_string(s.day) + " +" + std::to_string(s.seconds) + "s");
+    EXPECT_EQ(ClaimOn(s.day, s.seconds), s.expect);
+  }
+  EXPECT_EQ(Prefs::GetInt("LastReward"), 2);
+  EXPECT_EQ(Prefs::GetString("LastRewardTime"), "2026-03-12");
+}
+
+TEST_F(RewardsTest, UnreadableStoredStreakStartsAgainAtDayOne) {
+  for (const char* stored : {"yesterday", "2026-02-31", "", "2026-03-01x"}) {
+    SCOPED_TRACE(stored);
+    Prefs::SetInt("LastReward", 4);
+    Prefs::SetString("LastRewardTime", stored);
+    RewardsClock::Set(kNoon);
+    EXPECT_EQ(daily->ClaimableDay(), 1);
+  }
+  Prefs::SetInt("LastReward", 99);
+  Prefs::SetString("LastRewardTime", "2026-03-01");
+  EXPECT_EQ(daily->ClaimableDay(), 1);
+  EXPECT_EQ(DailyRewards::ParseDay(DailyRewards::FormatDay(20000)), 20000);
+}
+
+TEST_F(RewardsTest, TimedRewardsShareOneCooldownAndSurviveABackwardClock) {
+  EXPECT_EQ(timed->SecondsLeft(), 0);
+  timed->ClaimReward(1);
+  EXPECT_EQ(timedClaims, std::vector<int>{1});
+  // The listener of the menu logs the reward's unit, then its amount.
+  auto at = std::find(logs.begin(), logs.end(), "Nitro");
+  ASSERT_NE(at, logs.end());
+  ASSERT_NE(at + 1, logs.end());
+  EXPECT_EQ(*(at + 1), "1");
+  EXPECT_EQ(Prefs::GetString("TimedRewardsTime"), std::to_string(kNoon));
+  EXPECT_EQ(timed->SecondsLeft(), 3600);
+  timed->ClaimReward(0);  // still cooling down
+  RewardsClock::Set(kNoon - 10 * kDay);  // the player sets the date back
+  timed->ClaimReward(0);
+  EXPECT_EQ(timed->SecondsLeft(), 3600);
+  RewardsClock::Set(kNoon + 3599);
+  EXPECT_EQ(timed->SecondsLeft(), 1);
+  Frames(1);
+  EXPECT_EQ(timed->timerText.get(), nullptr);  // no label in this scene: nothing to write
+  RewardsClock::Set(kNoon + 3600);
+  timed->ClaimReward(0);
+  timed->ClaimReward(5);  // no such reward
+  EXPECT_EQ(timedClaims, (std::vector<int>{1, 0}));
+  EXPECT_EQ(TimedRewards::GetReward(0).unit, "Coins");
+  EXPECT_EQ(TimedRewards::GetReward(0).reward, 250);
+  EXPECT_EQ(TimedRewards::GetReward(7).unit, "");
+}
+
+TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
+  struct Case {
+    const char* in;
+    const char* out;  // empty: refused
+  };
+  const Case cases[] = {
+      {"market://details?id=com.wakeline.game", "https://play.google.com/store/apps/details?id=com.wakeline.game"},
+      {"https://example.org/a?q=a b&x=1/2", "https://example.org/a?q=a%20b&x=1%2F2"},
+      {"https://example.org/?q=%41ok&r=50%", "https://example.org/?q=%41ok&r=50%25"},
+      {"http://example.org/page#top", "http://example.org/page#top"},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"--help", ""},
+      {"https://exa mple.org/", ""},
+      {"market://search?q=x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    Application::OpenURL(c.in);
+    EXPECT_EQ(Application::lastOpenedURL(), c.out);
+  }
+  Application::SetSetting("storeWebDetailsURL", "https://store.example/app/");
+  Application::OpenURL("market://details?id=a&b");
+  EXPECT_EQ(Application::lastOpenedURL(), "https://store.example/app/a&b");
+  Application::SetSetting("storeWebDetailsURL", "https://play.google.com/store/apps/details?id=");
+  Application::SetPlatform(RuntimePlatform::Android);
+  Application::OpenURL("market://details?id=x");
+  EXPECT_EQ(Application::lastOpenedURL(), "market://details?id=x");
+  Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+}
+
+}  // namespace
+}  // namespace wl::test
