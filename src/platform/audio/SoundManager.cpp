@@ -81,7 +81,8 @@ void SoundManager::PlayOneShotClip(AudioClip* clip) {
   if (!clip) return Debug::LogWarning("SoundManager: PlayOneShotClip got an empty clip slot");
   AudioSource* fx = fxAudioSource.get();
   if (!fx) return Debug::LogWarning("SoundManager: no sound-effects source");
-  fx->PlayOneShot(clip, 1.0f, SlotName(clip));
+  // The slot's name is only worked out when someone listens (the trace); plays stay allocation-free.
+  fx->PlayOneShot(clip, 1.0f, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
 }
 
 void SoundManager::PlaySlot(const std::string& slot) {

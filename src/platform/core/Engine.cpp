@@ -316,7 +316,7 @@ void Engine::DestroyComponentNow(Component* c, bool objectGoing) {
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
   go->destroyRequested_ = true;
-  std::vector<Behaviour*> bs;
+  std::vector<Behaviour*>& bs = BorrowScratch();
   CollectBehaviours(go, bs, false);
   for (Behaviour* b : bs)
     if (b->enabledEffective_) {
@@ -325,6 +325,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
       Guarded(b, "OnDisable", [&] { b->OnDisable(); });
     }
   for (Behaviour* b : bs) DestroyComponentNow(b, true);
+  ReturnScratch();
   Scheduler::Get().Collect();
   // Detach from the hierarchy or the scene's roots.
   Transform* t = go->transform();
@@ -345,8 +346,15 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
   Del::Run(go);
 }
 
+std::vector<Behaviour*>& Engine::BorrowScratch() {
+  if (scratchDepth_ == scratch_.size()) scratch_.emplace_back();
+  auto& v = scratch_[scratchDepth_++];
+  v.clear();
+  return v;
+}
+
 void Engine::ActivateHierarchy(GameObject* go) {
-  std::vector<Behaviour*> bs;
+  std::vector<Behaviour*>& bs = BorrowScratch();
   CollectBehaviours(go, bs, true);
   for (Behaviour* b : bs) {
     if (b->destroyRequested() || !b->gameObject()->activeInHierarchy()) continue;
@@ -361,10 +369,11 @@ void Engine::ActivateHierarchy(GameObject* go) {
       Guarded(b, "OnEnable", [&] { b->OnEnable(); });
     }
   }
+  ReturnScratch();
 }
 
 void Engine::DeactivateHierarchy(GameObject* go) {
-  std::vector<Behaviour*> bs;
+  std::vector<Behaviour*>& bs = BorrowScratch();
   CollectBehaviours(go, bs, false);
   for (Behaviour* b : bs) {
     if (b->enabledEffective_) {
@@ -374,6 +383,7 @@ void Engine::DeactivateHierarchy(GameObject* go) {
     }
     Scheduler::Get().StopAll(b);
   }
+  ReturnScratch();
 }
 
 void Engine::RequestSceneChange(int buildIndex, std::shared_ptr<AsyncOperation> async) {

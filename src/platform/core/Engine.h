@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,11 @@ class Engine {
   };
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<EngineSystem*> systems_;
+  // Scratch lists for (de)activation and destruction, one per nesting level, kept between uses.
+  std::deque<std::vector<Behaviour*>> scratch_;  // a deque: growing it keeps borrowed lists in place
+  size_t scratchDepth_ = 0;
+  std::vector<Behaviour*>& BorrowScratch();
+  void ReturnScratch() { --scratchDepth_; }
 
   int pendingScene_ = -1;
   std::shared_ptr<AsyncOperation> pendingAsync_;
