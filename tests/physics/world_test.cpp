@@ -110,6 +110,14 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformRaisesTriggersAndSwitchesCle
   t->SetPosition({0, 1, 0});  // into the coin again
   Steps(2);
   EXPECT_EQ(Count("crate enter Coin"), 2);
+  // A coin switched off and on around a crate that stands still in it is entered once more.
+  GameObject* coin = Find("Coin");
+  coin->SetActive(false);
+  Steps(3);
+  coin->SetActive(true);
+  Steps(3);
+  EXPECT_EQ(Count("crate enter Coin"), 3);
+  EXPECT_EQ(Count("crate exit Coin"), 1);  // switching off is no exit
 }
 
 TEST_F(PhysicsTest, DeactivationRemovesBodiesAndVelocityCanBeRestored) {

@@ -266,6 +266,7 @@ World::Side World::SideOf(const btCollisionObject* o) {
     auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
     s.layer = r->layer;
     s.trigger = r->trigger;
+    s.parked = r->parked;
     s.body = r->body;
     s.motion = r->body ? (r->body->kinematic ? 1 : 2) : 0;
   }
@@ -277,6 +278,7 @@ World::Side World::SideOf(const btCollisionObject* o) {
 bool World::PairWanted(const btCollisionObject* oa, const btCollisionObject* ob) const {
   if (pregrowing_) return true;
   Side a = SideOf(oa), b = SideOf(ob);
+  if (a.parked || b.parked) return false;
   if (a.body && a.body == b.body) return false;
   if (LayersIgnored(a.layer, b.layer)) return false;
   if (a.motion == 0 && b.motion == 0) return false;
@@ -445,8 +447,44 @@ void World::Attach(ColliderRec* r, BodyRec* b) {
   r->built = true;
 }
 
+void World::Park(ColliderRec* r) {
+  btCollisionObject* o = r->object.get();
+  PurgeContacts(r);
+  if (!r->trigger) WakeAround(o);
+  r->parked = true;  // the filter now refuses it any new pair
+  world_->getPairCache()->removeOverlappingPairsContainingProxy(o->getBroadphaseHandle(), dispatcher_.get());
+}
+
+void World::Unpark(ColliderRec* r) {
+  r->parked = false;
+  btCollisionObject* o = r->object.get();
+  Transform* t = r->owner->transform();
+  if (t->version() != r->version || !(r->owner->shape() == r->desc) || r->owner->center != r->center) {
+    RefreshShape(r, r->owner->shape(), t->lossyScale());
+    r->version = t->version();
+    o->setWorldTransform(ShapePose(t, r->center, r->scale, r->desc));
+    world_->updateSingleAabb(o);
+  }
+  // Pair it with what moves and overlaps it now, as the broadphase would have. Only bodies and
+  // their triggers can be partners of a static collider.
+  btBroadphaseProxy* mine = o->getBroadphaseHandle();
+  btOverlappingPairCache* cache = world_->getPairCache();
+  auto offer = [&](btCollisionObject* other) {
+    btBroadphaseProxy* p = other->getBroadphaseHandle();
+    if (p && TestAabbAgainstAabb2(mine->m_aabbMin, mine->m_aabbMax, p->m_aabbMin, p->m_aabbMax))
+      cache->addOverlappingPair(mine, p);
+  };
+  for (auto& b : bodies_) {
+    if (!b->inWorld) continue;
+    offer(b->body.get());
+    for (ColliderRec* tr : b->triggers) offer(tr->object.get());
+  }
+  if (!r->trigger) WakeAround(o);
+}
+
 void World::Detach(ColliderRec* r) {
   if (!r->built) return;
+  r->parked = false;
   PurgeContacts(r);
   BodyRec* b = r->body;
   if (b && r->childIndex >= 0) {
@@ -645,7 +683,17 @@ void World::Reconcile() {
     Collider* c = r->owner;
     const bool want = c->isActiveAndEnabled();
     BodyRec* target = want ? FindBody(c) : nullptr;
-    if (r->built && (!want || r->body != target || NeedsRebuild(r, c))) Detach(r);
+    if (r->built) {
+      const bool fits = r->body == target && !NeedsRebuild(r, c);
+      if (want && fits) {
+        if (r->parked) Unpark(r);
+      } else if (!want && r->object && !r->body && !NeedsRebuild(r, c)) {
+        // Coins and checkpoints go on and off all race: parking them allocates nothing.
+        if (!r->parked) Park(r);
+      } else {
+        Detach(r);
+      }
+    }
     if (want && !r->built) Attach(r, target);
   }
   for (auto& b : bodies_) {
@@ -766,7 +814,7 @@ void World::SyncPoses() {
   }
   for (auto& rp : colliders_) {
     ColliderRec* r = rp.get();
-    if (!r->built || r->body || !r->owner) continue;
+    if (!r->built || r->body || !r->owner || r->parked) continue;
     Transform* t = r->owner->transform();
     const uint32_t v = t->version();
     const ColliderShape desc = r->owner->shape();
@@ -1027,7 +1075,7 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     World::Side s = World::SideOf(o);
-    if (!((static_cast<uint32_t>(layerMask) >> s.layer) & 1u)) return false;
+    if (s.parked || !((static_cast<uint32_t>(layerMask) >> s.layer) & 1u)) return false;
     if (s.trigger && !hitTriggers) return false;
     return o->getUserIndex() == kColliderObject || o->getUserIndex() == kBodyObject;
   }

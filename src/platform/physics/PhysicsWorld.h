@@ -28,6 +28,7 @@ struct ColliderRec {
   Collider* owner = nullptr;
   uint32_t id = 0;
   bool built = false;
+  bool parked = false;      // a static collider switched off: kept in Bullet, touching nothing
   BodyRec* body = nullptr;  // attachment as built
   bool trigger = false;
   int childIndex = -1;      // solid part of body->compound
@@ -107,6 +108,7 @@ class World : public EngineSystem {
     int layer = 0;
     bool trigger = false;
     int motion = 0;  // 0 static, 1 kinematic, 2 dynamic
+    bool parked = false;
     const BodyRec* body = nullptr;
   };
   static Side SideOf(const btCollisionObject* o);
@@ -125,6 +127,8 @@ class World : public EngineSystem {
   void WriteBack();
   void CollectContacts();
   void Detach(ColliderRec* r);
+  void Park(ColliderRec* r);
+  void Unpark(ColliderRec* r);
   void Attach(ColliderRec* r, BodyRec* b);
   void CreateBody(BodyRec* b);
   void RemoveBody(BodyRec* b);
