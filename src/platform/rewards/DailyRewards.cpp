@@ -99,7 +99,11 @@ int DailyRewards::ClaimableDay() const {
   return 1;  // a day was missed: the streak starts again
 }
 
-void DailyRewards::OnEnable() { Refresh(); }
+void DailyRewards::OnEnable() {
+  Refresh();
+  // The popup only asks for attention when there is a prize to take.
+  if (GameObject* p = panel.get(); p && p != gameObject()) p->SetActive(ClaimableDay() != 0);
+}
 
 void DailyRewards::Refresh() {
   const int day = ClaimableDay();

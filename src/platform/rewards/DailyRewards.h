@@ -29,7 +29,9 @@ class DailyRewards : public Behaviour {
   std::vector<DailyRewardDay> days;  // index 0 is day 1
   Ref<Button> claimButton;
   Ref<Text> statusText;
-  Ref<GameObject> panel;  // hidden by Close and after a claim (default: this object)
+  // Hidden by Close and after a claim (default: this object). A child panel is also hidden
+  // whenever the component is enabled with nothing to claim, and shown when there is.
+  Ref<GameObject> panel;
 
   void OnEnable() override;
 
