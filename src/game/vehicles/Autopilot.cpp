@@ -45,6 +45,7 @@ class AutopilotSystem final : public EngineSystem {
   int order() const override { return 50; }
 
   void EngineStarted() override { Reload(); }
+  void SceneUnloading(Scene&) override { Release(); }
   void SceneLoaded(Scene&) override { Reload(); }
   void EngineStopping() override { Release(); }
 
@@ -317,11 +318,12 @@ class AutopilotSystem final : public EngineSystem {
       }
       SetNitro(*vsi, false);
       if (resetKeyHeld_) Input::FeedKey(vsi->resetVehicleKey, false);
-    } else if (nitroHeld_) {
-      if (VehicleNitro1::UsesButton())
-        VehicleNitro1::NitroClicked = false;
-      else if (nitroKeyUsable_)
-        Input::FeedKey(nitroKey_, false);
+    } else {
+      // The input component went with its scene: clear the default axes it would have read.
+      for (const char* axis : {"Horizontal", "Vertical", "Fire2", "Fire3", "Jump"}) Input::ClearAxis(axis);
+      if (nitroHeld_ && VehicleNitro1::UsesButton()) VehicleNitro1::NitroClicked = false;
+      if (nitroHeld_ && !VehicleNitro1::UsesButton() && nitroKeyUsable_) Input::FeedKey(nitroKey_, false);
+      if (resetKeyHeld_) Input::FeedKey(KeyCode::Return, false);
     }
     nitroHeld_ = false;
     resetKeyHeld_ = false;
