@@ -104,8 +104,9 @@ def policy_panel():
 
 def main_panel():
     return full("MainPanel", (0, 0, 0, 0), [
-        label("Logo", "WAKELINE", 96, (1, 1, 1, 1), amin=(0.5, 1), pos=(0, -130), size=(900, 130)),
-        button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, pos=(0, 10), size=(380, 140)),
+        label("Logo", "WAKELINE", 96, (1, 1, 1, 1), amin=(0.5, 1), pos=(0, -150), size=(900, 130)),
+        button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, amin=(1, 0.5), pos=(-250, 30),
+               size=(360, 140)),
         button("Store", "Coins", [call("menu", MM, "OpenStore")], BLUE, amin=(0.5, 0), pos=(-330, 90),
                size=(200, 96)),
         button("Achievements", "Awards", [call("achievementsPanel", "MenuPanel", "Show")], BLUE,
@@ -116,10 +117,10 @@ def main_panel():
                size=(200, 96)),
         button("Gift", "Free gift", [call("giftPanel", "MenuPanel", "Show")], BLUE, amin=(0.5, 0),
                pos=(330, 90), size=(200, 96)),
-        button("RateUs", "Rate us", [call("menu", MM, "RateUs")], GREY, 24, amin=(0, 0), pos=(110, 50),
-               size=(180, 70)),
-        button("MoreGame", "More games", [call("menu", MM, "MoreGame")], GREY, 24, amin=(0, 0), pos=(310, 50),
-               size=(180, 70)),
+        button("RateUs", "Rate us", [call("menu", MM, "RateUs")], GREY, 24, amin=(0, 1), pos=(265, -45),
+               size=(170, 64)),
+        button("MoreGame", "More games", [call("menu", MM, "MoreGame")], GREY, 24, amin=(0, 1), pos=(450, -45),
+               size=(170, 64)),
         button("Quit", "Quit", [call("menu", MM, "Quit")], RED, 26, amin=(0, 1), pos=(90, -45), size=(150, 64)),
     ], id="mainPanel", active=True, extra=[comp("AchievementsManager", notification=ref("badge"),
                                                  achievements=achievement_entries())])
@@ -264,20 +265,24 @@ def quit_panel():
 
 
 def mode_panel():
+    # Unfolded, the strip scrolls 700 to the left; the first button then sits at the viewport's start.
     strip = [button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
-                    active=False, amin=(0, 0.5), pos=(1900 + 480 * i, 0), size=(440, 90)) for i in range(LEVELS)]
+                    active=False, amin=(0, 0.5), pos=(940 + 480 * i, 0), size=(440, 90)) for i in range(LEVELS)]
     return full("ModePanel", PANEL, [
         title("Choose a mode"),
         button("FreeRide", "Free ride", [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN, 36,
-               pos=(-400, 90), size=(340, 170)),
+               pos=(-400, 110), size=(340, 170)),
         button("Checkpoints", "Checkpoints", [call("mode", "ModeSelection", "SelectMode", 1)], BLUE, 36,
-               pos=(0, 90), size=(340, 170)),
+               pos=(0, 110), size=(340, 170)),
         button("Racing", "Racing", [call("mode", "ModeSelection", "SelectMode", 2)], RED, 36,
-               pos=(400, 90), size=(340, 170)),
-        obj("Strip", components=[rect(pos=(0, -90), size=(1180, 110)), comp("RectMask2D")], children=[
-            obj("Content", id="stripContent", components=[rect((0, 0.5), (0, 0.5), (0, 0), (2100, 100), (0, 0.5))],
-                children=[button("Toggle", "Quick levels >", [call("mode", "ModeSelection", "OnClickLevelMode")],
-                                 BLUE, 26, amin=(0, 0.5), pos=(150, 0), size=(280, 90))] + strip)]),
+               pos=(400, 110), size=(340, 170)),
+        button("Toggle", "Quick levels", [call("mode", "ModeSelection", "OnClickLevelMode")], BLUE, 26,
+               pos=(0, -30), size=(300, 70)),
+        obj("Strip", components=[rect(pos=(0, -140), size=(1180, 110)), comp("RectMask2D"),
+                                 comp("Image", color=[1, 1, 1, 0.05]),
+                                 comp("ScrollRect", content=ref("stripContent"), horizontal=True, vertical=False)],
+            children=[obj("Content", id="stripContent",
+                          components=[rect((0, 0.5), (0, 0.5), (0, 0), (2100, 100), (0, 0.5))], children=strip)]),
         button("Garage", "Garage", [call("menu", MM, "OpenBikesPanel")], BLUE, amin=(1, 0), pos=(-150, 60),
                size=(220, 80)),
         button("Back", "Back", [call("mode", "ModeSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
@@ -291,8 +296,9 @@ def level_panel():
     buttons = []
     for i in range(LEVELS):
         col, row = i % 5, i // 5
-        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 22, (1, 0.8, 0.3, 1))], amin=(0, 0), amax=(1, 1),
-                   size=(0, 0), raycast=False)
+        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 18, (1, 0.8, 0.3, 1), amin=(0.5, 0),
+                                                   pos=(0, 16), size=(170, 26))],
+                   amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)
         btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
                      pos=(-420 + 210 * col, 150 - 120 * row), size=(180, 100))
         btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
@@ -311,8 +317,8 @@ def level_panel():
 
 
 def bar(name, text, y, id):
-    return obj(name, components=[rect((0, 0.5), (0, 0.5), (200, y), (300, 30))], children=[
-        label("Name", text, 24, amin=(0, 0.5), pos=(-90, 0), size=(160, 30)),
+    return obj(name, components=[rect((0, 0.5), (0, 0.5), (160, y), (260, 30), (0, 0.5))], children=[
+        label("Name", text, 24, amin=(0, 0.5), pos=(-75, 0), size=(140, 30)),
         box("Back", (1, 1, 1, 0.15), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
         obj("Fill", id=id + "Bar", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp(
             "Image", color=[1, 0.75, 0.15, 1], type=1, fillMethod=0, fillAmount=0.0, raycastTarget=False)]),
@@ -326,7 +332,7 @@ def showroom_panel(displays):
         title("Garage", -50),
         box("Stats", (0, 0, 0, 0.45), [bar("Race", "Speed", 40, "race"), bar("Brake", "Brake", 0, "brake"),
                                        bar("Handling", "Handling", -40, "handling")],
-            amin=(0, 0.5), pos=(250, -40), size=(460, 150), raycast=False),
+            amin=(0, 0), pos=(270, 210), size=(500, 150), raycast=False),
         button("Previous", "<", [call("showroom", "VehicleSelection", "Previous")], GREY, 60, amin=(0, 0.5),
                pos=(70, 120), size=(110, 140)),
         button("Next", ">", [call("showroom", "VehicleSelection", "Next")], GREY, 60, amin=(1, 0.5),
@@ -393,7 +399,7 @@ def showroom_world(displays):
     kids = []
     for i in range(VEHICLES):
         x = -SPACING * i
-        kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[5.5, 0.3, 5.5],
+        kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[4.2, 0.3, 4.2],
                         components=mesh("cylinder", "Lit #d9dee4")))
         kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
                         components=[comp("ShowroomTurntable", degreesPerSecond=18)],
@@ -409,7 +415,7 @@ def showroom_world(displays):
             comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")]),
         # Behind the other menus a slowly circling camera shows the vehicle last on show.
         obj("OneVehicleCamera", id="oneCam", components=[comp("ShowroomTurntable", degreesPerSecond=-8)], children=[
-            obj("Camera", position=[0, 2.6, 9], rotation=[10, 180, 0], components=[
+            obj("Camera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
                 comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")])]),
         obj("BuyPS", id="buyPS", components=[comp(
             "ParticleSystem", duration=1.2, loop=False, playOnAwake=False, startLifetime=1.2, startSpeed=6,
