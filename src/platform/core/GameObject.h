@@ -222,6 +222,14 @@ class GameObject : public Object {
     CollectInChildren(T::StaticType(), includeInactive, all);
     for (Component* c : all) out.push_back(static_cast<T*>(c));
   }
+  // Calls f(T*) for every component of type T here and below, without allocating.
+  template <class T, class F>
+  void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto& c : components_)
+      if (c && !c->destroyRequested() && c->GetType().IsA(T::StaticType())) f(static_cast<T*>(c.get()));
+    for (Transform* ch : transform_->children()) ch->gameObject()->ForEachComponentInChildren<T>(f, includeInactive);
+  }
   Component* GetComponentInParent(const TypeInfo& type) const;
   template <class T>
   T* GetComponentInParent() const {

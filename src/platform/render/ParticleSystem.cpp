@@ -63,9 +63,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::Play(bool withChildren) {
   if (withChildren) {
-    std::vector<ParticleSystem*> all;
-    gameObject()->GetComponentsInChildren(all);
-    for (ParticleSystem* p : all) p->Play(false);
+    gameObject()->ForEachComponentInChildren<ParticleSystem>([](ParticleSystem* p) { p->Play(false); });
     return;
   }
   if (emitting_) return;
@@ -79,9 +77,7 @@ void ParticleSystem::Play(bool withChildren) {
 
 void ParticleSystem::Stop(bool withChildren) {
   if (withChildren) {
-    std::vector<ParticleSystem*> all;
-    gameObject()->GetComponentsInChildren(all, true);
-    for (ParticleSystem* p : all) p->Stop(false);
+    gameObject()->ForEachComponentInChildren<ParticleSystem>([](ParticleSystem* p) { p->Stop(false); }, true);
     return;
   }
   emitting_ = false;
@@ -89,9 +85,7 @@ void ParticleSystem::Stop(bool withChildren) {
 
 void ParticleSystem::Clear(bool withChildren) {
   if (withChildren) {
-    std::vector<ParticleSystem*> all;
-    gameObject()->GetComponentsInChildren(all, true);
-    for (ParticleSystem* p : all) p->Clear(false);
+    gameObject()->ForEachComponentInChildren<ParticleSystem>([](ParticleSystem* p) { p->Clear(false); }, true);
     return;
   }
   particles_.clear();
