@@ -124,6 +124,25 @@ TEST_F(GLRenderTest, CullingSwitchDrawsBackFacesInsteadOfFrontFaces) {
   EXPECT_TRUE(Near(At(160, 90), 255, 0, 0));
 }
 
+TEST_F(GLRenderTest, SkyGradientFillsOnlyWhatGeometryLeavesOpen) {
+  WriteAsset("materials/sky.json", R"({"shader": "Skybox/Gradient", "properties": {
+      "_TopColor": [1, 0, 0], "_HorizonColor": [0, 1, 0], "_BottomColor": [0, 0, 1], "_Exponent": 1}})");
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearFlags": 1}},
+                                   {"type": "Skybox", "fields": {"material": "materials/sky.json"}}]},
+    {"name": "Wall", "position": [0, 0, 5], "scale": [1, 1, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "box"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ffffff"}}]})"));
+  Render();
+  Pixel top = At(20, 0), horizon = At(20, 90), bottom = At(20, 179);
+  EXPECT_GT(top.r, 80);  // y is about 0.4 at the top of a 60 degree view
+  EXPECT_LT(top.b, 10);
+  EXPECT_TRUE(Near(horizon, 0, 255, 0, 8));
+  EXPECT_GT(bottom.b, 80);
+  EXPECT_LT(bottom.r, 10);
+  EXPECT_TRUE(Near(At(160, 90), 255, 255, 255));  // the box in front hides the sky
+}
+
 TEST_F(GLRenderTest, TexturesShowRightSideUpInTheWorldAndInTheUi) {
   ASSERT_TRUE(LoadObjects(R"(
     {"name": "Cam", "position": [0, 0, -5], "components": [

@@ -370,7 +370,7 @@ void RiderRig::Awake() {
       {B::RightFoot, B::RightLowerLeg, {0, -0.42f, -0.04f}, 0.0f},
   };
   Transform* made[static_cast<int>(B::Count)] = {};
-  Mesh* capsule = Mesh::Builtin("capsule");
+  Mesh* capsule = Mesh::Builtin("capsule-low");  // limbs are small on screen
   Mesh* sphere = Mesh::Builtin("sphere");
   auto visual = [&](Transform* parent, Mesh* mesh, const Vector3& pos, const Quaternion& rot, const Vector3& size,
                     Material* mat) {

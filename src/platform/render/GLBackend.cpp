@@ -109,27 +109,28 @@ void main() {
 )";
 
 const char* kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_invViewProj;
+out vec3 v_dir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  // The view ray through this corner; interpolated, it is the ray through each pixel.
+  vec4 n = u_invViewProj * vec4(p, -1.0, 1.0);
+  vec4 f = u_invViewProj * vec4(p, 1.0, 1.0);
+  v_dir = f.xyz / f.w - n.xyz / n.w;
+  // At the far plane, so geometry drawn before it hides it.
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 v_ndc;
+in vec3 v_dir;
 out vec4 fragColor;
-uniform mat4 u_invViewProj;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
 void main() {
-  vec4 n = u_invViewProj * vec4(v_ndc, -1.0, 1.0);
-  vec4 f = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(f.xyz / f.w - n.xyz / n.w);
-  float y = dir.y;
+  float y = normalize(v_dir).y;
   float t = pow(abs(y), max(_Exponent, 0.01));
   vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
   fragColor = vec4(c, 1.0);
@@ -714,7 +715,8 @@ void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
       glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f);
     }
   }
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -740,19 +742,50 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
   }
-  if (pass.clearFlags == CameraClearFlags::Skybox && pass.skybox) DrawSky(pass, pass.skybox);
 
   // Meshes are wound so their outside is clockwise as seen through the camera; a mirrored view
   // swaps that, which is what the culling switch is for.
   glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
   glCullFace(GL_BACK);
+  // Particles, lines and text of the whole pass go up in one buffer: updating a buffer that
+  // queued draws still read would make the driver wait for them.
+  dyn_.clear();
+  ranges_.assign(static_cast<size_t>(count), {0, 0});
   for (int i = 0; i < count; ++i) {
     const DrawItem& it = items[i];
+    const size_t first = dyn_.size();
+    switch (it.renderer->kind()) {
+      case RendererKind::Particles: BuildParticles(pass, static_cast<const ParticleSystem&>(*it.renderer)); break;
+      case RendererKind::Line: BuildLine(pass, static_cast<const LineRenderer&>(*it.renderer)); break;
+      case RendererKind::Text:
+        if (!BuildText(pass, static_cast<const TextMesh&>(*it.renderer))) dyn_.resize(first);
+        break;
+      case RendererKind::Mesh: break;
+    }
+    ranges_[static_cast<size_t>(i)] = {static_cast<int>(first), static_cast<int>(dyn_.size() - first)};
+  }
+  if (!dyn_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    const size_t bytes = dyn_.size() * sizeof(DynVertex);
+    dynCapacity_ = std::max(bytes, dynCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), dyn_.data());
+  }
+  // The sky goes after the opaque things (the list is sorted by queue) so it is only shaded where
+  // nothing covers it.
+  bool skyDrawn = !(pass.clearFlags == CameraClearFlags::Skybox && pass.skybox);
+  for (int i = 0; i < count; ++i) {
+    const DrawItem& it = items[i];
+    if (!skyDrawn && it.queue >= 2500) {
+      DrawSky(pass, pass.skybox);
+      skyDrawn = true;
+    }
     if (it.renderer->kind() == RendererKind::Mesh)
       DrawMesh(pass, it);
-    else
-      DrawDynamic(pass, it);
+    else if (ranges_[static_cast<size_t>(i)].second > 0)
+      DrawDynamic(pass, it, ranges_[static_cast<size_t>(i)].first, ranges_[static_cast<size_t>(i)].second);
   }
+  if (!skyDrawn) DrawSky(pass, pass.skybox);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -935,17 +968,7 @@ bool GLBackend::BuildText(const CameraPass& pass, const TextMesh& tm) {
   return true;
 }
 
-void GLBackend::DrawDynamic(const CameraPass& pass, const DrawItem& item) {
-  dyn_.clear();
-  switch (item.renderer->kind()) {
-    case RendererKind::Particles: BuildParticles(pass, static_cast<const ParticleSystem&>(*item.renderer)); break;
-    case RendererKind::Line: BuildLine(pass, static_cast<const LineRenderer&>(*item.renderer)); break;
-    case RendererKind::Text:
-      if (!BuildText(pass, static_cast<const TextMesh&>(*item.renderer))) return;
-      break;
-    case RendererKind::Mesh: return;
-  }
-  if (dyn_.empty()) return;
+void GLBackend::DrawDynamic(const CameraPass& pass, const DrawItem& item, int first, int vertexCount) {
   const Program& p = *programs_[static_cast<int>(ShaderProgram::Sprite)];
   glUseProgram(p.id);
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass.viewProjection.m);
@@ -957,14 +980,7 @@ void GLBackend::DrawDynamic(const CameraPass& pass, const DrawItem& item) {
   glBlendFunc(GL_SRC_ALPHA, item.material->shader()->additive() ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glBindVertexArray(dynVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-  const size_t bytes = dyn_.size() * sizeof(DynVertex);
-  if (bytes > dynCapacity_) {
-    dynCapacity_ = std::max(bytes, dynCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), dyn_.data());
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dyn_.size()));
+  glDrawArrays(GL_TRIANGLES, first, vertexCount);
 }
 
 }  // namespace wl

@@ -72,7 +72,7 @@ class GLBackend : public RenderBackend {
   void SetupMaterial(const Program& p, const Material& m, const Renderer& r);
   void DrawSky(const CameraPass& pass, Material* sky);
   void DrawMesh(const CameraPass& pass, const DrawItem& item);
-  void DrawDynamic(const CameraPass& pass, const DrawItem& item);
+  void DrawDynamic(const CameraPass& pass, const DrawItem& item, int first, int vertexCount);
   void BuildParticles(const CameraPass& pass, const class ParticleSystem& ps);
   void BuildLine(const CameraPass& pass, const class LineRenderer& lr);
   bool BuildText(const CameraPass& pass, const class TextMesh& tm);
@@ -96,6 +96,7 @@ class GLBackend : public RenderBackend {
     uint8_t r, g, b, a;
   };
   std::vector<DynVertex> dyn_;
+  std::vector<std::pair<int, int>> ranges_;  // per draw item: first vertex and count in dyn_
   std::unique_ptr<Texture> white_, black_, dot_;
   int uploads_ = 0;
   int frames_ = 0;

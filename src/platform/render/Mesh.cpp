@@ -273,6 +273,7 @@ Mesh* MakeBuiltin(const std::string& n) {
   if (n == "sphere") return Mesh::Sphere();
   if (n == "cylinder") return Mesh::Cylinder();
   if (n == "capsule") return Mesh::Capsule();
+  if (n == "capsule-low") return Mesh::Capsule(0.5f, 2.0f, 8);
   if (n == "plane") return Mesh::Plane();
   if (n == "quad") return Mesh::Quad();
   if (n == "torus" || n == "ring") return Mesh::Torus();
@@ -284,7 +285,7 @@ Mesh* MakeBuiltin(const std::string& n) {
   AssetRegistry::RegisterLoader("Mesh", [](const std::string& ref, std::string& error) -> Asset* {
     Mesh* m = MakeBuiltin(ref);
     if (!m) {
-      error = "unknown mesh '" + ref + "' (box, sphere, cylinder, capsule, plane, quad, torus, ring, hull)";
+      error = "unknown mesh '" + ref + "' (box, sphere, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
       return nullptr;
     }
     m->SetName(ref);
