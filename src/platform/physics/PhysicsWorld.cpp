@@ -944,7 +944,7 @@ void World::CollectContacts() {
       // Entering needs real overlap; a pair already touching stays so while Bullet keeps a point,
       // which stops resting contacts from flickering.
       if (pt.getDistance() > 0 && !wasTouching(key)) continue;
-      Touch* t = nullptr;
+      Contact* t = nullptr;
       for (auto it = touching_.rbegin(); it != touching_.rend(); ++it)
         if (it->pair.key == key) {
           t = &*it;
@@ -969,7 +969,7 @@ void World::CollectContacts() {
     }
   }
   current_.clear();
-  for (const Touch& t : touching_) current_.push_back(t.pair);
+  for (const Contact& t : touching_) current_.push_back(t.pair);
   std::sort(current_.begin(), current_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
   // A pair that loses every point for a single step is still touching: Bullet rebuilds some
   // contacts from scratch, and a rolling ball would otherwise re-enter the floor every second.
@@ -985,7 +985,7 @@ void World::CollectContacts() {
   std::sort(current_.begin(), current_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
 
   auto velocityOf = [](const ColliderRec* r) { return r->body ? r->body->preVelocity : Vector3{}; };
-  for (const Touch& t : touching_) {
+  for (const Contact& t : touching_) {
     if (wasTouching(t.pair.key)) continue;
     Event& e = events_.emplace_back();
     e.kind = t.pair.trigger ? Event::TriggerEnter : Event::CollisionEnter;

@@ -168,12 +168,12 @@ class World : public EngineSystem {
     bool trigger = false;
     int missed = 0;  // steps in a row without a contact point
   };
-  struct Touch {
+  struct Contact {
     Pair pair;
     ContactList contacts;  // normals point towards a
     Vector3 impulse;       // on a
   };
-  std::vector<Touch> touching_;   // this step, in the order Bullet produced them
+  std::vector<Contact> touching_;   // this step, in the order Bullet produced them
   std::vector<Pair> current_;     // this step, sorted by key
   std::vector<Pair> previous_;    // last step, sorted by key
 
