@@ -233,24 +233,29 @@ def settings_panel():
     kids = [title("Settings"),
             label("QualityTitle", "Graphics", 30, GOLD, pos=(-470, 150), size=(200, 40))]
     for k, (n, q) in enumerate(qualities):
-        kids.append(choice("Quality" + n, n, [call("settings", "Settings", "SetQuality", q)], -240 + 250 * k, 150,
+        kids.append(choice("Quality" + n, n, [call("settingsCtl", "Settings", "SetQuality", q)], -240 + 250 * k, 150,
                            "qTick%d" % k))
     kids.append(label("ControlsTitle", "Controls", 30, GOLD, pos=(-470, 30), size=(200, 40)))
     for k, (n, c) in enumerate(controls):
-        kids.append(choice("Controls" + n, n, [call("settings", "Settings", "SetControls", c)], -240 + 250 * k, 30,
+        kids.append(choice("Controls" + n, n, [call("settingsCtl", "Settings", "SetControls", c)], -240 + 250 * k, 30,
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
         label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -90), size=(200, 40)),
         obj("Volume", id="volume", components=[
             rect(pos=(10, -90), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
             comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
-                 onValueChanged=[call("settings", "Settings", "OnVolumeChanged", 1.0)])], children=[
+                 onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
             box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
             box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
-        button("Back", "Back", [call("settings", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
+        button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
                size=(240, 72)),
     ]
-    return full("SettingsPanel", PANEL, kids, id="settings", extra=[comp(
+    return full("SettingsPanel", PANEL, kids, id="settings")
+
+
+def settings_controller():
+    """Outside the panel, so the stored quality is applied whenever the menu scene starts."""
+    return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
         volumeSlider=ref("volume"), settingsPanel=ref("settings"))])
@@ -440,7 +445,7 @@ def home_scene(displays):
                            gift_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
     objects = persistent() + showroom_world(displays) + [
-        canvas, top_bar(),
+        canvas, top_bar(), settings_controller(),
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
             vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 
 namespace wl::test {
 namespace {
@@ -24,6 +25,7 @@ TEST_F(MainMenuTest, FirstRunShowsTheGateUntilAcceptedAndARestartGoesStraightToT
   EXPECT_EQ(Prefs::GetInt("Controls", -1), 0);
   EXPECT_FLOAT_EQ(Prefs::GetFloat("Sound", -1), 1.0f);
   EXPECT_FLOAT_EQ(AudioListener::volume, 1.0f);
+  EXPECT_FLOAT_EQ(Obj("Canvas/SettingsPanel/Volume")->GetComponent<Slider>()->value, 1.0f);
   ASSERT_TRUE(RunTo(3.1));
   EXPECT_FALSE(Active("Canvas/PolicyPanel"));
   EXPECT_TRUE(Active("Canvas/DailyRewards/Popup"));

@@ -98,15 +98,16 @@ TEST_F(PanelsTest, AchievementsShowTheirStateAndPayOnce) {
 
 TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   // The slider spans x 290..1010 at y 450 of the 1280x720 screen; a press at 470 means 0.25.
+  Start(R"([{"frame": 0, "prefs_set": {"Controls": 7, "Sound": 0.6}}])");
+  ASSERT_TRUE(Frames(1));
   Start(std::string("[") + Prep() + R"(,
-    {"frame": 0, "prefs_set": {"Controls": 7, "Sound": 0.6}},
     {"frame": 2, "click": "MainMenu.OpenSettings"},
     {"frame": 4, "click": "Settings.SetQuality", "arg": 1},
     {"frame": 5, "click": "Settings.SetQuality", "arg": 3},
     {"frame": 6, "click": "Settings.SetControls", "arg": 1},
     {"frame": 7, "pointer": "down", "x": 470, "y": 450}, {"frame": 8, "pointer": "up", "x": 470, "y": 450},
     {"frame": 9, "click": "Settings.Back"}])");
-  ASSERT_TRUE(Frames(3));  // the panel's start runs on the frame after it is first shown
+  ASSERT_TRUE(Frames(3));
   EXPECT_FLOAT_EQ(Obj("Canvas/SettingsPanel/Volume")->GetComponent<Slider>()->value, 0.6f);
   const std::string p = "Canvas/SettingsPanel/";
   auto marks = [&](const char* kind, const char* names[3]) {

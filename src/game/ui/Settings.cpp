@@ -34,9 +34,10 @@ void Settings::Start() {
     ShowQuality(q);
     QualitySettings::SetQualityLevel(q - 1);
   }
-  const int c = Prefs::GetInt(PrefKeys::Controls);
+  // The main menu writes the defaults on its own start, which may come after this one.
+  const int c = Prefs::GetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
   ShowControls(c == 0 || c == 1 ? c : 2);
-  if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound));
+  if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
 }
 
 void Settings::ShowQuality(int quality) { ShowOnly(qualityTicks, quality - 1); }
