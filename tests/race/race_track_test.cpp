@@ -178,6 +178,14 @@ TEST_F(RaceTest, NextRestartAndHomeWithAndWithoutTheLoadingScreen) {
 TEST_F(RaceTest, DeveloperKeysCompleteFailAndTeleport) {
   ASSERT_TRUE(StartRace(1));
   Frames(2);
+  // A player's build: N is only the nitro key.
+  Input::FeedKeyPress(KeyCode::N);
+  Frames(1);
+  EXPECT_FALSE(gm()->isGameOver);
+  Application::SetSetting("developerKeys", "1");
+  struct Off {
+    ~Off() { Application::SetSetting("developerKeys", "0"); }
+  } off;
   Input::FeedKeyPress(KeyCode::P);
   Frames(1);
   EXPECT_EQ(gm()->vehicleTransform->position(), FindAny("Level/Waypoints/W0")->transform()->position());

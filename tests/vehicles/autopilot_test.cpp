@@ -143,11 +143,8 @@ TEST_P(AutopilotPlatformTest, CompletesACheckpointLevel) {
     EXPECT_LT(took, 40.0);
     EXPECT_EQ(st.resets, 0);
     EXPECT_LT(st.longestStuck, 1.0f);
-    // Nitro on the straights, except where its key would also fail the race.
-    if (p == RuntimePlatform::LinuxPlayer)
-      EXPECT_EQ(st.nitroTime, 0.0f);
-    else
-      EXPECT_GT(st.nitroTime, 1.0f);
+    // Nitro on the straights, by key on the desktop (the developer keys are off there) and by button elsewhere.
+    EXPECT_GT(st.nitroTime, 1.0f);
     // Race over: the controls are let go.
     Frames(2);
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f);

@@ -1,5 +1,7 @@
 #include "game/race/CarController.h"
 
+#include "game/race/DeveloperKeys.h"
+
 #include <algorithm>
 
 #include "game/progress/DatabaseManager.h"
@@ -77,7 +79,7 @@ void CarController::Start() {
 void CarController::Update() {
   if (arrow && currentWaypoint) arrow->LookAt(currentWaypoint.get());
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->currentMode != 0 && Input::GetKeyDown(KeyCode::P) && gm->levelInfo && gm->levelInfo->waypoints) {
+  if (gm && gm->currentMode != 0 && DeveloperKeysEnabled() && Input::GetKeyDown(KeyCode::P) && gm->levelInfo && gm->levelInfo->waypoints) {
     Transform* wps = gm->levelInfo->waypoints.get();
     if (wps->childCount() > 0) {
       if (tempCounter >= wps->childCount()) tempCounter = 0;

@@ -1,5 +1,7 @@
 #include "game/race/GameManager.h"
 
+#include "game/race/DeveloperKeys.h"
+
 #include <cstdio>
 
 #include "game/ads/RewardedAdsController.h"
@@ -245,6 +247,7 @@ void GameManager::Update() {
   foamOffset.x -= 0.08f * dt;
   foamOffset.y = 0.0f;
   if (foamMat) foamMat->SetTextureOffset("_MainTex", foamOffset);
+  if (!DeveloperKeysEnabled()) return;
   if (Input::GetKeyDown(KeyCode::M))
     MissionComplete();
   else if (Input::GetKeyDown(KeyCode::N))

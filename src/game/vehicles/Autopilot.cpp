@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/race/DeveloperKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
 #include "game/vehicles/VehicleNitro1.h"
@@ -100,11 +101,11 @@ class AutopilotSystem final : public EngineSystem {
     input_ = vsi;
     nitro_ = car->GetComponent<VehicleNitro1>();
     if (!nitro_) nitro_ = FindObjectOfType<VehicleNitro1>();
-    // N is also the race controller's developer key that fails the race: never press it.
-    nitroKeyUsable_ = nitro_ && nitro_->key != KeyCode::N;
+    // With the developer keys on, N also fails the race: never press it then.
+    nitroKeyUsable_ = nitro_ && !(nitro_->key == KeyCode::N && DeveloperKeysEnabled());
     nitroKey_ = nitro_ ? nitro_->key : KeyCode::None;
     if (!VehicleNitro1::UsesButton() && nitro_ && !nitroKeyUsable_)
-      Debug::LogWarning("autopilot: the nitro key N would also fail the race; driving without nitro");
+      Debug::LogWarning("autopilot: with the developer keys on, the nitro key N would fail the race; driving without nitro");
     positionIndex_ = 0;
     stuckFor_ = reverseLeft_ = sinceAttempt_ = noGainFor_ = 0.0f;
     attempts_ = 0;
