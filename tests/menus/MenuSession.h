@@ -29,7 +29,7 @@ class MenuSession : public EngineTest {
 
   void TearDown() override {
     Stop();
-    RewardsClock::Clear();
+    Application::SetSetting("rewardsClock", "");
     EngineTest::TearDown();
   }
 
@@ -37,7 +37,9 @@ class MenuSession : public EngineTest {
   void Start(const std::string& steps, const std::string& scene = "home", int64_t clock = kDay0) {
     Stop();
     Application::ClearQuit();
-    RewardsClock::Set(clock);
+    // The run's clock starts at `clock` and moves on with play time.
+    RewardsClock::Clear();
+    Application::SetSetting("rewardsClock", std::to_string(clock));
     WriteAsset("script.json", "{\"steps\": " + steps + "}");
     RunOptions o;
     o.headless = true;
@@ -46,7 +48,7 @@ class MenuSession : public EngineTest {
     o.assets = WL_SOURCE_DIR "/assets";
     o.dataDir = (dir_ / "data").string();
     o.script = (dir_ / "script.json").string();
-    o.trace = (dir_ / "trace.jsonl").string();
+    if (withTrace) o.trace = (dir_ / "trace.jsonl").string();
     session_ = std::make_unique<GameSession>();
     std::string err;
     ASSERT_TRUE(session_->Init(o, err)) << err;
@@ -120,6 +122,7 @@ class MenuSession : public EngineTest {
     return out;
   }
 
+  bool withTrace = true;  // the trace writer allocates; allocation tests run without it
   std::unique_ptr<GameSession> session_;
   bool running_ = false;
 };
