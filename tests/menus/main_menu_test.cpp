@@ -144,7 +144,7 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   ASSERT_TRUE(Frames(1));
   EXPECT_FALSE(Active("Canvas/StorePanel"));
   ASSERT_TRUE(Frames(1));
-  EXPECT_EQ(Application::lastOpenedURL(), "https://play.google.com/store/apps/details?id=" + Application::identifier());
+  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(Application::lastOpenedURL(), DatabaseManager::instance->moreGamesURL);
   ASSERT_TRUE(Frames(1));

@@ -121,7 +121,7 @@ TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
     const char* out;  // empty: refused
   };
   const Case cases[] = {
-      {"market://details?id=com.wakeline.game", "https://play.google.com/store/apps/details?id=com.wakeline.game"},
+      {"market://details?id=com.wakeline.game", "https://wakeline.example/store/details?id=com.wakeline.game"},
       {"https://example.org/a?q=a b&x=1/2", "https://example.org/a?q=a%20b&x=1%2F2"},
       {"https://example.org/?q=%41ok&r=50%", "https://example.org/?q=%41ok&r=50%25"},
       {"http://example.org/page#top", "http://example.org/page#top"},
@@ -139,7 +139,7 @@ TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
   Application::SetSetting("storeWebDetailsURL", "https://store.example/app/");
   Application::OpenURL("market://details?id=a&b");
   EXPECT_EQ(Application::lastOpenedURL(), "https://store.example/app/a&b");
-  Application::SetSetting("storeWebDetailsURL", "https://play.google.com/store/apps/details?id=");
+  Application::SetSetting("storeWebDetailsURL", "https://wakeline.example/store/details?id=");
   Application::SetPlatform(RuntimePlatform::Android);
   Application::OpenURL("market://details?id=x");
   EXPECT_EQ(Application::lastOpenedURL(), "market://details?id=x");

@@ -80,7 +80,7 @@ std::string Application::PrepareURL(const std::string& url, std::string& error) 
   std::string u = url;
   // The desktop has no store app: a store page opens as the web store's details page.
   if (u.rfind(kMarketDetails, 0) == 0 && App().platform != RuntimePlatform::Android)
-    u = Setting("storeWebDetailsURL", "https://play.google.com/store/apps/details?id=") + u.substr(kMarketDetails.size());
+    u = Setting("storeWebDetailsURL", "https://wakeline.example/store/details?id=") + u.substr(kMarketDetails.size());
   const bool web = u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0;
   const bool market = u.rfind("market://", 0) == 0 && App().platform == RuntimePlatform::Android;
   if (!web && !market) {
