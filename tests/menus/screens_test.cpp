@@ -2,7 +2,7 @@
 // driven through their buttons.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "MenuSession.h"
 #include "game/ui/ModeSelection.h"
@@ -227,7 +227,12 @@ TEST_F(ScreensTest, ContinueStoresTheVehicleAndLoadsTheRaceWithAProgressLabel) {
   for (auto& t : Trace("text"))
     if (t["path"] == "Canvas/ShowroomPanel/LoadingPanel/Progress") labels.push_back(t["text"]);
   ASSERT_FALSE(labels.empty());
-  for (auto& l : labels) EXPECT_TRUE(std::regex_match(l, std::regex("[0-9]{1,3}%"))) << l;
+  // "0%" ... "100%": one to three digits and a percent sign.
+  auto isPercentLabel = [](const std::string& l) {
+    if (l.size() < 2 || l.size() > 4 || l.back() != '%') return false;
+    return std::all_of(l.begin(), l.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (auto& l : labels) EXPECT_TRUE(isPercentLabel(l)) << l;
 }
 
 }  // namespace
