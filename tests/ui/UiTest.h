@@ -1,7 +1,6 @@
 // Shared fixture of the widget and audio tests: a headless engine at 60 frames per second with
 // scenes from text, pointer helpers in reference pixels (1280x720, origin top-left, as scripts
-// write them) and a probe component that records the calls widgets make. (The shared engine
-// fixture also opens the preference store, which these modules do not link.)
+// write them) and a probe component that records the calls widgets make.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UISystem.h"
+#include "support/EngineTest.h"
 
 namespace wl::test {
 
@@ -34,52 +34,18 @@ class UiProbe : public Behaviour {
   void SetInt(int v) { ints.push_back(v); }
 };
 
-class UiTest : public ::testing::Test {
+class UiTest : public EngineTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("wl_ui_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    Application::SetAssetsPath(dir_.string());
-    Application::SetPersistentDataPath(dir_.string());
-    Application::SetHeadless(true);
     Screen::width = 1280;
     Screen::height = 720;
-    EngineConfig cfg;
-    cfg.fps = 60;
-    Engine::Get().Init(cfg);
-    EngineEvents::Get().logged.push_back([this](LogLevel l, const std::string& t) {
-      logs.push_back((l == LogLevel::Error ? "error: " : (l == LogLevel::Warning ? "warning: " : "")) + t);
-    });
+    EngineTest::SetUp();
   }
   void TearDown() override {
-    Engine::Get().Shutdown();
-    EngineEvents::Get().Clear();
+    EngineTest::TearDown();
     Screen::width = 1280;
     Screen::height = 720;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
-  void WriteAsset(const std::string& rel, const std::string& text) {
-    auto p = dir_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-  bool LoadScene(const std::string& json, std::string* error = nullptr, const std::string& name = "test") {
-    WriteAsset("scenes/" + name + ".json", json);
-    return SceneManager::LoadSceneFile("scenes/" + name + ".json", name, 0, error);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Frame();
-  }
-  bool LogContains(const std::string& s) const {
-    for (auto& l : logs)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  }
-  std::filesystem::path dir_;
-  std::vector<std::string> logs;
   // Reference pixels (origin top-left) to screen pixels (origin bottom-left).
   static Vector2 At(float x, float y) {
     return {x * Screen::width / 1280.0f, (720.0f - y) * Screen::height / 720.0f};
