@@ -4,7 +4,6 @@
 // and heap allocations per steady-state frame (it must be 0).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,20 +157,8 @@ Stage SetUp() {
   Engine::Get().Init(EngineConfig{});
   if (!RenderSystem::Get().StartOffscreen(true, st.error)) return st;
   if (!SceneManager::LoadSceneFile("scenes/bench.json", "bench", 0, &st.error)) return st;
-  if (getenv("X_ONLYCAM")) {
-    for (const char* n : {"Mirror", "HUD", "Water"}) GameObject::Find(n)->SetActive(false);
-    for (int i = 0; i < 24; ++i) GameObject::Find("Prop" + std::to_string(i))->SetActive(false);
-    for (int i = 0; i < 3; ++i) GameObject::Find("Racer" + std::to_string(i))->SetActive(false);
-    if (getenv("X_SOLID")) GameObject::Find("Main Camera")->GetComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-  }
-  if (getenv("X_NOMIRROR")) GameObject::Find("Mirror")->SetActive(false);
-  if (getenv("X_NOHUD")) GameObject::Find("HUD")->SetActive(false);
-  if (getenv("X_NOWATER")) GameObject::Find("Water")->SetActive(false);
-  if (getenv("X_NOSKY")) { GameObject::Find("Main Camera")->GetComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor; }
-  if (getenv("X_NOPROPS")) for (int i = 0; i < 24; ++i) GameObject::Find("Prop" + std::to_string(i))->SetActive(false);
-  if (getenv("X_NORACERS")) for (int i = 0; i < 3; ++i) GameObject::Find("Racer" + std::to_string(i))->SetActive(false);
   // The mirror's material is the water's.
-  auto* mirror = FindObjectOfType<BenchMirror>(true);
+  auto* mirror = FindObjectOfType<BenchMirror>();
   mirror->ocean = mirror->GetComponent<MeshRenderer>()->sharedMaterial.get();
   mirror->ocean->shader()->maximumLOD = 200;
   for (int i = 0; i < 120; ++i) Engine::Get().Frame();  // warm up: uploads, pools and buffers
@@ -198,12 +185,6 @@ void BM_RenderFrame(benchmark::State& state) {
   ms.reserve(100000);
   long long frames = 0;
   long long before = bench::gAllocations.load();
-  auto cpuNow = [] {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-  };
-  const double cpu0 = cpuNow();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     Engine::Get().Frame();
@@ -212,8 +193,6 @@ void BM_RenderFrame(benchmark::State& state) {
     ++frames;
   }
   long long allocs = bench::gAllocations.load() - before;
-  // All threads (the software rasteriser's included): what the frame costs when cores are shared.
-  state.counters["cpu_ms_all_threads"] = (cpuNow() - cpu0) / static_cast<double>(std::max(1LL, frames));
   std::sort(ms.begin(), ms.end());
   int triangles = 0;
   for (Renderer* r : Renderer::all())

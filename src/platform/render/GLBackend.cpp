@@ -21,6 +21,8 @@ GLBackend* gActive = nullptr;
 
 // ---- Shader sources ----------------------------------------------------------------------------
 
+// Lighting and fog are worked out per vertex: the meshes are low-poly and the software
+// rasteriser spends its time per pixel, so the fragment stage only samples and blends.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -32,19 +34,35 @@ uniform mat3 u_normalMatrix;
 uniform vec4 _MainTex_ST;
 uniform float u_mainTexFlip;
 uniform mat4 _ProjMatrix;
-out vec3 v_world;
-out vec3 v_normal;
+uniform vec4 _Color;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec4 u_fogParams;
+uniform vec3 u_cameraPos;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_reflect;
+out float v_fog;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  v_world = world.xyz;
-  v_normal = u_normalMatrix * a_normal;
   vec2 uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
   // Image rows are stored top first; mesh v runs upwards.
   v_uv = vec2(uv.x, mix(uv.y, 1.0 - uv.y, u_mainTexFlip));
-  v_color = a_color;
+  vec4 c = a_color * _Color;
+#if defined(LIT) || defined(WATER)
+  float ndl = max(dot(normalize(u_normalMatrix * a_normal), u_lightDir), 0.0);
+  c.rgb *= u_ambient + u_lightColor * ndl;
+#endif
+  v_color = c;
+  float f = 1.0;
+  if (u_fogParams.x > 0.5) {
+    float d = distance(world.xyz, u_cameraPos);
+    if (u_fogParams.x < 1.5) f = (u_fogParams.w - d) / max(u_fogParams.w - u_fogParams.z, 1e-4);
+    else if (u_fogParams.x < 2.5) f = exp(-u_fogParams.y * d);
+    else { float e = u_fogParams.y * d; f = exp(-e * e); }
+  }
+  v_fog = clamp(f, 0.0, 1.0);
 #ifdef REFLECT
   // _ProjMatrix ends with the inverse of the water's scale; undo it so world positions project.
   vec3 s = vec3(length(u_model[0].xyz), length(u_model[1].xyz), length(u_model[2].xyz));
@@ -57,46 +75,23 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_reflect;
+in float v_fog;
 out vec4 fragColor;
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
 uniform vec4 u_fogColor;
-uniform vec4 u_fogParams;
-uniform vec3 u_cameraPos;
 uniform float _Alpha;
 uniform sampler2D _ReflectionTex;
 uniform float _ReflectionIntensity;
-vec3 applyFog(vec3 c) {
-  if (u_fogParams.x < 0.5) return c;
-  float d = distance(v_world, u_cameraPos);
-  float f;
-  if (u_fogParams.x < 1.5) f = clamp((u_fogParams.w - d) / max(u_fogParams.w - u_fogParams.z, 1e-4), 0.0, 1.0);
-  else if (u_fogParams.x < 2.5) f = exp(-u_fogParams.y * d);
-  else { float e = u_fogParams.y * d; f = exp(-e * e); }
-  return mix(u_fogColor.rgb, c, f);
-}
 void main() {
-  vec4 base = texture(_MainTex, v_uv) * _Color * v_color;
+  vec4 base = texture(_MainTex, v_uv) * v_color;
   vec3 c = base.rgb;
-#ifdef LIT
-  float ndl = max(dot(normalize(v_normal), u_lightDir), 0.0);
-  c = base.rgb * (u_ambient + u_lightColor * ndl);
-#endif
   float alpha = base.a;
 #ifdef WATER
-  float ndl = max(dot(normalize(v_normal), u_lightDir), 0.0);
-  c = base.rgb * (u_ambient + u_lightColor * ndl);
 #ifdef REFLECT
-  vec4 refl = textureProj(_ReflectionTex, v_reflect);
-  c = mix(c, refl.rgb, clamp(_ReflectionIntensity, 0.0, 1.0));
+  c = mix(c, textureProj(_ReflectionTex, v_reflect).rgb, clamp(_ReflectionIntensity, 0.0, 1.0));
 #endif
 #ifdef TRANSLUCENT
   alpha = clamp(_Alpha, 0.0, 1.0) * base.a;
@@ -104,40 +99,33 @@ void main() {
   alpha = 1.0;
 #endif
 #endif
-  fragColor = vec4(applyFog(c), alpha);
+  fragColor = vec4(mix(u_fogColor.rgb, c, v_fog), alpha);
 }
 )";
 
+// A dome round the camera, coloured per vertex from the direction it lies in.
 const char* kSkyVertex = R"(
-uniform mat4 u_invViewProj;
-out vec3 v_dir;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  // The view ray through this corner; interpolated, it is the ray through each pixel.
-  vec4 n = u_invViewProj * vec4(p, -1.0, 1.0);
-  vec4 f = u_invViewProj * vec4(p, 1.0, 1.0);
-  v_dir = f.xyz / f.w - n.xyz / n.w;
-  // At the far plane, so geometry drawn before it hides it.
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec3 v_dir;
-out vec4 fragColor;
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_viewProj;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
+out vec3 v_color;
 void main() {
-#ifdef X_CHEAP
-  fragColor = vec4(v_dir * 0.01, 1.0); return;
-#endif
-  float y = normalize(v_dir).y;
+  float y = normalize(a_position).y;
   float t = pow(abs(y), max(_Exponent, 0.01));
-  vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
-  fragColor = vec4(c, 1.0);
+  v_color = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
+  vec4 p = u_viewProj * vec4(a_position, 1.0);
+  // Just inside the far plane, so anything drawn before it hides it.
+  gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
 }
+)";
+
+const char* kSkyFragment = R"(
+in vec3 v_color;
+out vec4 fragColor;
+void main() { fragColor = vec4(v_color, 1.0); }
 )";
 
 const char* kSpriteVertex = R"(
@@ -219,7 +207,7 @@ std::unique_ptr<Texture> Pixels(int size, uint8_t r, uint8_t g, uint8_t b, uint8
 struct GLBackend::Program {
   GLuint id = 0;
   GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
-        fogColor = -1, fogParams = -1, mainTexFlip = -1, invViewProj = -1;
+        fogColor = -1, fogParams = -1, mainTexFlip = -1;
   struct MatUniform {
     int prop;
     GLint loc;
@@ -267,7 +255,7 @@ bool GLBackend::Init(std::string& error) {
     return false;
   }
   for (const ProgramDesc& d : kPrograms) {
-    std::string head = std::string("#version 330 core\n") + d.defines + (getenv("X_CHEAP") ? "#define X_CHEAP\n" : "");
+    std::string head = std::string("#version 330 core\n") + d.defines;
     GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
     if (!vs) return false;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, head + d.fragment, error);
@@ -302,7 +290,6 @@ bool GLBackend::Init(std::string& error) {
     p->fogColor = loc("u_fogColor");
     p->fogParams = loc("u_fogParams");
     p->mainTexFlip = loc("u_mainTexFlip");
-    p->invViewProj = loc("u_invViewProj");
     int nextUnit = 0;
     auto vec = [&](const char* n, Vector4 def) {
       GLint l = loc(n);
@@ -352,8 +339,8 @@ bool GLBackend::Init(std::string& error) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, u)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, r)));
-  glGenVertexArrays(1, &skyVao_);
   glBindVertexArray(0);
+  dome_.reset(Mesh::Sphere(1.0f, 24, 16));
 
   white_ = Pixels(4, 255, 255, 255, 255, false);
   black_ = Pixels(4, 0, 0, 0, 255, false);
@@ -389,7 +376,6 @@ GLBackend::~GLBackend() {
   FreeTarget(saved_.own);
   for (auto& p : programs_) glDeleteProgram(p->id);
   glDeleteVertexArrays(1, &dynVao_);
-  glDeleteVertexArrays(1, &skyVao_);
   glDeleteBuffers(1, &dynVbo_);
   if (gActive == this) {
     gActive = nullptr;
@@ -450,9 +436,12 @@ uint32_t GLBackend::TextureName(Texture& t) {
   static const uint8_t kMagenta[4] = {255, 0, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ok ? t.width : 1, ok ? t.height : 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                ok ? t.rgba.data() : kMagenta);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Tiny solid textures need no filtering; pictures get mipmaps, sampled from the nearest level
+  // (half the cost of blending two levels on the software rasteriser).
+  const bool solid = t.width <= 4 && t.height <= 4;
+  if (!solid) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, solid ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, solid ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
@@ -705,10 +694,10 @@ void GLBackend::SetupMaterial(const Program& p, const Material& m, const Rendere
 void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
   const Program& p = *programs_[static_cast<int>(ShaderProgram::Skybox)];
   glUseProgram(p.id);
-  Matrix4x4 rot = pass.view;
+  Matrix4x4 rot = pass.view;  // the sky turns with the camera but never comes nearer
   rot.at(0, 3) = rot.at(1, 3) = rot.at(2, 3) = 0;
-  Matrix4x4 inv = (pass.projection * rot).inverse();
-  glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, inv.m);
+  Matrix4x4 vp = pass.projection * rot;
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
   for (const Program::MatUniform& u : p.uniforms) {
     const MaterialProperty* prop = sky->Find(u.prop);
     if (u.type == MaterialPropertyType::Vector) {
@@ -718,13 +707,14 @@ void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
       glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f);
     }
   }
+  const MeshGPU* dome = UploadMesh(*dome_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(dome->vao);
+  glDrawElements(GL_TRIANGLES, dome->indexCount, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
 }
 

@@ -89,7 +89,8 @@ class GLBackend : public RenderBackend {
   Screen saved_;
   TargetGPU capture_;
   bool capturing_ = false;
-  uint32_t dynVao_ = 0, dynVbo_ = 0, skyVao_ = 0;
+  uint32_t dynVao_ = 0, dynVbo_ = 0;
+  std::unique_ptr<Mesh> dome_;  // the sky
   size_t dynCapacity_ = 0;
   struct DynVertex {
     float x, y, z, u, v;
