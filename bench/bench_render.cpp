@@ -90,9 +90,9 @@ std::string CourseScene() {
       {"type": "MeshFilter", "fields": {"mesh": "plane"}},
       {"type": "MeshRenderer", "fields": {"sharedMaterial": "Water #3070a0"}},
       {"type": "BenchMirror", "fields": {"viewer": {"ref": "cam"}, "mirror": {"ref": "mirror"}}}]})";
-  // Buoys, rings, boats and crates round the course: about 9,000 triangles.
-  const char* kinds[][2] = {{"sphere", "Lit #ff6030"}, {"torus", "Lit #ffd020"}, {"hull", "Lit #e0e0e0"},
-                            {"box", "Lit #8060c0"}, {"capsule", "Lit #30c0a0"}, {"cylinder", "Lit #c04040"}};
+  // Buoys, rings, boats and crates round the course.
+  const char* kinds[][2] = {{"sphere-low", "Lit #ff6030"}, {"torus", "Lit #ffd020"}, {"hull", "Lit #e0e0e0"},
+                            {"box", "Lit #8060c0"}, {"capsule-low", "Lit #30c0a0"}, {"cylinder", "Lit #c04040"}};
   for (int i = 0; i < 24; ++i) {
     float a = static_cast<float>(i) / 24.0f * 6.2831853f;
     s << R"(, {"name": "Prop)" << i << R"(", "position": [)" << std::sin(a) * 12.0f << ", 0.8, " << std::cos(a) * 12.0f

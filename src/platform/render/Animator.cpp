@@ -371,7 +371,7 @@ void RiderRig::Awake() {
   };
   Transform* made[static_cast<int>(B::Count)] = {};
   Mesh* capsule = Mesh::Builtin("capsule-low");  // limbs are small on screen
-  Mesh* sphere = Mesh::Builtin("sphere");
+  Mesh* sphere = Mesh::Builtin("sphere-low");
   auto visual = [&](Transform* parent, Mesh* mesh, const Vector3& pos, const Quaternion& rot, const Vector3& size,
                     Material* mat) {
     GameObject* v = GameObject::Create("Visual", parent);

@@ -271,9 +271,10 @@ namespace {
 Mesh* MakeBuiltin(const std::string& n) {
   if (n == "box" || n == "cube") return Mesh::Box();
   if (n == "sphere") return Mesh::Sphere();
+  if (n == "sphere-low") return Mesh::Sphere(0.5f, 12, 8);
   if (n == "cylinder") return Mesh::Cylinder();
   if (n == "capsule") return Mesh::Capsule();
-  if (n == "capsule-low") return Mesh::Capsule(0.5f, 2.0f, 8);
+  if (n == "capsule-low") return Mesh::Capsule(0.5f, 2.0f, 6);
   if (n == "plane") return Mesh::Plane();
   if (n == "quad") return Mesh::Quad();
   if (n == "torus" || n == "ring") return Mesh::Torus();
@@ -285,7 +286,7 @@ Mesh* MakeBuiltin(const std::string& n) {
   AssetRegistry::RegisterLoader("Mesh", [](const std::string& ref, std::string& error) -> Asset* {
     Mesh* m = MakeBuiltin(ref);
     if (!m) {
-      error = "unknown mesh '" + ref + "' (box, sphere, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
+      error = "unknown mesh '" + ref + "' (box, sphere, sphere-low, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
       return nullptr;
     }
     m->SetName(ref);

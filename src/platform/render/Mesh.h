@@ -49,9 +49,9 @@ class Mesh : public Asset {
   // A small boat hull along +z: pointed bow, flat stern, closed deck.
   static Mesh* Hull(float length = 2.0f, float width = 0.8f, float height = 0.4f);
 
-  // A shared procedural mesh by name ("box", "cube", "sphere", "cylinder", "capsule",
-  // "capsule-low" (8 sides), "plane", "quad", "torus", "ring", "hull"); nullptr for an unknown
-  // name. Owned by the asset cache.
+  // A shared procedural mesh by name ("box", "cube", "sphere", "sphere-low" (12 sides),
+  // "cylinder", "capsule", "capsule-low" (6 sides), "plane", "quad", "torus", "ring", "hull");
+  // nullptr for an unknown name. Owned by the asset cache.
   static Mesh* Builtin(const std::string& name);
 
   // Set by the GPU backend so a destroyed mesh frees its buffers.
