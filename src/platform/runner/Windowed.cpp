@@ -179,6 +179,9 @@ class Window {
           if (slot < 0) break;
           Vector2 p{e.tfinger.x * static_cast<float>(Screen::width), (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
           Input::FeedPointer(1 + slot, p, !up);
+          // The first finger's drags also move the pointer axes (orbit cameras, turntables).
+          if (slot == 0 && e.type == SDL_FINGERMOTION)
+            Input::FeedMouseDelta({e.tfinger.dx * static_cast<float>(Screen::width), -e.tfinger.dy * static_cast<float>(Screen::height)});
           if (up) fingers_.used[slot] = false;
           break;
         }
