@@ -181,7 +181,8 @@ class Window {
           Input::FeedPointer(1 + slot, p, !up);
           // The first finger's drags also move the pointer axes (orbit cameras, turntables).
           if (slot == 0 && e.type == SDL_FINGERMOTION)
-            Input::FeedMouseDelta({e.tfinger.dx * static_cast<float>(Screen::width), -e.tfinger.dy * static_cast<float>(Screen::height)});
+            Input::FeedMouseDelta(
+                {e.tfinger.dx * static_cast<float>(Screen::width), -e.tfinger.dy * static_cast<float>(Screen::height)});
           if (up) fingers_.used[slot] = false;
           break;
         }
