@@ -350,7 +350,7 @@ void RiderRig::Awake() {
   using B = HumanBodyBones;
   // A seated rest pose: the root is the seat, elbows and knees slightly bent so IK knows which
   // way they fold.
-  const BoneSpec spec[] = {
+  const BoneSpec bones[] = {
       {B::Hips, B::Count, {0, 0, 0}, 0.0f},
       {B::Spine, B::Hips, {0, 0.18f, 0}, 0.30f},
       {B::Chest, B::Spine, {0, 0.2f, 0}, 0.32f},
@@ -382,7 +382,7 @@ void RiderRig::Awake() {
     v->AddComponent<MeshFilter>()->mesh = mesh;
     v->AddComponent<MeshRenderer>()->sharedMaterial = mat;
   };
-  for (const BoneSpec& s : spec) {
+  for (const BoneSpec& s : bones) {
     Transform* parent = s.parent == B::Count ? transform() : made[static_cast<int>(s.parent)];
     GameObject* go = GameObject::Create(kBoneNames[static_cast<int>(s.bone)], parent);
     go->SetLayer(gameObject()->layer());
@@ -390,10 +390,10 @@ void RiderRig::Awake() {
     made[static_cast<int>(s.bone)] = go->transform();
   }
   // Capsules from each bone to its first child along the chain.
-  for (const BoneSpec& s : spec) {
+  for (const BoneSpec& s : bones) {
     if (s.thickness <= 0) continue;
     const BoneSpec* child = nullptr;
-    for (const BoneSpec& c : spec)
+    for (const BoneSpec& c : bones)
       if (c.parent == s.bone) {
         child = &c;
         break;
