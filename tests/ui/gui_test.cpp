@@ -13,36 +13,13 @@
 #include "platform/ui/SteeringWheel.h"
 #include "ui/UiTest.h"
 
-// ---- Allocation counting for this test binary ----
+#include "support/AllocCounter.h"
+
 namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-void* CountedAlloc(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-void* ImAlloc(size_t n, void*) { return CountedAlloc(n); }
+// ImGui's own allocations count too.
+void* ImAlloc(size_t n, void*) { return wl::alloc::Counted(n); }
 void ImFree(void* p, void*) { std::free(p); }
 }  // namespace
-
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace wl::test {
 namespace {
@@ -149,11 +126,9 @@ TEST_F(GuiTest, RunningHudAllocatesNothingPerFrame) {
   for (int i = 0; i < 30; ++i) frame(i);
   ASSERT_TRUE(Get<SteeringWheel>("Canvas/Wheel")->isHeld());
   ASSERT_TRUE(Get<PressReleaseButton>("Canvas/Gas")->isHeld());
-  gAllocations = 0;
-  gCounting = true;
+  const long long before = wl::alloc::count.load();
   for (int i = 30; i < 90; ++i) frame(i);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(wl::alloc::count.load() - before, 0);
   EXPECT_NE(Get<UiProbe>("Probe")->last, 0.0f);
 }
 
