@@ -5,6 +5,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/rewards/ClaimListeners.h"
 #include "platform/rewards/RewardsClock.h"
 
 namespace wl {
@@ -29,11 +30,10 @@ namespace {
 constexpr const char* kLastReward = "LastReward";
 constexpr const char* kLastRewardTime = "LastRewardTime";
 
-std::vector<std::pair<int, std::function<void(int)>>>& Listeners() {
-  static std::vector<std::pair<int, std::function<void(int)>>> l;
+ClaimListeners& Listeners() {
+  static ClaimListeners l;
   return l;
 }
-int g_nextHandle = 1;
 
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
@@ -130,7 +130,7 @@ void DailyRewards::ClaimPrize() {
   Prefs::SetInt(kLastReward, day);
   Prefs::SetString(kLastRewardTime, FormatDay(today));
   Refresh();
-  for (auto& [h, f] : std::vector(Listeners())) f(day);
+  Listeners().Notify(day);
   Close();
 }
 
@@ -139,19 +139,8 @@ void DailyRewards::Close() {
   (p ? p : gameObject())->SetActive(false);
 }
 
-int DailyRewards::AddClaimListener(std::function<void(int)> f) {
-  const int h = g_nextHandle++;
-  Listeners().emplace_back(h, std::move(f));
-  return h;
-}
+int DailyRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
 
-void DailyRewards::RemoveClaimListener(int handle) {
-  auto& l = Listeners();
-  for (size_t i = 0; i < l.size(); ++i)
-    if (l[i].first == handle) {
-      l.erase(l.begin() + static_cast<long>(i));
-      return;
-    }
-}
+void DailyRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
 
 }  // namespace wl

@@ -6,6 +6,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/rewards/ClaimListeners.h"
 #include "platform/rewards/RewardsClock.h"
 
 namespace wl {
@@ -28,11 +29,10 @@ Ref<TimedRewards> TimedRewards::instance;
 namespace {
 constexpr const char* kTimedRewardsTime = "TimedRewardsTime";
 
-std::vector<std::pair<int, std::function<void(int)>>>& Listeners() {
-  static std::vector<std::pair<int, std::function<void(int)>>> l;
+ClaimListeners& Listeners() {
+  static ClaimListeners l;
   return l;
 }
-int g_nextHandle = 1;
 
 // Unix seconds of the last claim; -1 when never claimed or unreadable.
 int64_t LastClaim() {
@@ -103,7 +103,7 @@ void TimedRewards::ClaimReward(int index) {
   Prefs::SetString(kTimedRewardsTime, std::to_string(lastClaim_));
   shownLeft_ = -2;
   ShowState(SecondsLeft());
-  for (auto& [h, f] : std::vector(Listeners())) f(index);
+  Listeners().Notify(index);
 }
 
 const TimedReward& TimedRewards::GetReward(int index) {
@@ -113,19 +113,8 @@ const TimedReward& TimedRewards::GetReward(int index) {
   return t->rewards[index];
 }
 
-int TimedRewards::AddClaimListener(std::function<void(int)> f) {
-  const int h = g_nextHandle++;
-  Listeners().emplace_back(h, std::move(f));
-  return h;
-}
+int TimedRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
 
-void TimedRewards::RemoveClaimListener(int handle) {
-  auto& l = Listeners();
-  for (size_t i = 0; i < l.size(); ++i)
-    if (l[i].first == handle) {
-      l.erase(l.begin() + static_cast<long>(i));
-      return;
-    }
-}
+void TimedRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
 
 }  // namespace wl
