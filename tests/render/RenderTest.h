@@ -1,6 +1,5 @@
-// Fixture of the renderer tests: a headless engine at 60 frames per second with scenes from
-// text (the shared engine fixture also opens the preference store, which this module does not
-// link), and a GL variant that renders every frame on an offscreen context.
+// Fixture of the renderer tests: the shared engine fixture on a 320x180 screen, and a GL variant
+// that renders every frame on an offscreen context.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "support/EngineTest.h"
 
 namespace wl::test {
 
@@ -51,64 +51,30 @@ class IkProbe : public Behaviour {
   void OnAnimatorIK(int layer) override;
 };
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public EngineTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("wl_render_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    Application::SetAssetsPath(dir_.string());
-    Application::SetPersistentDataPath(dir_.string());
-    Application::SetHeadless(true);
     Screen::width = 320;
     Screen::height = 180;
-    EngineConfig cfg;
-    cfg.fps = 60;
-    Engine::Get().Init(cfg);
-    EngineEvents::Get().logged.push_back([this](LogLevel l, const std::string& t) {
-      logs.push_back((l == LogLevel::Error ? "error: " : (l == LogLevel::Warning ? "warning: " : "")) + t);
-    });
+    EngineTest::SetUp();
   }
   void TearDown() override {
-    Engine::Get().Shutdown();
+    EngineTest::TearDown();
     RenderSystem::Get().StopGL();
-    EngineEvents::Get().Clear();
-    // Cached assets point into this test's folder.
-    AssetRegistry::UnloadAll();
     Screen::width = 1280;
     Screen::height = 720;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
-  void WriteAsset(const std::string& rel, const std::string& text) {
-    auto p = dir_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
   // Loads a scene from the text of its "objects" array.
   bool LoadObjects(const std::string& objects, std::string* error = nullptr) {
     WriteAsset("scenes/test.json", "{\"name\": \"test\", \"objects\": [" + objects + "]}");
     return SceneManager::LoadSceneFile("scenes/test.json", "test", 0, error);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Frame();
   }
   template <class T>
   T* Get(const std::string& object) {
     GameObject* go = GameObject::Find(object);
     return go ? go->GetComponent<T>() : nullptr;
   }
-  bool LogContains(const std::string& s) const {
-    for (auto& l : logs)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  }
-
-  std::filesystem::path dir_;
-  std::vector<std::string> logs;
 };
 
 // Renders every frame with OpenGL into an offscreen screen buffer.
