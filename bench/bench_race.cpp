@@ -1,6 +1,6 @@
-// Per-frame cost of a checkpoint level of the game scene driven by the autopilot (behaviours and
-// physics, headless, no drawing): median and p99 microseconds per frame, and heap allocations per
-// steady-state frame (it must be 0).
+// Per-frame cost of a checkpoint level of the game scene driven by the autopilot from the end of
+// the countdown to the finish (behaviours and physics, headless, no drawing): median and p99
+// microseconds per frame, and heap allocations per racing frame (it must be 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,28 +37,41 @@ void BM_CheckpointLevelFrame(benchmark::State& state) {
   // Past the countdown and the first pick-ups, so pools and lists have their steady size.
   for (int i = 0; i < 400; ++i) Engine::Get().Frame();
 
+  // The whole race up to the frame that ends it: the outcome panels that follow are not racing.
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) {
+    state.SkipWithError("no race controller in the game scene");
+    Engine::Get().Shutdown();
+    Prefs::Close();
+    return;
+  }
   std::vector<double> us;
   us.reserve(1 << 16);
   long long allocs = 0, frames = 0;
   for (auto _ : state) {
-    const long long before = bench::gAllocations.load();
-    const auto t0 = std::chrono::steady_clock::now();
-    Engine::Get().Frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    allocs += bench::gAllocations.load() - before;
-    ++frames;
-    if (us.size() < us.capacity()) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    while (!gm->isGameOver && us.size() < us.capacity()) {
+      const long long before = bench::gAllocations.load();
+      const auto t0 = std::chrono::steady_clock::now();
+      Engine::Get().Frame();
+      const auto t1 = std::chrono::steady_clock::now();
+      if (gm->isGameOver) break;
+      allocs += bench::gAllocations.load() - before;
+      ++frames;
+      us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
   }
+  state.counters["frames"] = static_cast<double>(frames);
   std::sort(us.begin(), us.end());
   if (!us.empty()) {
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
   }
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  if (allocs != 0) state.SkipWithError("a racing frame allocated");
   Engine::Get().Shutdown();
   Prefs::Close();
 }
-BENCHMARK(BM_CheckpointLevelFrame)->Arg(0)->Arg(19)->Iterations(600);
+BENCHMARK(BM_CheckpointLevelFrame)->DenseRange(0, 19, 1)->Iterations(1);
 
 }  // namespace
 }  // namespace wl

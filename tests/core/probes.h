@@ -22,6 +22,7 @@ class Probe : public Behaviour {
   bool spawnOnUpdate = false;
   Prefab spawn;
 
+  void Prepare() override { Calls().push_back(label + ".Prepare"); }
   void Awake() override { Calls().push_back(label + ".Awake"); }
   void OnEnable() override { Calls().push_back(label + ".OnEnable"); }
   void Start() override { Calls().push_back(label + ".Start"); }

@@ -74,9 +74,17 @@ WL_REGISTER(Ticker) {}
 TEST_F(RuntimeTest, LifeCycleFollowsTheFrameOrder) {
   ASSERT_TRUE(LoadScene(R"({"objects": [
     {"id": "a", "name": "A", "components": [{"type": "Probe", "fields": {"label": "a"}}]},
-    {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]}]})"));
-  std::vector<std::string> expected = {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"};
+    {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]},
+    {"name": "C", "active": false, "components": [{"type": "Probe", "fields": {"label": "c"}}]}]})"));
+  // Every behaviour is prepared, with its fields set, before any awakes; a hidden one too.
+  std::vector<std::string> expected = {"a.Prepare", "b.Prepare", "c.Prepare", "a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"};
   EXPECT_EQ(Calls(), expected);
+  Calls().clear();
+  GameObject* c = SceneManager::GetActiveScene()->rootObjects().back();
+  c->SetActive(true);  // waking later does not prepare again
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  Destroy(c);
+  Engine::Get().FlushDestroyed();
 
   Calls().clear();
   Frames(1);  // 1/60 s: no physics step is due yet
@@ -111,7 +119,7 @@ TEST_F(RuntimeTest, ObjectsSpawnedDuringAPassStartOnTheNextPass) {
     {"type": "Probe", "fields": {"label": "a", "spawnOnUpdate": true, "spawn": "prefabs/s.json"}}]}]})"));
   Calls().clear();
   Frames(1);
-  std::vector<std::string> expected = {"a.Start", "a.Update", "s.Awake", "s.OnEnable", "a.LateUpdate"};
+  std::vector<std::string> expected = {"a.Start", "a.Update", "s.Prepare", "s.Awake", "s.OnEnable", "a.LateUpdate"};
   EXPECT_EQ(Calls(), expected);
   Calls().clear();
   Frames(1);
@@ -276,7 +284,7 @@ TEST_F(RuntimeTest, AsyncLoadReportsProgressFrameByFrame) {
   EXPECT_FLOAT_EQ(op->progress(), 1.0f);
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "b");
   EXPECT_EQ(GameObject::Find("OldLevel"), nullptr);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"p.Prepare", "p.Awake", "p.OnEnable"}));
 }
 
 struct BadScene {

@@ -1,6 +1,8 @@
 // The water, floating hulls and the vehicle package: speeds, handling, limits, reset and respawn,
 // jumps, cameras and shattering.
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "physics/PhysicsTest.h"
 #include "platform/fracture/MeshFracture.h"
@@ -305,33 +307,41 @@ TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
 }
 
 TEST_F(VehicleTest, ShatteringHidesTheObjectAndItsPiecesFlyApartThenVanish) {
-  WriteAsset("templates/shard.json", R"({"root": {"name": "Shard", "components": [{"type": "Counter"}]}})");
+  WriteAsset("templates/shard.json", R"({"root": {"name": "Shard", "components": [{"type": "Counter"}, {"type": "BoxCollider"}]}})");
   Load(Scene({R"({"name": "Crate", "tag": "Props", "position": [0, 1, 10], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}}]})",
               R"({"name": "Barrel", "tag": "Props", "position": [0, 1, 30], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}},
                   {"type": "MeshFracture", "fields": {"piecesPerSide": 3, "pieceTemplate": "templates/shard.json", "lifetime": 1}}]})",
               R"({"name": "Ram", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"useGravity": false, "mass": 1000}}, {"type": "Smasher"}]})"}));
+  auto roots = [](std::string_view name, bool activeOnly) {
+    std::vector<GameObject*> out;
+    for (GameObject* g : SceneManager::GetActiveScene()->rootObjects())
+      if (g->name() == name && (!activeOnly || g->activeSelf())) out.push_back(g);
+    return out;
+  };
+  // The barrel's pieces wait hidden from the start; the crate (no settings) gets its own on the spot.
+  EXPECT_EQ(roots("Barrel piece", false).size(), 27u);
+  EXPECT_TRUE(roots("Barrel piece", true).empty());
   GameObject* crate = Find("Crate");
   Get<Rigidbody>("Ram")->SetVelocity({0, 0, 10});
   Steps(60);  // through the crate (at 1 s) only
   EXPECT_FALSE(crate->activeSelf());
   EXPECT_EQ(Get<Smasher>("Ram")->pieces, 8);
-  std::vector<GameObject*> pieces;
-  for (GameObject* g : SceneManager::GetActiveScene()->rootObjects())
-    if (g->name() == "Crate piece") pieces.push_back(g);
+  std::vector<GameObject*> pieces = roots("Crate piece", true);
   ASSERT_EQ(pieces.size(), 8u);
   for (GameObject* p : pieces) {
     EXPECT_GT((p->transform()->position() - Vector3{0, 1, 10}).magnitude(), 2.0f);
-    EXPECT_NE(p->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_NE(p->GetComponent<FracturePiece>(), nullptr);
   }
-  Steps(100);  // through the barrel too, with its own settings
+  const Vector3 ramVelocity = Get<Rigidbody>("Ram")->velocity();
+  Steps(100);  // through the barrel too, with its own settings; pieces are seen, never felt
   EXPECT_EQ(Get<Smasher>("Ram")->pieces, 8 + 27);
-  int shards = 0;
-  for (GameObject* g : SceneManager::GetActiveScene()->rootObjects()) shards += g->GetComponent<Counter>() ? 1 : 0;
-  EXPECT_EQ(shards, 27);
+  EXPECT_EQ(roots("Barrel piece", true).size(), 27u);
+  for (GameObject* p : roots("Barrel piece", true)) EXPECT_FALSE(p->GetComponent<BoxCollider>()->isActiveAndEnabled());
+  EXPECT_NEAR((Get<Rigidbody>("Ram")->velocity() - ramVelocity).magnitude(), 0.0f, 1e-3f);
   Steps(100);  // the crate's pieces last 3 seconds, the barrel's 1
-  int left = 0;
-  for (GameObject* g : SceneManager::GetActiveScene()->rootObjects()) left += g->name().find("piece") != std::string::npos;
-  EXPECT_EQ(left, 0);
+  EXPECT_TRUE(roots("Crate piece", false).empty());
+  EXPECT_TRUE(roots("Barrel piece", true).empty());
+  EXPECT_EQ(roots("Barrel piece", false).size(), 27u);  // kept for another time
   EXPECT_EQ(MeshFracture::Shatter(crate), 0);  // already gone
 }
 

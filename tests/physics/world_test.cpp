@@ -226,6 +226,25 @@ TEST_F(PhysicsTest, HandlersMayChangeTheWorldAndAHiddenTriggerReportsNoMore) {
   EXPECT_EQ(Count("falling hit Spawned"), 1);
 }
 
+TEST_F(PhysicsTest, ATriggerHiddenFromTheStartReportsOnceShownOverABodyInsideIt) {
+  // A checkpoint waiting its turn: made hidden, shown while the ball is already in it.
+  std::string hidden = kCoin;
+  hidden.replace(hidden.find(R"("tag")"), 5, R"("active": false, "tag")");
+  Load(Scene({kFloor, hidden, Ball("ball", {-8, 0.5f, 0})}));
+  Get<Rigidbody>("ball")->SetVelocity({6, 0, 0});
+  for (int i = 0; i < 200 && Find("ball")->transform()->position().x < 0; ++i) Steps(1);
+  ASSERT_NEAR(Find("ball")->transform()->position().x, 0.0f, 0.2f);  // under the coin now
+  EXPECT_EQ(Count("ball enter Coin"), 0);
+  GameObject* coin = SceneManager::GetActiveScene()->rootObjects()[1];
+  ASSERT_EQ(coin->name(), "Coin");
+  coin->SetActive(true);
+  Steps(2);
+  EXPECT_EQ(Count("ball enter Coin"), 1);
+  EXPECT_EQ(Count("coin enter ball"), 1);
+  Steps(60);
+  EXPECT_EQ(Count("ball exit Coin"), 1);
+}
+
 TEST_F(PhysicsTest, StepIsFixedStopsAtTimeScaleZeroAndRepeatsExactly) {
   auto run = [&]() {
     Load(Scene({kFloor, Ball("a", {0, 4, 0}), Ball("b", {0.3f, 6, 0.2f}), Ball("c", {-0.2f, 8, 0.1f}),

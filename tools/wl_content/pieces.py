@@ -8,6 +8,7 @@ GIFT = "prefabs/race/gift.json"
 BALL = "prefabs/race/football.json"
 CHEST = "prefabs/race/chest.json"
 PROP = "prefabs/race/prop.json"
+PROP_PIECE = "prefabs/race/prop_piece.json"
 RAMP = "prefabs/race/ramp.json"
 FIREWORKS = "prefabs/race/fireworks.json"
 
@@ -74,9 +75,12 @@ def write_pieces():
             obj("Sign", scale=[2.2, 1.0, 0.1], components=mesh("box", "Lit #ffd60a"))]),
         burst("CoinsPS", [1, 0.8, 0.1, 1], count=30) | {"id": "coins", "position": [0, 2, 0]}]))
 
+    # A crate breaks into eight boards of its own wood (a unit cube the fracture scales).
+    write_template(PROP_PIECE, obj("Board", components=mesh("box", "Lit #b0733a")))
     write_template(PROP, obj("Crate", tag="Props", layer=PROPS_LAYER, scale=[2.4, 2.4, 2.4], components=[
         comp("BoxCollider", size=[1, 1, 1]),
-        comp("MeshFracture", piecesPerSide=2, explosionSpeed=10, lifetime=2.5)] + mesh("box", "Lit #c68642")))
+        comp("MeshFracture", piecesPerSide=2, pieceTemplate=PROP_PIECE, explosionSpeed=10, lifetime=2.5)] +
+        mesh("box", "Lit #c68642")))
 
     write_template(RAMP, obj("Ramp", scale=[10, 1, 18], components=[comp("BoxCollider", size=[1, 1, 1])] +
                              mesh("box", "Lit #90a4ae")))

@@ -111,6 +111,8 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale, std::string_view 
 }
 
 void AudioSource::OnEnable() {
+  // Room for overlapping one-shots (coin after coin), so playing them never allocates.
+  if (shots_.capacity() < 16) shots_.reserve(16);
   if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
   if (playOnAwake && clip && !GoingAway(gameObject())) Play();
 }

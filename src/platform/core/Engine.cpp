@@ -353,6 +353,14 @@ std::vector<Behaviour*>& Engine::BorrowScratch() {
   return v;
 }
 
+void Engine::PrepareHierarchy(GameObject* go) {
+  std::vector<Behaviour*>& bs = BorrowScratch();
+  CollectBehaviours(go, bs, false);
+  for (Behaviour* b : bs)
+    if (!b->destroyRequested()) Guarded(b, "Prepare", [&] { b->Prepare(); });
+  ReturnScratch();
+}
+
 void Engine::ActivateHierarchy(GameObject* go) {
   std::vector<Behaviour*>& bs = BorrowScratch();
   CollectBehaviours(go, bs, true);

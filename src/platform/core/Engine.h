@@ -90,6 +90,7 @@ class Engine {
   const std::vector<EngineSystem*>& systems() const { return systems_; }
 
   // Activation helpers used by GameObject and the loader.
+  void PrepareHierarchy(GameObject* go);
   void ActivateHierarchy(GameObject* go);
   void DeactivateHierarchy(GameObject* go);
   void DestroyGameObjectNow(GameObject* go);

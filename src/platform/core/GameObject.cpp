@@ -67,13 +67,13 @@ Coroutine Behaviour::StartCoroutine(Routine r) {
 }
 void Behaviour::StopCoroutine(Coroutine c) { Scheduler::Get().Stop(c); }
 void Behaviour::StopAllCoroutines() { Scheduler::Get().StopAll(this); }
-void Behaviour::Invoke(const std::string& m, float delay) { Scheduler::Get().Invoke(this, m, delay, 0.0f); }
-void Behaviour::InvokeRepeating(const std::string& m, float delay, float rate) {
+void Behaviour::Invoke(std::string_view m, float delay) { Scheduler::Get().Invoke(this, m, delay, 0.0f); }
+void Behaviour::InvokeRepeating(std::string_view m, float delay, float rate) {
   Scheduler::Get().Invoke(this, m, delay, rate);
 }
 void Behaviour::CancelInvoke() { Scheduler::Get().CancelInvoke(this, nullptr); }
-void Behaviour::CancelInvoke(const std::string& m) { Scheduler::Get().CancelInvoke(this, &m); }
-bool Behaviour::IsInvoking(const std::string& m) const { return Scheduler::Get().IsInvoking(this, m); }
+void Behaviour::CancelInvoke(std::string_view m) { Scheduler::Get().CancelInvoke(this, &m); }
+bool Behaviour::IsInvoking(std::string_view m) const { return Scheduler::Get().IsInvoking(this, m); }
 
 // ---- Transform ----
 
@@ -297,6 +297,13 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   Component* c = type.Create();
   c->go_ = this;
   components_.emplace_back(c);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    try {
+      b->Prepare();
+    } catch (const std::exception& ex) {
+      Debug::LogError(type.name() + ".Prepare failed: " + ex.what());
+    }
+  }
   if (auto* b = dynamic_cast<Behaviour*>(c); b && activeInHierarchy()) {
     Engine& e = Engine::Get();
     b->awoken_ = true;

@@ -59,6 +59,10 @@ class Behaviour : public Component {
   bool isActiveAndEnabled() const;
 
   // Life-cycle, called by the engine.
+  // Once, when the object has just been made (scene load, Instantiate, AddComponent), switched
+  // off or not, after its fields are set and before any Awake: reserve here what the component
+  // will need when it is first switched on, so that moment allocates nothing.
+  virtual void Prepare() {}
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -82,11 +86,12 @@ class Behaviour : public Component {
   void StopAllCoroutines();
 
   // Delayed calls of reflected operations by name, in game time.
-  void Invoke(const std::string& method, float delay);
-  void InvokeRepeating(const std::string& method, float delay, float rate);
+  // Operation names are looked up, not kept, so passing a literal allocates nothing.
+  void Invoke(std::string_view method, float delay);
+  void InvokeRepeating(std::string_view method, float delay, float rate);
   void CancelInvoke();
-  void CancelInvoke(const std::string& method);
-  bool IsInvoking(const std::string& method) const;
+  void CancelInvoke(std::string_view method);
+  bool IsInvoking(std::string_view method) const;
 
  private:
   friend class Engine;

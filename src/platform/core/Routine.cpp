@@ -220,10 +220,10 @@ void Scheduler::Resume(Pass pass) {
   Collect();
 }
 
-void Scheduler::Invoke(Behaviour* owner, const std::string& method, float delay, float rate) {
+void Scheduler::Invoke(Behaviour* owner, std::string_view method, float delay, float rate) {
   const MethodInfo* m = owner->GetType().FindMethod(method);
   if (!m || m->arg != ArgKind::None) {
-    Debug::LogError("Invoke: " + owner->GetType().name() + " has no operation " + method);
+    Debug::LogError("Invoke: " + owner->GetType().name() + " has no operation " + std::string(method));
     return;
   }
   Pending p;
@@ -235,12 +235,12 @@ void Scheduler::Invoke(Behaviour* owner, const std::string& method, float delay,
   invokes_.push_back(p);
 }
 
-void Scheduler::CancelInvoke(const Behaviour* owner, const std::string* method) {
+void Scheduler::CancelInvoke(const Behaviour* owner, const std::string_view* method) {
   for (auto& p : invokes_)
     if (p.ownerRaw == owner && (!method || p.method->name == *method)) p.cancelled = true;
 }
 
-bool Scheduler::IsInvoking(const Behaviour* owner, const std::string& method) const {
+bool Scheduler::IsInvoking(const Behaviour* owner, std::string_view method) const {
   for (auto& p : invokes_)
     if (!p.cancelled && p.ownerRaw == owner && p.method->name == method) return true;
   return false;

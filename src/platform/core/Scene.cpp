@@ -753,6 +753,7 @@ class SceneBuilder {
   // Unstages roots and delivers Awake/OnEnable to the active ones.
   static void Activate(const std::vector<GameObject*>& roots) {
     for (GameObject* g : roots) g->staged_ = false;
+    for (GameObject* g : roots) Engine::Get().PrepareHierarchy(g);
     for (GameObject* g : roots)
       if (g->activeInHierarchy()) Engine::Get().ActivateHierarchy(g);
   }

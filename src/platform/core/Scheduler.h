@@ -22,9 +22,9 @@ class Scheduler {
   void Resume(Pass pass);
   int runningCount() const { return static_cast<int>(active_.size()); }
 
-  void Invoke(Behaviour* owner, const std::string& method, float delay, float rate);
-  void CancelInvoke(const Behaviour* owner, const std::string* method);
-  bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+  void Invoke(Behaviour* owner, std::string_view method, float delay, float rate);
+  void CancelInvoke(const Behaviour* owner, const std::string_view* method);
+  bool IsInvoking(const Behaviour* owner, std::string_view method) const;
   void RunInvokes();
 
   // Frees finished and stopped routines (called once per frame after the passes).

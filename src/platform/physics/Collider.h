@@ -35,6 +35,7 @@ class Collider : public Behaviour {
   float bounciness = 0.0f;
 
   ~Collider() override;
+  void Prepare() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -33,6 +33,7 @@ WL_REGISTER(MeshCollider) {
   r.Field("convex", &MeshCollider::convex);
 }
 
+void Collider::Prepare() { World::Get().ColliderCreated(this); }
 Collider::~Collider() {
   if (rec_) World::Get().ColliderGone(this);
 }

@@ -161,6 +161,13 @@ void World::FreeAll() {
 
 // ---- component hooks --------------------------------------------------------------------------
 
+// Every collider is known from the moment it exists, even on an object that starts switched off,
+// so a checkpoint shown for the first time mid-race finds its Bullet object already made.
+void World::ColliderCreated(Collider* c) {
+  ColliderChanged(c);
+  c->rec_->prebuild = true;
+}
+
 void World::ColliderChanged(Collider* c) {
   if (!c->rec_) {
     auto r = std::make_unique<ColliderRec>();
@@ -287,6 +294,12 @@ bool World::PairWanted(const btCollisionObject* oa, const btCollisionObject* ob)
 }
 
 // ---- building ---------------------------------------------------------------------------------
+
+bool World::UnderAnyBody(const Collider* c) {
+  for (Transform* t = c->transform(); t; t = t->parent())
+    if (t->gameObject()->GetComponent<Rigidbody>()) return true;
+  return false;
+}
 
 BodyRec* World::FindBody(Collider* c) const {
   for (Transform* t = c->transform(); t; t = t->parent()) {
@@ -695,6 +708,13 @@ void World::Reconcile() {
       }
     }
     if (want && !r->built) Attach(r, target);
+    if (r->prebuild) {
+      r->prebuild = false;
+      if (!want && !r->built && c->isTrigger && !UnderAnyBody(c)) {
+        Attach(r, nullptr);
+        if (r->built) Park(r);
+      }
+    }
   }
   for (auto& b : bodies_) {
     if (!b->body) continue;

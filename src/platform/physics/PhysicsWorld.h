@@ -29,6 +29,7 @@ struct ColliderRec {
   uint32_t id = 0;
   bool built = false;
   bool parked = false;      // a static collider switched off: kept in Bullet, touching nothing
+  bool prebuild = false;    // created switched off: a static trigger is built and parked at once
   BodyRec* body = nullptr;  // attachment as built
   bool trigger = false;
   int childIndex = -1;      // solid part of body->compound
@@ -83,6 +84,7 @@ class World : public EngineSystem {
   void DispatchPhysicsEvents() override;
 
   // Component hooks.
+  void ColliderCreated(Collider* c);
   void ColliderChanged(Collider* c);
   void ColliderGone(Collider* c);
   void BodyChanged(Rigidbody* rb);
@@ -139,6 +141,7 @@ class World : public EngineSystem {
   void PurgeContacts(const ColliderRec* r);
   void WakeAround(const btCollisionObject* o);
   BodyRec* FindBody(Collider* c) const;
+  static bool UnderAnyBody(const Collider* c);
   bool BuildShape(ColliderRec* r);  // false: the collider cannot be built
   bool RefreshShape(ColliderRec* r, const ColliderShape& desc, const Vector3& scale);
   void FreeAll();

@@ -93,6 +93,12 @@ WL_REGISTER(Animator) {
 
 // ---- Registry ----------------------------------------------------------------------------------
 
+// A lid that first opens mid-race finds room for its target and rest pose already made.
+void Animator::Prepare() {
+  stateTargets_.reserve(states.size());
+  rests_.reserve(states.size() + 1);
+}
+
 void Animator::OnEnable() {
   if (registered_) return;
   registered_ = true;

@@ -61,6 +61,7 @@ class Animator : public Behaviour {
   std::vector<AnimatorLayer> layers{AnimatorLayer{}};
   float speed = 1.0f;
 
+  void Prepare() override;
   void SetInteger(std::string_view name, int value);
   int GetInteger(std::string_view name) const;
 

@@ -47,13 +47,16 @@ float ParticleSystem::Rand01() {
   return static_cast<float>(v >> 40) / static_cast<float>(1ull << 24);
 }
 
-void ParticleSystem::Awake() {
-  rng_ = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(GetInstanceID()) * 0xBF58476D1CE4E5B9ull);
-  if (rng_ == 0) rng_ = 1;
+void ParticleSystem::Prepare() {
   maxParticles = std::clamp(maxParticles, 0, kParticleCap);
   particles_.reserve(static_cast<size_t>(maxParticles));
   std::stable_sort(bursts.begin(), bursts.end(),
                    [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+}
+
+void ParticleSystem::Awake() {
+  rng_ = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(GetInstanceID()) * 0xBF58476D1CE4E5B9ull);
+  if (rng_ == 0) rng_ = 1;
 }
 
 void ParticleSystem::OnEnable() {

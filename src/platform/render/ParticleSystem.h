@@ -65,6 +65,7 @@ class ParticleSystem : public Renderer {
   float SizeAt(const Particle& p) const;
 
   RendererKind kind() const override { return RendererKind::Particles; }
+  void Prepare() override;
   void Awake() override;
   void OnEnable() override;
   void Update() override;

@@ -182,6 +182,10 @@ void RenderSystem::CollectDrawList(const CameraPass& pass, uint32_t mask, FrameR
   const Matrix4x4& m = pass.viewProjection;
   Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
   const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  // Room for every renderer in this pass and the next, so more in view than ever before (a
+  // shattered crate, a burst) does not grow the list mid-race.
+  const size_t need = out.items.size() + 2 * Renderer::all().size();
+  if (need > out.items.capacity()) out.items.reserve(need + 256);
   for (Renderer* r : Renderer::all()) {
     GameObject* go = r->gameObject();
     if (r->destroyRequested() || go->destroyRequested()) continue;

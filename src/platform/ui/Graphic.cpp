@@ -75,6 +75,12 @@ uint64_t HandleOf(Texture* t) { return t ? t->Handle() : 0; }
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
+// Built once at load, hidden or not: a pop-up first shown mid-race then reuses this storage.
+void Graphic::Prepare() {
+  EnsureRectTransform(gameObject());
+  mesh();
+}
+
 void Graphic::Awake() { EnsureRectTransform(gameObject()); }
 
 const UIMesh& Graphic::mesh() {
