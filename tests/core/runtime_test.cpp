@@ -113,6 +113,32 @@ TEST_F(RuntimeTest, LifeCycleFollowsTheFrameOrder) {
   EXPECT_EQ(Calls(), std::vector<std::string>{"b.OnEnable"});
 }
 
+TEST_F(RuntimeTest, WorldPosesFollowEveryMoveOfAnAncestorAndAReparenting) {
+  // World poses are kept between reads; each case reads first, then changes something upstream.
+  GameObject* a = GameObject::Create("A");
+  GameObject* b = GameObject::Create("B", a->transform());
+  GameObject* c = GameObject::Create("C", b->transform());
+  GameObject* other = GameObject::Create("Other");
+  other->transform()->SetPosition({0, 0, 100});
+  b->transform()->SetLocalPosition({1, 0, 0});
+  c->transform()->SetLocalPosition({0, 1, 0});
+  auto near = [](Vector3 p, Vector3 q) { return (p - q).magnitude() < 1e-4f; };
+  Transform* t = c->transform();
+  EXPECT_TRUE(near(t->position(), {1, 1, 0}));
+  a->transform()->SetPosition({10, 0, 0});
+  EXPECT_TRUE(near(t->position(), {11, 1, 0}));
+  a->transform()->SetRotation(Quaternion::Euler({0, 90, 0}));  // turns (1, 0, 0) to (0, 0, -1)
+  EXPECT_TRUE(near(t->position(), {10, 1, -1}));
+  EXPECT_TRUE(near(t->forward(), {1, 0, 0}));
+  a->transform()->SetLocalScale({2, 2, 2});
+  EXPECT_TRUE(near(t->TransformPoint({0, 0, 0}), {10, 2, -2}));
+  b->transform()->SetParent(other->transform(), false);  // keeps its local pose under the new parent
+  EXPECT_TRUE(near(t->position(), {1, 1, 100}));
+  EXPECT_TRUE(near(t->forward(), {0, 0, 1}));
+  other->transform()->SetLocalPosition({0, 0, 50});
+  EXPECT_TRUE(near(t->position(), {1, 1, 50}));
+}
+
 TEST_F(RuntimeTest, ObjectsSpawnedDuringAPassStartOnTheNextPass) {
   WriteAsset("prefabs/s.json", R"({"root": {"name": "S", "components": [{"type": "Probe", "fields": {"label": "s"}}]}})");
   ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "A", "components": [

@@ -240,7 +240,9 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
     }
   }
 
-  // Steady frames rebuild nothing; a change rebuilds once and the effect runs on it.
+  // Steady frames rebuild nothing; a change rebuilds once and the effect runs on it. (A presenter
+  // makes the frames draw as they do in a window; headless frames build meshes only on demand.)
+  ImGuiLayer::Presenter() = [](ImDrawData*) {};
   int builds = text->rebuildCount(), runs = fx->runs;
   Frames(5);
   EXPECT_EQ(text->rebuildCount(), builds);
@@ -261,6 +263,7 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
   fx->SetEnabled(false);
   Frames(1);
   for (auto& v : text->mesh().vertices) EXPECT_EQ(v.color, Color32(255, 0, 0));
+  ImGuiLayer::Presenter() = nullptr;
 }
 
 TEST_F(LayoutTest, TextChangesAreReportedOnceWithTheObjectPath) {

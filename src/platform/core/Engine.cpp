@@ -123,6 +123,7 @@ void Engine::RegisterAwake(Behaviour*) {}
 
 void Engine::NotifyEnabled(Behaviour* b) {
   if (b->updateIndex_ < 0) {
+    b->updatePhases_ = static_cast<uint8_t>(b->GetType().updatePhases);
     b->updateIndex_ = static_cast<int32_t>(enabled_.size());
     enabled_.push_back(b);
   }
@@ -176,7 +177,9 @@ void Engine::RunUpdate(int phase) {
   const size_t n = enabled_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = enabled_[i];
-    if (!b || !b->started_ || !b->enabledEffective_ || b->gameObject()->destroyRequested()) continue;
+    if (!b || !((b->updatePhases_ >> phase) & 1u) || !b->started_ || !b->enabledEffective_ ||
+        b->gameObject()->destroyRequested())
+      continue;
     switch (phase) {
       case 0: Guarded(b, "FixedUpdate", [&] { b->FixedUpdate(); }); break;
       case 1: Guarded(b, "Update", [&] { b->Update(); }); break;
@@ -332,6 +335,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
   if (t->parent_) {
     std::erase(t->parent_->children_, t);
     t->parent_ = nullptr;
+    t->MarkWorldDirty();
   } else if (go->scene_) {
     std::erase(go->scene_->roots_, go);
   }

@@ -97,15 +97,38 @@ uint32_t Transform::version() const {
   return v;
 }
 
+void Transform::MarkWorldDirty() const {
+  worldDirty_ = true;
+  for (const Transform* c : children_)
+    if (!c->worldDirty_) c->MarkWorldDirty();
+}
+
+void Transform::RefreshWorld() const {
+  if (!worldDirty_) return;
+  const Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    parent_->RefreshWorld();
+    world_ = parent_->world_ * m;
+    worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
+  } else {
+    world_ = m;
+    worldRotation_ = localRotation_;
+  }
+  worldDirty_ = false;
+}
+
 Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  parent_->RefreshWorld();
+  return parent_->world_.MultiplyPoint3x4(localPosition_);
 }
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   Touch();
 }
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  RefreshWorld();
+  return worldRotation_;
 }
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
@@ -117,8 +140,8 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+  RefreshWorld();
+  return world_;
 }
 
 void Transform::Translate(const Vector3& v, Space space) {

@@ -103,6 +103,7 @@ class Behaviour : public Component {
   bool enabledEffective_ = false;  // OnEnable delivered and OnDisable not yet
   bool pendingStart_ = false;
   int32_t updateIndex_ = -1;  // slot in the engine's enabled list
+  uint8_t updatePhases_ = 7;  // per-frame calls its type overrides (see TypeInfo::updatePhases)
 };
 
 class Transform : public Component {
@@ -171,13 +172,23 @@ class Transform : public Component {
   friend class GameObject;
   friend class Engine;
   friend class SceneBuilder;
-  void Touch() { ++version_; }
+  void Touch() {
+    ++version_;
+    if (!worldDirty_) MarkWorldDirty();
+  }
+  // The world matrix and rotation are kept until this transform or an ancestor changes. A clean
+  // transform always has clean ancestors, so marking stops at the first already-dirty child.
+  void MarkWorldDirty() const;
+  void RefreshWorld() const;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   uint32_t version_ = 0;
+  mutable bool worldDirty_ = true;
+  mutable Matrix4x4 world_;
+  mutable Quaternion worldRotation_;
 };
 
 class GameObject : public Object {

@@ -20,6 +20,7 @@ class Component;
 class GameObject;
 class Transform;
 class TypeInfo;
+class Behaviour;
 struct StructInfo;
 class Prefab;
 class Asset;
@@ -134,6 +135,9 @@ class TypeInfo {
   std::vector<MethodInfo> methods_;
   // Optional: how a reference to a component of this type shows in dumps (a text widget as its text).
   std::string (*dumpText)(const Component&) = nullptr;
+  // Which of FixedUpdate (bit 0), Update (1) and LateUpdate (2) the type overrides: the loop
+  // calls only those, so a scene full of coins and props costs nothing per frame.
+  unsigned updatePhases = 7;
 
  private:
   std::string name_;
@@ -308,10 +312,22 @@ Component* Factory() {
   }
 }
 template <class T>
+constexpr unsigned UpdatePhases() {
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    using Plain = void (Behaviour::*)();
+    return (std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0u : 1u) |
+           (std::is_same_v<decltype(&T::Update), Plain> ? 0u : 2u) |
+           (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0u : 4u);
+  } else {
+    return 0u;
+  }
+}
+template <class T>
 TypeInfo& DeclareType(const char* name, void (*reflect)(TypeBuilder<T>&)) {
   static TypeInfo ti(name, []() -> const TypeInfo* { return &T::Super::StaticType(); },
                      std::is_abstract_v<T> ? nullptr : &Factory<T>);
   static bool done = [&] {
+    ti.updatePhases = UpdatePhases<T>();
     TypeBuilder<T> b(ti.fields_, &ti.methods_);
     reflect(b);
     TypeRegistry::Add(ti);

@@ -668,6 +668,7 @@ class SceneBuilder {
     if (n.hasPos || !n.prefab) t->localPosition_ = n.pos;
     if (n.hasRot || !n.prefab) t->localRotation_ = n.rot;
     if (n.hasScale || !n.prefab) t->localScale_ = n.scale;
+    t->MarkWorldDirty();
     ctx.objs[idx] = go;
     return go;
   }
@@ -773,6 +774,7 @@ class SceneBuilder {
     t->localPosition_ = src->transform_->localPosition_;
     t->localRotation_ = src->transform_->localRotation_;
     t->localScale_ = src->transform_->localScale_;
+    t->MarkWorldDirty();
     map[src] = go;
     map[src->transform_] = go->transform_;
     for (auto& c : src->components_) {

@@ -41,28 +41,32 @@ void Buoyancy::FixedUpdate() {
   const size_t n = floatPoints.empty() ? 1 : floatPoints.size();
   const float lift = m * g * std::max(buoyancy, 0.0f) / static_cast<float>(n);
   const float depthScale = draft > 1e-4f ? 1.0f / draft : 1e4f;
+  // The body's state is read once: every point sees the same velocities and centre.
+  const Vector3 v = rb->velocity();
+  const Vector3 w = rb->angularVelocity();
   float wet = 0.0f;
   for (size_t i = 0; i < n; ++i) {
     const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
     const float f = Mathf::Clamp01((level - p.y) * depthScale);
     if (f <= 0.0f) continue;
     wet += f;
-    const float vy = rb->GetPointVelocity(p).y;
+    const float vy = (v + Vector3::Cross(w, p - pos)).y;
     const float up = lift * f - m / static_cast<float>(n) * heaveDamping * f * vy;
-    rb->AddForceAtPosition(Vector3::up() * up, p);
+    const Vector3 force = Vector3::up() * up;
+    rb->AddForce(force);
+    rb->AddTorque(Vector3::Cross(p - pos, force));
   }
   submerged = wet / static_cast<float>(n);
 
-  const Vector3 v = rb->velocity();
   if (submerged > 0.0f) {
     rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
-    rb->AddTorque(-rb->angularVelocity() * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    rb->AddTorque(-w * (waterAngularDrag * submerged), ForceMode::Acceleration);
     if (selfRighting > 0.0f) {
       // A damped spring on the roll angle, critically damped at rate selfRighting.
       const Vector3 right = rot * Vector3::right();
       const float roll = std::asin(Mathf::Clamp(right.y, -1.0f, 1.0f));
       const float target = rollTarget * Mathf::Deg2Rad;
-      const float rate = Vector3::Dot(rb->angularVelocity(), fwd);
+      const float rate = Vector3::Dot(w, fwd);
       const float k = selfRighting;
       const float accel = (k * k * (target - roll) - 2.0f * k * rate) * std::min(1.0f, submerged * 3.0f);
       rb->AddTorque(fwd * accel, ForceMode::Acceleration);

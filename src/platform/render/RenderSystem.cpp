@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/render/GLBackend.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/UISystem.h"
 
 namespace wl {
 
@@ -117,13 +118,13 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
   out.frame = Time::frameCount();
   out.passes.clear();
   out.items.clear();
-  for (Renderer* r : Renderer::all()) r->world_ = r->transform()->localToWorldMatrix();
-
   // Depth order; cameras of equal depth keep their enabling order. Insertion sort: few cameras,
   // and no temporary buffer.
   order_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
   for (size_t i = 1; i < order_.size(); ++i)
     for (size_t j = i; j > 0 && order_[j]->depth < order_[j - 1]->depth; --j) std::swap(order_[j], order_[j - 1]);
+  if (order_.empty()) return;  // no one looks: nothing to place
+  for (Renderer* r : Renderer::all()) r->world_ = r->transform()->localToWorldMatrix();
 
   for (Camera* cam : order_) {
     if (!cam->isActiveAndEnabled() || cam->gameObject()->destroyRequested()) continue;
@@ -328,6 +329,7 @@ bool RenderSystem::CaptureToFile(const std::string& file, int superSize, std::st
     // Draw the frame again into a buffer of the wanted size, the UI on top.
     gl_->BeginCapture(Screen::width * superSize, Screen::height * superSize);
     RenderCameras(*gl_, Screen::width * superSize, Screen::height * superSize, captureRecord_);
+    UISystem::Get().EnsureDrawData();
     if (ImGui::GetCurrentContext()) gl_->RenderUI(ImGui::GetDrawData());
     bool ok = gl_->ReadScreen(pixels_, w, h);
     gl_->EndCapture();

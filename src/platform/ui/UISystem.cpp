@@ -201,7 +201,8 @@ void UISystem::BeginFrame() {
 }
 
 void UISystem::ProcessPointers() {
-  const bool imguiCaptures = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
+  // A frame that skipped ImGui had no debug window to catch the pointer.
+  const bool imguiCaptures = !imguiStale_ && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
   for (Track& t : tracks_) t.active = false;
   Component* hover = nullptr;
 
@@ -467,6 +468,23 @@ void UISystem::Draw() {
   Layout();
   for (Selectable* s : selectables_) s->ApplyTransition();
   for (size_t i = 0; i < texts_.size(); ++i) texts_[i]->ReportIfChanged();
+  // With no one to show the picture to and no debug interface to run, skip the ImGui frame; a
+  // screenshot builds one when it needs it.
+  bool gui = false;
+  for (GuiBehaviour* g : guis_) gui = gui || (!g->destroyRequested() && g->isActiveAndEnabled());
+  if (ImGuiLayer::Presenter() || gui)
+    BuildImGuiFrame();
+  else
+    imguiStale_ = true;
+  ++framesDrawn_;
+}
+
+void UISystem::EnsureDrawData() {
+  if (imguiStale_) BuildImGuiFrame();
+}
+
+void UISystem::BuildImGuiFrame() {
+  imguiStale_ = false;
   if (auto& start = ImGuiLayer::FrameStarter()) start();
   FeedImGui();
   ImGui::NewFrame();
@@ -476,7 +494,6 @@ void UISystem::Draw() {
   RunGuiPass();
   ImGui::Render();
   if (auto& present = ImGuiLayer::Presenter()) present(ImGui::GetDrawData());
-  ++framesDrawn_;
 }
 
 }  // namespace wl

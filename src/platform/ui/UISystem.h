@@ -71,6 +71,8 @@ class UISystem : public EngineSystem {
   const std::string& toastText() const { return toast_; }
 
   int framesDrawn() const { return framesDrawn_; }
+  // Makes ImGui's draw data show this frame even when the frame skipped it (headless capture).
+  void EnsureDrawData();
 
  private:
   UISystem();
@@ -118,6 +120,8 @@ class UISystem : public EngineSystem {
   bool imguiReleasePending_ = false;
   std::string toast_;
   int64_t toastUntil_ = 0;  // unscaled ticks
+  bool imguiStale_ = true;  // this frame's widgets were not handed to ImGui
+  void BuildImGuiFrame();
   int framesDrawn_ = 0;
 };
 
