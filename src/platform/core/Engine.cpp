@@ -122,8 +122,9 @@ void Engine::RemoveSystem(EngineSystem* s) { std::erase(systems_, s); }
 void Engine::RegisterAwake(Behaviour*) {}
 
 void Engine::NotifyEnabled(Behaviour* b) {
-  if (b->updateIndex_ < 0) {
-    b->updatePhases_ = static_cast<uint8_t>(b->GetType().updatePhases);
+  b->updatePhases_ = static_cast<uint8_t>(b->GetType().updatePhases);
+  // Colliders, renderers and the like have no per-frame hook: they never join the dispatch list.
+  if (b->updateIndex_ < 0 && b->updatePhases_ != 0) {
     b->updateIndex_ = static_cast<int32_t>(enabled_.size());
     enabled_.push_back(b);
   }
