@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/Application.h"
@@ -117,7 +118,15 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
   out.frame = Time::frameCount();
   out.passes.clear();
   out.items.clear();
-  for (Renderer* r : Renderer::all()) r->world_ = r->transform()->localToWorldMatrix();
+  for (Renderer* r : Renderer::all()) {
+    const Matrix4x4 w = r->transform()->localToWorldMatrix();
+    if (std::memcmp(&w, &r->world_, sizeof w) != 0) {
+      r->world_ = w;
+      r->stillFrames_ = 0;
+    } else if (r->stillFrames_ < UINT16_MAX) {
+      ++r->stillFrames_;
+    }
+  }
 
   // Depth order; cameras of equal depth keep their enabling order. Insertion sort: few cameras,
   // and no temporary buffer.
@@ -158,6 +167,7 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
 
     CallRenderCallbacks(cam, false);
   }
+  backend.EndFrame();
 }
 
 void RenderSystem::CallRenderCallbacks(Camera* cam, bool before) {
