@@ -2,6 +2,7 @@
 #include <stb_image.h>
 
 #include "RenderTest.h"
+#include "platform/render/GLBackend.h"
 #include "platform/ui/Graphic.h"
 
 namespace wl::test {
@@ -175,6 +176,60 @@ TEST_F(GLRenderTest, TexturesShowRightSideUpInTheWorldAndInTheUi) {
   EXPECT_TRUE(Near(At(320 - 20, 20), 0, 255, 0, tol));
   EXPECT_TRUE(Near(At(320 - 60, 60), 0, 0, 255, tol));
   EXPECT_TRUE(Near(At(320 - 20, 60), 255, 255, 255, tol));
+}
+
+TEST_F(GLRenderTest, StillMeshesSharingAMaterialDrawAsOneBatchThatFollowsEveryChange) {
+  std::string boxes;
+  for (int i = 0; i < 4; ++i)
+    boxes += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i * 2 - 3) +
+             R"(, 0, 0], "components": [)" + kUnlitBox + "]}";
+  ASSERT_TRUE(LoadObjects(R"({"name": "Cam", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}}]})" + boxes));
+  Camera* cam = Get<Camera>("Cam");
+  auto pixelOf = [&](Vector3 world) {
+    Vector3 p = cam->WorldToScreenPoint(world);
+    return At(static_cast<int>(p.x), 180 - static_cast<int>(p.y));
+  };
+  auto box = [&](int i) { return GameObject::Find("Box" + std::to_string(i)); };
+  GLBackend* gl = RenderSystem::Get().gl();
+  Render(40);  // long enough to count as still
+  ASSERT_EQ(gl->batchCount(), 1);
+  EXPECT_EQ(gl->lastPassMeshDraws(), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(pixelOf({i * 2 - 3.0f, 0, 0}), 255, 0, 0)) << i;
+
+  // Each change shows in the very next frame: a moved box, a hidden one, one with its own material.
+  GameObject* hidden = box(2);
+  box(1)->transform()->SetPosition({-1, 2, 0});
+  hidden->SetActive(false);
+  Get<MeshRenderer>("Box3")->material()->SetColor(Color(0, 1, 0, 1));
+  Render();
+  EXPECT_TRUE(Near(pixelOf({-3, 0, 0}), 255, 0, 0));
+  EXPECT_TRUE(Near(pixelOf({-1, 0, 0}), 0, 0, 0));
+  EXPECT_TRUE(Near(pixelOf({-1, 2, 0}), 255, 0, 0));
+  EXPECT_TRUE(Near(pixelOf({1, 0, 0}), 0, 0, 0));
+  EXPECT_TRUE(Near(pixelOf({3, 0, 0}), 0, 255, 0));
+
+  // The shared material's new colour reaches the batch; the moved box joins it again once still.
+  Get<MeshRenderer>("Box0")->sharedMaterial->SetColor(Color(0, 0, 1, 1));
+  Render(40);
+  EXPECT_TRUE(Near(pixelOf({-3, 0, 0}), 0, 0, 255));
+  EXPECT_TRUE(Near(pixelOf({-1, 2, 0}), 0, 0, 255));
+  EXPECT_TRUE(Near(pixelOf({3, 0, 0}), 0, 255, 0));
+  EXPECT_EQ(gl->lastPassMeshDraws(), 2);  // the shared material's batch and the green box's
+  hidden->SetActive(true);
+  Render();
+  EXPECT_TRUE(Near(pixelOf({1, 0, 0}), 0, 0, 255));
+}
+
+TEST_F(GLRenderTest, ScreenOutsideTheCamerasViewportIsClearedEveryFrame) {
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [1, 0, 0, 1]}}]})"));
+  Render();
+  EXPECT_TRUE(Near(At(300, 90), 255, 0, 0));
+  Get<Camera>("Cam")->rect = Vector4(0, 0, 0.5f, 1);
+  Render();
+  EXPECT_TRUE(Near(At(20, 90), 255, 0, 0));
+  EXPECT_TRUE(Near(At(300, 90), 0, 0, 0));
 }
 
 TEST_F(GLRenderTest, WaterSamplesItsReflectionThroughTheProjectionMatrixAtReflectiveDetail) {

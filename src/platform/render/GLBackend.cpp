@@ -40,15 +40,19 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec4 u_fogParams;
 uniform vec3 u_cameraPos;
-out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_reflect;
+// The fog factor rides with the texture coordinates (or alone without a texture): every varying
+// costs the software rasteriser set-up work per triangle and interpolation per pixel.
+#ifdef PLAIN
 out float v_fog;
+#else
+out vec3 v_uvFog;
+#endif
+out vec4 v_color;
+#ifdef REFLECT
+out vec4 v_reflect;
+#endif
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  vec2 uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
-  // Image rows are stored top first; mesh v runs upwards.
-  v_uv = vec2(uv.x, mix(uv.y, 1.0 - uv.y, u_mainTexFlip));
   vec4 c = a_color * _Color;
 #if defined(LIT) || defined(WATER)
   float ndl = max(dot(normalize(u_normalMatrix * a_normal), u_lightDir), 0.0);
@@ -62,23 +66,32 @@ void main() {
     else if (u_fogParams.x < 2.5) f = exp(-u_fogParams.y * d);
     else { float e = u_fogParams.y * d; f = exp(-e * e); }
   }
+#ifdef PLAIN
   v_fog = clamp(f, 0.0, 1.0);
+#else
+  vec2 uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  // Image rows are stored top first; mesh v runs upwards.
+  v_uvFog = vec3(uv.x, mix(uv.y, 1.0 - uv.y, u_mainTexFlip), clamp(f, 0.0, 1.0));
+#endif
 #ifdef REFLECT
   // _ProjMatrix ends with the inverse of the water's scale; undo it so world positions project.
   vec3 s = vec3(length(u_model[0].xyz), length(u_model[1].xyz), length(u_model[2].xyz));
   v_reflect = _ProjMatrix * vec4(world.xyz * s, 1.0);
-#else
-  v_reflect = vec4(0.0);
 #endif
   gl_Position = u_viewProj * world;
 }
 )";
 
 const char* kMeshFragment = R"(
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_reflect;
+#ifdef PLAIN
 in float v_fog;
+#else
+in vec3 v_uvFog;
+#endif
+in vec4 v_color;
+#ifdef REFLECT
+in vec4 v_reflect;
+#endif
 out vec4 fragColor;
 uniform sampler2D _MainTex;
 uniform vec4 u_fogColor;
@@ -86,7 +99,14 @@ uniform float _Alpha;
 uniform sampler2D _ReflectionTex;
 uniform float _ReflectionIntensity;
 void main() {
-  vec4 base = texture(_MainTex, v_uv) * v_color;
+#ifdef PLAIN
+  // No texture: the white one it stands for would change nothing.
+  vec4 base = v_color;
+  float fog = v_fog;
+#else
+  vec4 base = texture(_MainTex, v_uvFog.xy) * v_color;
+  float fog = v_uvFog.z;
+#endif
   vec3 c = base.rgb;
   float alpha = base.a;
 #ifdef WATER
@@ -99,7 +119,7 @@ void main() {
   alpha = 1.0;
 #endif
 #endif
-  fragColor = vec4(mix(u_fogColor.rgb, c, v_fog), alpha);
+  fragColor = vec4(mix(u_fogColor.rgb, c, fog), alpha);
 }
 )";
 
@@ -217,9 +237,15 @@ struct GLBackend::Program {
     int unit = -1;
     GLint st = -1;  // <name>_ST for textures
     int defaultTexture = 0;  // 0 white, 1 black
+    bool mainTex = false;
   };
   std::vector<MatUniform> uniforms;
   bool transparentCapable = false;
+  // What the program already holds: the material revision of its material uniforms, the pass of
+  // its per-pass uniforms and the main texture's flip.
+  uint64_t materialRevision = 0;
+  uint32_t pass = 0;
+  float flip = -1;
 };
 
 namespace {
@@ -254,8 +280,14 @@ bool GLBackend::Init(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
+  // Mesh programs come twice: sampling _MainTex, and plain for materials without a texture.
+  for (int plain = 0; plain < 2; ++plain)
   for (const ProgramDesc& d : kPrograms) {
-    std::string head = std::string("#version 330 core\n") + d.defines;
+    if (plain && d.vertex != kMeshVertex) {
+      plain_.push_back(nullptr);
+      continue;
+    }
+    std::string head = std::string("#version 330 core\n") + d.defines + (plain ? "#define PLAIN\n" : "");
     GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
     if (!vs) return false;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, head + d.fragment, error);
@@ -306,6 +338,7 @@ bool GLBackend::Init(std::string& error) {
       u.unit = nextUnit++;
       u.st = loc((std::string(n) + "_ST").c_str());
       u.defaultTexture = defTex;
+      u.mainTex = std::strcmp(n, "_MainTex") == 0;
       p->uniforms.push_back(u);
     };
     auto mat = [&](const char* n) {
@@ -325,7 +358,7 @@ bool GLBackend::Init(std::string& error) {
     glUseProgram(p->id);
     for (auto& u : p->uniforms)
       if (u.unit >= 0) glUniform1i(u.loc, u.unit);
-    programs_.push_back(std::move(p));
+    (plain ? plain_ : programs_).push_back(std::move(p));
   }
   glUseProgram(0);
 
@@ -370,11 +403,18 @@ GLBackend::~GLBackend() {
     glDeleteBuffers(1, &g.ibo);
   }
   for (auto& [t, g] : textures_) glDeleteTextures(1, &g.name);
+  for (Batch& b : batches_) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+  }
   for (auto& [t, g] : targets_) FreeTarget(g);
   FreeTarget(capture_);
   FreeTarget(screen_.own);
   FreeTarget(saved_.own);
   for (auto& p : programs_) glDeleteProgram(p->id);
+  for (auto& p : plain_)
+    if (p) glDeleteProgram(p->id);
   glDeleteVertexArrays(1, &dynVao_);
   glDeleteBuffers(1, &dynVbo_);
   if (gActive == this) {
@@ -577,6 +617,7 @@ void GLBackend::BeginCapture(int width, int height) {
   if (capturing_) return;
   if (imguiInit_ && ImGui::GetCurrentContext() && !ImGui::GetIO().Fonts->TexID) ImGui_ImplOpenGL3_NewFrame();
   EnsureTarget(capture_, width, height, 24);
+  ClearScreenIfPending();
   saved_ = screen_;
   screen_.fbo = capture_.fbo;
   screen_.width = capture_.width;
@@ -599,20 +640,37 @@ void GLBackend::EndCapture() {
 }
 
 void GLBackend::BeginFrame() {
-  if (++frames_ % 300 == 0) SweepTextures();
+  if (++frames_ % 300 == 0) {
+    SweepTextures();
+    SweepBatches();
+  }
   if (imguiInit_ && ImGui::GetCurrentContext()) {
     if (!ImGui::GetIO().BackendRendererUserData) imguiInit_ = ImGui_ImplOpenGL3_Init("#version 330");
     if (imguiInit_) ImGui_ImplOpenGL3_NewFrame();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
+  // Usually the main camera clears the whole screen anyway: clearing here too would cost the
+  // software rasteriser a full-screen pass.
+  screenClearPending_ = true;
+}
+
+void GLBackend::ClearScreenIfPending() {
+  if (!screenClearPending_) return;
+  screenClearPending_ = false;
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
   glViewport(0, 0, screen_.width, screen_.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
+  state_.depthWrite = 1;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 bool GLBackend::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) {
+  ClearScreenIfPending();
   width = screen_.width;
   height = screen_.height;
   rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -632,6 +690,7 @@ void GLBackend::RenderUI(ImDrawData* data) {
   if (!data || !data->Valid || !imguiInit_ || !ImGui::GetCurrentContext()) return;
   if (data->DisplaySize.x <= 0 || data->DisplaySize.y <= 0) return;
   if (!ImGui::GetIO().Fonts->TexID) ImGui_ImplOpenGL3_NewFrame();  // font texture
+  ClearScreenIfPending();
   glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
   // The UI lays out in screen pixels; stretch it over the screen buffer (larger in a supersized
   // capture).
@@ -647,10 +706,74 @@ void GLBackend::RenderUI(ImDrawData* data) {
   data->FramebufferScale = saved;
 }
 
+// ---- State -------------------------------------------------------------------------------------
+
+// Each draw used to set every piece of state and every uniform again; the software driver
+// re-derives its shader state for each change, so only what differs is set now.
+void GLBackend::UseProgram(Program& p, const CameraPass& pass) {
+  if (state_.program != p.id) {
+    glUseProgram(p.id);
+    state_.program = p.id;
+  }
+  if (p.pass == passSerial_) return;
+  p.pass = passSerial_;
+  const PassUniforms& u = passUniforms_;
+  if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass.viewProjection.m);
+  if (p.cameraPos >= 0) glUniform3f(p.cameraPos, pass.position.x, pass.position.y, pass.position.z);
+  if (p.lightDir >= 0) glUniform3f(p.lightDir, u.toLight.x, u.toLight.y, u.toLight.z);
+  if (p.lightColor >= 0) glUniform3f(p.lightColor, u.light.r, u.light.g, u.light.b);
+  if (p.ambient >= 0) glUniform3f(p.ambient, u.ambient.r, u.ambient.g, u.ambient.b);
+  if (p.fogColor >= 0) glUniform4f(p.fogColor, u.fog.r, u.fog.g, u.fog.b, u.fog.a);
+  if (p.fogParams >= 0) glUniform4f(p.fogParams, u.fogParams.x, u.fogParams.y, u.fogParams.z, u.fogParams.w);
+}
+
+void GLBackend::BindTexture(int unit, uint32_t name) {
+  if (unit < 0 || unit >= 4) return;
+  if (state_.textures[unit] == name) return;
+  if (state_.unit != unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    state_.unit = unit;
+  }
+  glBindTexture(GL_TEXTURE_2D, name);
+  state_.textures[unit] = name;
+}
+
+void GLBackend::SetBlend(bool on, uint32_t dst) {
+  if (state_.blend != static_cast<int>(on)) {
+    if (on)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+    state_.blend = on;
+  }
+  if (on && state_.blendDst != dst) {
+    glBlendFunc(GL_SRC_ALPHA, dst);
+    state_.blendDst = dst;
+  }
+}
+
+void GLBackend::SetCull(bool on) {
+  if (state_.cull == static_cast<int>(on)) return;
+  if (on)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
+  state_.cull = on;
+}
+
+void GLBackend::SetDepthWrite(bool on) {
+  if (state_.depthWrite == static_cast<int>(on)) return;
+  glDepthMask(on ? GL_TRUE : GL_FALSE);
+  state_.depthWrite = on;
+}
+
 // ---- Passes ------------------------------------------------------------------------------------
 
-void GLBackend::SetupMaterial(const Program& p, const Material& m, const Renderer& r) {
+void GLBackend::SetupMaterial(Program& p, const Material& m, const Renderer& r) {
+  const bool upload = p.materialRevision != m.revision();
+  p.materialRevision = m.revision();
   for (const Program::MatUniform& u : p.uniforms) {
+    if (u.type != MaterialPropertyType::Texture && !upload) continue;
     const MaterialProperty* prop = m.Find(u.prop);
     switch (u.type) {
       case MaterialPropertyType::Vector: {
@@ -677,55 +800,85 @@ void GLBackend::SetupMaterial(const Program& p, const Material& m, const Rendere
         } else {
           name = TextureName(u.defaultTexture == 1 ? *black_ : *white_);
         }
-        glActiveTexture(GL_TEXTURE0 + u.unit);
-        glBindTexture(GL_TEXTURE_2D, name);
-        if (u.st >= 0) {
+        BindTexture(u.unit, name);
+        if (u.st >= 0 && upload) {
           Vector2 s = prop ? prop->scale : Vector2{1, 1}, o = prop ? prop->offset : Vector2{0, 0};
           glUniform4f(u.st, s.x, s.y, o.x, o.y);
         }
-        if (u.unit == 0 && p.mainTexFlip >= 0) glUniform1f(p.mainTexFlip, flip ? 1.0f : 0.0f);
+        if (u.mainTex && p.mainTexFlip >= 0 && p.flip != (flip ? 1.0f : 0.0f)) {
+          p.flip = flip ? 1.0f : 0.0f;
+          glUniform1f(p.mainTexFlip, p.flip);
+        }
         break;
       }
     }
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
 void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
-  const Program& p = *programs_[static_cast<int>(ShaderProgram::Skybox)];
-  glUseProgram(p.id);
+  Program& p = *programs_[static_cast<int>(ShaderProgram::Skybox)];
+  if (state_.program != p.id) {
+    glUseProgram(p.id);
+    state_.program = p.id;
+  }
   Matrix4x4 rot = pass.view;  // the sky turns with the camera but never comes nearer
   rot.at(0, 3) = rot.at(1, 3) = rot.at(2, 3) = 0;
   Matrix4x4 vp = pass.projection * rot;
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
-  for (const Program::MatUniform& u : p.uniforms) {
-    const MaterialProperty* prop = sky->Find(u.prop);
-    if (u.type == MaterialPropertyType::Vector) {
-      Vector4 v = prop && prop->type == MaterialPropertyType::Vector ? prop->v : u.vec;
-      glUniform4f(u.loc, v.x, v.y, v.z, v.w);
-    } else if (u.type == MaterialPropertyType::Float) {
-      glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f);
+  if (p.materialRevision != sky->revision()) {
+    p.materialRevision = sky->revision();
+    for (const Program::MatUniform& u : p.uniforms) {
+      const MaterialProperty* prop = sky->Find(u.prop);
+      if (u.type == MaterialPropertyType::Vector) {
+        Vector4 v = prop && prop->type == MaterialPropertyType::Vector ? prop->v : u.vec;
+        glUniform4f(u.loc, v.x, v.y, v.z, v.w);
+      } else if (u.type == MaterialPropertyType::Float) {
+        glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f);
+      }
     }
   }
   const MeshGPU* dome = UploadMesh(*dome_);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glBindVertexArray(dome->vao);
+  SetDepthWrite(false);
+  SetCull(false);
+  SetBlend(false, 0);
+  if (state_.vao != dome->vao) {
+    glBindVertexArray(dome->vao);
+    state_.vao = dome->vao;
+  }
   glDrawElements(GL_TRIANGLES, dome->indexCount, GL_UNSIGNED_INT, nullptr);
-  glBindVertexArray(0);
 }
 
 void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int count) {
   RenderTexture* rt = pass.target.get();
   uint32_t fbo = rt ? TargetOf(*rt)->fbo : screen_.fbo;
+  if (!rt && screenClearPending_) {
+    // A pass that clears the whole screen stands in for the frame's clear.
+    const bool whole = pass.viewport[0] == 0 && pass.viewport[1] == 0 && pass.viewport[2] == screen_.width &&
+                       pass.viewport[3] == screen_.height;
+    const bool clears = pass.clearFlags == CameraClearFlags::Skybox || pass.clearFlags == CameraClearFlags::SolidColor;
+    if (whole && clears)
+      screenClearPending_ = false;
+    else
+      ClearScreenIfPending();
+  }
+  ForgetState();  // the UI's renderer and texture uploads change state behind the cache
+  ++passSerial_;
+  meshDraws_ = 0;
+  Light* sun = Light::sun();
+  passUniforms_.toLight = sun ? -sun->transform()->forward() : Vector3::up();
+  passUniforms_.light = sun ? sun->color * sun->intensity : Color(0, 0, 0, 1);
+  passUniforms_.ambient = RenderSettings::ambientLight;
+  passUniforms_.fog = RenderSettings::fogColor;
+  passUniforms_.fogParams = {RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f,
+                             RenderSettings::fogDensity, RenderSettings::fogStartDistance,
+                             RenderSettings::fogEndDistance};
+
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
   glScissor(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
+  state_.depthWrite = 1;
   switch (pass.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
@@ -735,15 +888,20 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
   }
+  // Every draw of a pass tests depth the same way.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
 
   // Meshes are wound so their outside is clockwise as seen through the camera; a mirrored view
   // swaps that, which is what the culling switch is for.
   glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
   glCullFace(GL_BACK);
   // Particles, lines and text of the whole pass go up in one buffer: updating a buffer that
-  // queued draws still read would make the driver wait for them.
+  // queued draws still read would make the driver wait for them. Batched meshes gather the
+  // index ranges of their visible members at the same time.
   dyn_.clear();
   ranges_.assign(static_cast<size_t>(count), {0, 0});
+  itemBatch_.assign(static_cast<size_t>(count), -1);
   for (int i = 0; i < count; ++i) {
     const DrawItem& it = items[i];
     const size_t first = dyn_.size();
@@ -753,7 +911,23 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
       case RendererKind::Text:
         if (!BuildText(pass, static_cast<const TextMesh&>(*it.renderer))) dyn_.resize(first);
         break;
-      case RendererKind::Mesh: break;
+      case RendererKind::Mesh: {
+        const int b = BatchOf(it);
+        if (b >= 0) {
+          Batch& batch = batches_[static_cast<size_t>(b)];
+          if (batch.pass != passSerial_) {
+            batch.pass = passSerial_;
+            batch.ranges.clear();
+            batch.drawn = false;
+          }
+          const BatchMember& m = batch.members[static_cast<size_t>(it.renderer->batchMember_)];
+          batch.ranges.push_back({m.firstIndex, m.indexCount});
+          itemBatch_[static_cast<size_t>(i)] = b;
+        } else if (Batchable(it)) {
+          joining_.push_back(it.renderer);
+        }
+        break;
+      }
     }
     ranges_[static_cast<size_t>(i)] = {static_cast<int>(first), static_cast<int>(dyn_.size() - first)};
   }
@@ -767,23 +941,49 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
   // The sky goes after the opaque things (the list is sorted by queue) so it is only shaded where
   // nothing covers it.
   bool skyDrawn = !(pass.clearFlags == CameraClearFlags::Skybox && pass.skybox);
+  // Opaque meshes that sample a render texture (the water showing its reflection) go last among
+  // the opaque ones: the driver makes the first draw that reads a texture still being rendered
+  // wait for it, and until then everything else can be queued.
+  deferred_.clear();
+  size_t deferredDone = 0;
+  auto drawItem = [&](int i) {
+    const DrawItem& it = items[i];
+    const int b = itemBatch_[static_cast<size_t>(i)];
+    if (b >= 0) {
+      Batch& batch = batches_[static_cast<size_t>(b)];
+      if (!batch.drawn) DrawBatch(pass, batch, it);
+    } else if (it.renderer->kind() == RendererKind::Mesh) {
+      DrawMesh(pass, it);
+    } else if (ranges_[static_cast<size_t>(i)].second > 0) {
+      DrawDynamic(pass, it, ranges_[static_cast<size_t>(i)].first, ranges_[static_cast<size_t>(i)].second);
+    }
+  };
+  auto drawDeferred = [&] {
+    for (; deferredDone < deferred_.size(); ++deferredDone) drawItem(deferred_[deferredDone]);
+  };
   for (int i = 0; i < count; ++i) {
     const DrawItem& it = items[i];
+    if (it.queue >= 2500) drawDeferred();
     if (!skyDrawn && it.queue >= 2500) {
       DrawSky(pass, pass.skybox);
       skyDrawn = true;
     }
-    if (it.renderer->kind() == RendererKind::Mesh)
-      DrawMesh(pass, it);
-    else if (ranges_[static_cast<size_t>(i)].second > 0)
-      DrawDynamic(pass, it, ranges_[static_cast<size_t>(i)].first, ranges_[static_cast<size_t>(i)].second);
+    if (it.queue < 2500 && itemBatch_[static_cast<size_t>(i)] < 0 && it.renderer->kind() == RendererKind::Mesh &&
+        ReadsRenderTexture(*it.material)) {
+      deferred_.push_back(i);
+      continue;
+    }
+    drawItem(i);
   }
+  drawDeferred();
   if (!skyDrawn) DrawSky(pass, pass.skybox);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  ForgetState();
   glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
 }
 
@@ -793,40 +993,276 @@ void GLBackend::DrawMesh(const CameraPass& pass, const DrawItem& item) {
   if (!mesh) return;
   const MeshGPU* g = UploadMesh(*mesh);
   if (g->indexCount == 0) return;
-  const Program& p = *programs_[static_cast<int>(item.variant->program)];
-  glUseProgram(p.id);
+  Program& p = ProgramFor(item.variant->program, *item.material);
+  UseProgram(p, pass);
   const Matrix4x4& model = mr->localToWorld();
   glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
-  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass.viewProjection.m);
   float nm[9];
   Mat3FromUpperLeft(model.inverse().transpose(), nm);
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
-  glUniform3f(p.cameraPos, pass.position.x, pass.position.y, pass.position.z);
-  Light* sun = Light::sun();
-  Vector3 toLight = sun ? -sun->transform()->forward() : Vector3::up();
-  Color lc = sun ? sun->color * sun->intensity : Color(0, 0, 0, 1);
-  glUniform3f(p.lightDir, toLight.x, toLight.y, toLight.z);
-  glUniform3f(p.lightColor, lc.r, lc.g, lc.b);
-  const Color& amb = RenderSettings::ambientLight;
-  glUniform3f(p.ambient, amb.r, amb.g, amb.b);
-  const Color& fc = RenderSettings::fogColor;
-  glUniform4f(p.fogColor, fc.r, fc.g, fc.b, fc.a);
-  glUniform4f(p.fogParams, RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f,
-              RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
   SetupMaterial(p, *item.material, *mr);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
+  SetCull(true);
   if (item.variant->transparent) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, item.material->shader()->additive() ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    SetBlend(true, item.material->shader()->additive() ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    SetDepthWrite(false);
   } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    SetBlend(false, 0);
+    SetDepthWrite(true);
   }
-  glBindVertexArray(g->vao);
+  if (state_.vao != g->vao) {
+    glBindVertexArray(g->vao);
+    state_.vao = g->vao;
+  }
   glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+  ++meshDraws_;
+}
+
+GLBackend::Program& GLBackend::ProgramFor(ShaderProgram kind, const Material& m) {
+  static const int mainTex = Shader::PropertyToID("_MainTex");
+  const auto k = static_cast<size_t>(kind);
+  if (k < plain_.size() && plain_[k]) {
+    const MaterialProperty* t = m.Find(mainTex);
+    if (!t || t->type != MaterialPropertyType::Texture || !t->texture.get()) return *plain_[k];
+  }
+  return *programs_[k];
+}
+
+bool GLBackend::ReadsRenderTexture(const Material& m) {
+  for (const MaterialProperty& p : m.properties())
+    if (p.type == MaterialPropertyType::Texture)
+      if (const Texture* t = p.texture.get(); t && t->isRenderTexture) return true;
+  return false;
+}
+
+// ---- Static batches ----------------------------------------------------------------------------
+
+namespace {
+// Frames a renderer must stay put before it is baked: things that stop only for a moment are not
+// worth a rebuild.
+constexpr uint16_t kStillFrames = 30;
+// Builds are numbered across backends, so a renderer's record never matches a later backend's.
+uint32_t gBatchBuilds = 0;
+}  // namespace
+
+bool GLBackend::Batchable(const DrawItem& item) const {
+  const Renderer* r = item.renderer;
+  if (r->kind() != RendererKind::Mesh || r->stillFrames_ < kStillFrames) return false;
+  const Mesh* mesh = static_cast<const MeshRenderer*>(r)->mesh();
+  if (!mesh || mesh->triangles.size() < 3) return false;
+  if (item.variant->transparent || item.queue >= 2500) return false;
+  // The reflective water scales its projection by the model matrix, so it keeps its own draw.
+  const ShaderProgram p = item.variant->program;
+  return p == ShaderProgram::Lit || p == ShaderProgram::Unlit || p == ShaderProgram::WaterOpaque;
+}
+
+int GLBackend::BatchOf(const DrawItem& item) const {
+  const Renderer* r = item.renderer;
+  if (r->batch_ < 0 || static_cast<size_t>(r->batch_) >= batches_.size()) return -1;
+  const Batch& b = batches_[static_cast<size_t>(r->batch_)];
+  if (r->batchBuild_ != b.build || r->batchMember_ < 0 || static_cast<size_t>(r->batchMember_) >= b.members.size())
+    return -1;
+  if (item.material != b.material || item.variant->program != b.program || item.variant->transparent) return -1;
+  const BatchMember& m = b.members[static_cast<size_t>(r->batchMember_)];
+  const Mesh* mesh = static_cast<const MeshRenderer*>(r)->mesh();
+  if (m.renderer.raw() != r || mesh != m.mesh || !mesh || mesh->version != m.meshVersion) return -1;
+  if (std::memcmp(&m.world, &r->localToWorld(), sizeof(Matrix4x4)) != 0) return -1;
+  return r->batch_;
+}
+
+void GLBackend::DrawBatch(const CameraPass& pass, Batch& b, const DrawItem& item) {
+  b.drawn = true;
+  // Neighbouring members go out as one range.
+  std::sort(b.ranges.begin(), b.ranges.end());
+  b.counts.clear();
+  b.offsets.clear();
+  uint32_t start = 0, end = 0;
+  for (size_t i = 0; i <= b.ranges.size(); ++i) {
+    if (i < b.ranges.size() && i > 0 && b.ranges[i].first == end) {
+      end += b.ranges[i].second;
+      continue;
+    }
+    if (i > 0) {
+      b.counts.push_back(static_cast<int>(end - start));
+      b.offsets.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+    }
+    if (i < b.ranges.size()) start = b.ranges[i].first, end = start + b.ranges[i].second;
+  }
+  if (b.counts.empty()) return;
+  Program& p = ProgramFor(b.program, *b.material);
+  UseProgram(p, pass);
+  static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, Matrix4x4::identity().m);
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, kIdentity3);
+  SetupMaterial(p, *b.material, *item.renderer);
+  SetCull(true);
+  SetBlend(false, 0);
+  SetDepthWrite(true);
+  if (state_.vao != b.vao) {
+    glBindVertexArray(b.vao);
+    state_.vao = b.vao;
+  }
+  glMultiDrawElements(GL_TRIANGLES, b.counts.data(), GL_UNSIGNED_INT, b.offsets.data(),
+                      static_cast<GLsizei>(b.counts.size()));
+  ++meshDraws_;
+}
+
+void GLBackend::EndFrame() {
+  ClearScreenIfPending();
+  if (joining_.empty()) return;
+  // One rebuild per batch that gains members; members seen by both passes come once.
+  for (size_t i = 0; i < joining_.size(); ++i) {
+    Renderer* r = joining_[i].get();
+    if (!r) continue;
+    Material* mat = r->drawMaterial();
+    const ShaderProgram prog = mat->shader()->ActiveVariant().program;
+    RebuildBatch(mat, prog);
+    for (size_t j = i + 1; j < joining_.size(); ++j) {
+      Renderer* o = joining_[j].get();
+      if (o && o->drawMaterial() == mat && o->drawMaterial()->shader()->ActiveVariant().program == prog)
+        joining_[j] = nullptr;
+    }
+  }
+  joining_.clear();
+}
+
+void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
+  size_t index = batches_.size();
+  for (size_t i = 0; i < batches_.size(); ++i)
+    if (batches_[i].material == material && batches_[i].program == program) index = i;
+  if (index == batches_.size()) {
+    for (size_t i = 0; i < batches_.size(); ++i)
+      if (!batches_[i].material) index = i;  // a swept slot
+    if (index == batches_.size()) batches_.emplace_back();
+    Batch& b = batches_[index];
+    b.material = material;
+    b.program = program;
+    b.members.clear();
+  }
+  Batch& b = batches_[index];
+  // Members still where they were baked stay; the newly still ones join.
+  scratchMembers_.clear();
+  auto still = [&](Renderer* r) {
+    if (!r || r->kind() != RendererKind::Mesh || !r->isActiveAndEnabled() || r->destroyRequested()) return false;
+    return r->drawMaterial() == material && r->drawMaterial()->shader()->ActiveVariant().program == program;
+  };
+  for (const BatchMember& m : b.members) {
+    Renderer* r = m.renderer.get();
+    if (!still(r) || r->batch_ != static_cast<int>(index) || r->batchBuild_ != b.build) continue;
+    const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh();
+    if (mesh != m.mesh || !mesh || mesh->version != m.meshVersion) continue;
+    if (std::memcmp(&m.world, &r->localToWorld(), sizeof(Matrix4x4)) != 0) continue;
+    scratchMembers_.push_back(m);
+  }
+  for (const Ref<Renderer>& ref : joining_) {
+    Renderer* r = ref.get();
+    if (!still(r) || r->stillFrames_ < kStillFrames) continue;
+    bool dup = false;
+    for (const BatchMember& m : scratchMembers_) dup = dup || m.renderer.raw() == r;
+    if (dup) continue;
+    const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh();
+    if (!mesh || mesh->triangles.empty()) continue;
+    BatchMember m;
+    m.renderer = r;
+    m.mesh = mesh;
+    m.meshVersion = mesh->version;
+    m.world = r->localToWorld();
+    scratchMembers_.push_back(m);
+  }
+  std::swap(b.members, scratchMembers_);
+  b.build = ++gBatchBuilds;
+
+  // Bake in world space: positions through the world matrix, normals through its inverse
+  // transpose (the shader normalises them).
+  using V = MeshVertex;
+  std::vector<V>& verts = batchVerts_;
+  std::vector<uint32_t>& idx = batchIndices_;
+  verts.clear();
+  idx.clear();
+  for (size_t k = 0; k < b.members.size(); ++k) {
+    BatchMember& m = b.members[k];
+    const Mesh& mesh = *m.mesh;
+    const Matrix4x4& w = m.world;
+    const Matrix4x4 nw = w.inverse().transpose();
+    const uint32_t base = static_cast<uint32_t>(verts.size());
+    const size_t nv = mesh.vertices.size();
+    for (size_t i = 0; i < nv; ++i) {
+      V v;
+      Vector3 p = w.MultiplyPoint3x4(mesh.vertices[i]);
+      Vector3 n = nw.MultiplyVector(i < mesh.normals.size() ? mesh.normals[i] : Vector3::up());
+      Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vector2{};
+      Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+      v.p[0] = p.x, v.p[1] = p.y, v.p[2] = p.z;
+      v.n[0] = n.x, v.n[1] = n.y, v.n[2] = n.z;
+      v.uv[0] = uv.x, v.uv[1] = uv.y;
+      v.c[0] = Byte(c.r), v.c[1] = Byte(c.g), v.c[2] = Byte(c.b), v.c[3] = Byte(c.a);
+      verts.push_back(v);
+    }
+    m.firstIndex = static_cast<uint32_t>(idx.size());
+    const std::vector<uint32_t>& t = mesh.triangles;
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+      if (t[i] < nv && t[i + 1] < nv && t[i + 2] < nv) {
+        idx.push_back(base + t[i]);
+        idx.push_back(base + t[i + 1]);
+        idx.push_back(base + t[i + 2]);
+      }
+    m.indexCount = static_cast<uint32_t>(idx.size()) - m.firstIndex;
+    Renderer* r = m.renderer.get();
+    r->batch_ = static_cast<int>(index);
+    r->batchMember_ = static_cast<int>(k);
+    r->batchBuild_ = b.build;
+  }
+  b.ranges.reserve(b.members.size());
+  b.counts.reserve(b.members.size());
+  b.offsets.reserve(b.members.size());
+  b.pass = 0;
+  if (!b.vao) {
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+  } else {
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  state_.vao = ~0u;
+}
+
+void GLBackend::SweepBatches() {
+  // A batch none of whose members is left frees its buffers; its slot is reused.
+  for (Batch& b : batches_) {
+    if (!b.material) continue;
+    bool any = false;
+    for (const BatchMember& m : b.members) any = any || m.renderer.get() != nullptr;
+    if (any) continue;
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+    b = Batch{};
+  }
+}
+
+int GLBackend::batchCount() const {
+  int n = 0;
+  for (const Batch& b : batches_) {
+    bool any = false;
+    for (const BatchMember& m : b.members) any = any || m.renderer.get() != nullptr;
+    n += any;
+  }
+  return n;
 }
 
 void GLBackend::BuildParticles(const CameraPass& pass, const ParticleSystem& ps) {
@@ -962,17 +1398,16 @@ bool GLBackend::BuildText(const CameraPass& pass, const TextMesh& tm) {
 }
 
 void GLBackend::DrawDynamic(const CameraPass& pass, const DrawItem& item, int first, int vertexCount) {
-  const Program& p = *programs_[static_cast<int>(ShaderProgram::Sprite)];
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass.viewProjection.m);
+  Program& p = *programs_[static_cast<int>(ShaderProgram::Sprite)];
+  UseProgram(p, pass);
   SetupMaterial(p, *item.material, *item.renderer);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, item.material->shader()->additive() ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glBindVertexArray(dynVao_);
+  SetCull(false);
+  SetBlend(true, item.material->shader()->additive() ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  SetDepthWrite(false);
+  if (state_.vao != dynVao_) {
+    glBindVertexArray(dynVao_);
+    state_.vao = dynVao_;
+  }
   glDrawArrays(GL_TRIANGLES, first, vertexCount);
 }
 

@@ -31,6 +31,8 @@ class GLBackend : public RenderBackend {
 
   void BeginFrame() override;
   void RenderPass(const CameraPass& pass, const DrawItem* items, int count) override;
+  // Bakes the still renderers seen this frame into their static batches.
+  void EndFrame() override;
   // Draws the UI's draw lists over the screen, stretched to its size.
   void RenderUI(ImDrawData* data);
   // The current screen (rgba, top row first, opaque).
@@ -39,6 +41,9 @@ class GLBackend : public RenderBackend {
   // The GL texture of a texture, uploading or re-uploading it as needed.
   uint32_t TextureName(Texture& t);
   int uploadsSoFar() const { return uploads_; }
+  // Static batches holding at least one renderer, and mesh draw calls of the last pass.
+  int batchCount() const;
+  int lastPassMeshDraws() const { return meshDraws_; }
 
  private:
   GLBackend() = default;
@@ -47,6 +52,10 @@ class GLBackend : public RenderBackend {
     uint32_t vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
     uint32_t version = 0;
+  };
+  struct MeshVertex {
+    float p[3], n[3], uv[2];
+    uint8_t c[4];
   };
   struct TextureGPU {
     uint32_t name = 0;
@@ -63,15 +72,64 @@ class GLBackend : public RenderBackend {
     bool window = true;
     TargetGPU own;
   };
+  // Still opaque mesh renderers sharing a material and program, baked in world space into one
+  // vertex and index buffer; a pass draws the visible members' index ranges in one call.
+  struct BatchMember {
+    Ref<Renderer> renderer;
+    const Mesh* mesh = nullptr;
+    uint32_t meshVersion = 0;
+    Matrix4x4 world;
+    uint32_t firstIndex = 0, indexCount = 0;
+  };
+  struct Batch {
+    Material* material = nullptr;  // identity only
+    ShaderProgram program = ShaderProgram::Lit;
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint32_t build = 0;
+    std::vector<BatchMember> members;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // this pass's visible members
+    std::vector<int> counts;
+    std::vector<const void*> offsets;
+    uint32_t pass = 0;
+    bool drawn = false;
+  };
+  // What the context holds, so unchanged state is not set again; ~0u: unknown.
+  struct StateCache {
+    uint32_t program = ~0u, vao = ~0u;
+    uint32_t textures[4] = {~0u, ~0u, ~0u, ~0u};
+    int unit = -1;
+    int blend = -1, cull = -1, depthWrite = -1;
+    uint32_t blendDst = ~0u;
+  };
+  // The light, ambient and fog of a pass, uploaded once per program and pass.
+  struct PassUniforms {
+    Vector3 toLight;
+    Color light, ambient, fog;
+    Vector4 fogParams;
+  };
 
   bool Init(std::string& error);
   const MeshGPU* UploadMesh(const Mesh& m);
   TargetGPU* TargetOf(RenderTexture& rt);
   void EnsureTarget(TargetGPU& t, int width, int height, int depthBits);
   void FreeTarget(TargetGPU& t);
-  void SetupMaterial(const Program& p, const Material& m, const Renderer& r);
+  void SetupMaterial(Program& p, const Material& m, const Renderer& r);
+  void UseProgram(Program& p, const CameraPass& pass);
+  void BindTexture(int unit, uint32_t name);
+  void SetBlend(bool on, uint32_t dst);
+  void SetCull(bool on);
+  void SetDepthWrite(bool on);
+  void ForgetState() { state_ = StateCache{}; }
   void DrawSky(const CameraPass& pass, Material* sky);
   void DrawMesh(const CameraPass& pass, const DrawItem& item);
+  static bool ReadsRenderTexture(const Material& m);
+  Program& ProgramFor(ShaderProgram kind, const Material& m);
+  int BatchOf(const DrawItem& item) const;
+  bool Batchable(const DrawItem& item) const;
+  void DrawBatch(const CameraPass& pass, Batch& b, const DrawItem& item);
+  void RebuildBatch(Material* material, ShaderProgram program);
+  void SweepBatches();
+  void ClearScreenIfPending();
   void DrawDynamic(const CameraPass& pass, const DrawItem& item, int first, int vertexCount);
   void BuildParticles(const CameraPass& pass, const class ParticleSystem& ps);
   void BuildLine(const CameraPass& pass, const class LineRenderer& lr);
@@ -82,6 +140,7 @@ class GLBackend : public RenderBackend {
   static uint64_t Uploader(Texture& t);
 
   std::vector<std::unique_ptr<Program>> programs_;
+  std::vector<std::unique_ptr<Program>> plain_;  // without _MainTex, by program; none for the others
   std::unordered_map<const Mesh*, MeshGPU> meshes_;
   std::unordered_map<const Texture*, TextureGPU> textures_;
   std::unordered_map<const RenderTexture*, TargetGPU> targets_;
@@ -99,6 +158,19 @@ class GLBackend : public RenderBackend {
   std::vector<DynVertex> dyn_;
   std::vector<std::pair<int, int>> ranges_;  // per draw item: first vertex and count in dyn_
   std::unique_ptr<Texture> white_, black_, dot_;
+  std::vector<Batch> batches_;
+  std::vector<Ref<Renderer>> joining_;  // still renderers seen this frame in no valid batch
+  std::vector<BatchMember> scratchMembers_;
+  std::vector<MeshVertex> batchVerts_;
+  std::vector<uint32_t> batchIndices_;
+  std::vector<int> itemBatch_;  // per draw item of the pass: its batch, or -1
+  std::vector<int> deferred_;   // opaque items drawn after the others of their pass
+  StateCache state_;
+  PassUniforms passUniforms_;
+  uint32_t passSerial_ = 0;
+  int meshDraws_ = 0;
+  // The screen is cleared by the first pass that draws on it, or by whatever comes first.
+  bool screenClearPending_ = false;
   int uploads_ = 0;
   int frames_ = 0;
   bool imguiInit_ = false;

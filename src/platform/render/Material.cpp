@@ -127,10 +127,16 @@ float DefaultFloat(int id) {
 }
 }  // namespace
 
-Material::Material(Shader* shader) : shader_(shader ? shader : Shader::Find("Lit")) {}
+Material::Material(Shader* shader) : shader_(shader ? shader : Shader::Find("Lit")) { Touch(); }
 
 Material::Material(const Material& o) : Asset(), renderQueue(o.renderQueue), shader_(o.shader_), props_(o.props_) {
   SetName(o.name() + " (Instance)");
+  Touch();
+}
+
+void Material::Touch() {
+  static uint64_t next = 0;
+  revision_ = ++next;
 }
 
 Material* Material::Create(Shader* shader) {
@@ -148,6 +154,7 @@ const MaterialProperty* Material::Find(int id) const {
 }
 
 MaterialProperty& Material::Slot(int id, MaterialPropertyType type) {
+  Touch();
   for (MaterialProperty& p : props_)
     if (p.id == id) {
       p.type = type;
@@ -187,6 +194,7 @@ void Material::SetTexture(int id, Texture* t) {
   if (existing) {
     existing->type = MaterialPropertyType::Texture;
     existing->texture = t;
+    Touch();
     return;
   }
   Slot(id, MaterialPropertyType::Texture).texture = t;
@@ -202,6 +210,7 @@ void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
   MaterialProperty* p = const_cast<MaterialProperty*>(Find(id));
   if (!p) p = &Slot(id, MaterialPropertyType::Texture);
   p->offset = offset;
+  Touch();
 }
 
 Vector2 Material::GetTextureOffset(std::string_view name) const {
@@ -214,6 +223,7 @@ void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
   MaterialProperty* p = const_cast<MaterialProperty*>(Find(id));
   if (!p) p = &Slot(id, MaterialPropertyType::Texture);
   p->scale = scale;
+  Touch();
 }
 
 Vector2 Material::GetTextureScale(std::string_view name) const {

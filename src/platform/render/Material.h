@@ -94,7 +94,10 @@ class Material : public Asset {
   static Material* Create(Shader* shader);
 
   Shader* shader() const { return shader_; }
-  void SetShader(Shader* s) { shader_ = s; }
+  void SetShader(Shader* s) {
+    shader_ = s;
+    Touch();
+  }
   // -1: the shader's queue.
   int renderQueue = -1;
   int effectiveRenderQueue() const;
@@ -136,8 +139,14 @@ class Material : public Asset {
   const MaterialProperty* Find(int id) const;
   const std::vector<MaterialProperty>& properties() const { return props_; }
 
+  // Changes whenever a property or the shader changes; unique across materials, so the GL
+  // backend can tell that a program already holds this material's values.
+  uint64_t revision() const { return revision_; }
+
  private:
   MaterialProperty& Slot(int id, MaterialPropertyType type);
+  void Touch();
+  uint64_t revision_ = 0;
   Shader* shader_ = nullptr;
   std::vector<MaterialProperty> props_;
 };

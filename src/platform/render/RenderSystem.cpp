@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/Application.h"
@@ -124,7 +125,15 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
   for (size_t i = 1; i < order_.size(); ++i)
     for (size_t j = i; j > 0 && order_[j]->depth < order_[j - 1]->depth; --j) std::swap(order_[j], order_[j - 1]);
   if (order_.empty()) return;  // no one looks: nothing to place
-  for (Renderer* r : Renderer::all()) r->world_ = r->transform()->localToWorldMatrix();
+  for (Renderer* r : Renderer::all()) {
+    const Matrix4x4 w = r->transform()->localToWorldMatrix();
+    if (std::memcmp(&w, &r->world_, sizeof w) != 0) {
+      r->world_ = w;
+      r->stillFrames_ = 0;
+    } else if (r->stillFrames_ < UINT16_MAX) {
+      ++r->stillFrames_;
+    }
+  }
 
   for (Camera* cam : order_) {
     if (!cam->isActiveAndEnabled() || cam->gameObject()->destroyRequested()) continue;
@@ -159,6 +168,7 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
 
     CallRenderCallbacks(cam, false);
   }
+  backend.EndFrame();
 }
 
 void RenderSystem::CallRenderCallbacks(Camera* cam, bool before) {

@@ -45,6 +45,7 @@ float MaxScale(const Matrix4x4& m) {
 WL_REGISTER(Renderer) { r.Field("sharedMaterial", &Renderer::sharedMaterial); }
 
 void Renderer::OnEnable() {
+  stillFrames_ = 0;
   if (registered_) return;
   registered_ = true;
   List().push_back(this);

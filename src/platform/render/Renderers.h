@@ -50,10 +50,17 @@ class Renderer : public Behaviour {
 
  private:
   friend class RenderSystem;
+  friend class GLBackend;
   void Unregister();
   std::unique_ptr<Material> instance_;
   Matrix4x4 world_ = Matrix4x4::identity();
   int visibleFrame_ = 0;
+  // Frames the world matrix has stayed bit for bit the same (saturating): still renderers are
+  // baked into the GL backend's static batches.
+  uint16_t stillFrames_ = 0;
+  // Where the GL backend baked this renderer: batch, member, and that batch's build.
+  int batch_ = -1, batchMember_ = -1;
+  uint32_t batchBuild_ = 0;
   static int lastRenderedFrame_;
   bool registered_ = false;
 };
