@@ -1064,7 +1064,7 @@ int GLBackend::BatchOf(const DrawItem& item) const {
   if (item.material != b.material || item.variant->program != b.program || item.variant->transparent) return -1;
   const BatchMember& m = b.members[static_cast<size_t>(r->batchMember_)];
   const Mesh* mesh = static_cast<const MeshRenderer*>(r)->mesh();
-  if (m.renderer.raw() != r || mesh != m.mesh || !mesh || mesh->version != m.meshVersion) return -1;
+  if (m.renderer.raw() != r || !mesh || mesh != m.mesh.get() || mesh->version != m.meshVersion) return -1;
   if (std::memcmp(&m.world, &r->localToWorld(), sizeof(Matrix4x4)) != 0) return -1;
   return r->batch_;
 }
@@ -1149,7 +1149,7 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     Renderer* r = m.renderer.get();
     if (!still(r) || r->batch_ != static_cast<int>(index) || r->batchBuild_ != b.build) continue;
     const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh();
-    if (mesh != m.mesh || !mesh || mesh->version != m.meshVersion) continue;
+    if (!mesh || mesh != m.mesh.get() || mesh->version != m.meshVersion) continue;
     if (std::memcmp(&m.world, &r->localToWorld(), sizeof(Matrix4x4)) != 0) continue;
     scratchMembers_.push_back(m);
   }
@@ -1159,7 +1159,7 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     bool dup = false;
     for (const BatchMember& m : scratchMembers_) dup = dup || m.renderer.raw() == r;
     if (dup) continue;
-    const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh();
+    Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh();
     if (!mesh || mesh->triangles.empty()) continue;
     BatchMember m;
     m.renderer = r;
@@ -1180,7 +1180,7 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
   idx.clear();
   for (size_t k = 0; k < b.members.size(); ++k) {
     BatchMember& m = b.members[k];
-    const Mesh& mesh = *m.mesh;
+    const Mesh& mesh = *m.mesh.get();
     const Matrix4x4& w = m.world;
     const Matrix4x4 nw = w.inverse().transpose();
     const uint32_t base = static_cast<uint32_t>(verts.size());

@@ -76,7 +76,7 @@ class GLBackend : public RenderBackend {
   // vertex and index buffer; a pass draws the visible members' index ranges in one call.
   struct BatchMember {
     Ref<Renderer> renderer;
-    const Mesh* mesh = nullptr;
+    Ref<Mesh> mesh;  // a handle: a new mesh at a freed one's address is not mistaken for it
     uint32_t meshVersion = 0;
     Matrix4x4 world;
     uint32_t firstIndex = 0, indexCount = 0;
