@@ -169,7 +169,8 @@ class GLBackend : public RenderBackend {
   PassUniforms passUniforms_;
   uint32_t passSerial_ = 0;
   int meshDraws_ = 0;
-  // The screen is cleared by the first pass that draws on it, or by whatever comes first.
+  // The frame's screen clear waits for the first pass that clears the whole screen itself; any
+  // other use of the screen (or the end of the cameras) clears it first.
   bool screenClearPending_ = false;
   int uploads_ = 0;
   int frames_ = 0;
