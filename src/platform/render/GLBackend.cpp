@@ -266,6 +266,20 @@ const ProgramDesc kPrograms[] = {
     {ShaderProgram::Sprite, kSpriteVertex, kSpriteFragment, ""},
 };
 static_assert(sizeof(kPrograms) / sizeof(kPrograms[0]) == static_cast<size_t>(ShaderProgram::Count));
+
+// The mesh vertex layout, for the vertex array bound now (single meshes and static batches alike).
+template <class V>
+void DescribeVertices() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+}
+
 }  // namespace
 
 std::unique_ptr<GLBackend> GLBackend::Create(std::string& error) {
@@ -509,10 +523,7 @@ const GLBackend::MeshGPU* GLBackend::UploadMesh(const Mesh& m) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
-  struct V {
-    float p[3], n[3], uv[2];
-    uint8_t c[4];
-  };
+  using V = MeshVertex;
   std::vector<V> verts(m.vertices.size());
   for (size_t i = 0; i < verts.size(); ++i) {
     V& v = verts[i];
@@ -537,14 +548,7 @@ const GLBackend::MeshGPU* GLBackend::UploadMesh(const Mesh& m) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+  DescribeVertices<V>();
   glBindVertexArray(0);
   g.indexCount = static_cast<int>(idx.size());
   g.version = m.version;
@@ -1222,14 +1226,7 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    DescribeVertices<V>();
   } else {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
