@@ -232,6 +232,26 @@ TEST_F(GLRenderTest, ScreenOutsideTheCamerasViewportIsClearedEveryFrame) {
   EXPECT_TRUE(Near(At(300, 90), 0, 0, 0));
 }
 
+TEST_F(GLRenderTest, UnderASkyNothingOfTheLastFrameShowsThrough) {
+  // Under a sky only depth is cleared: the sky must still paint everything left open.
+  WriteAsset("materials/sky.json", R"({"shader": "Skybox/Gradient", "properties": {
+      "_TopColor": [0, 0, 1], "_HorizonColor": [0, 1, 0], "_BottomColor": [0, 0, 1], "_Exponent": 1}})");
+  ASSERT_TRUE(LoadObjects(R"(
+    {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearFlags": 1, "backgroundColor": [0, 0, 0, 1]}},
+                                   {"type": "Skybox", "fields": {"material": "materials/sky.json"}}]},
+    {"name": "Wall", "position": [0, 0, 5], "scale": [12, 12, 1], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "box"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Unlit #ffffff"}}]})"));
+  Render();
+  ASSERT_TRUE(Near(At(160, 90), 255, 255, 255));
+  ASSERT_TRUE(Near(At(20, 20), 255, 255, 255));
+  GameObject::Find("Wall")->SetActive(false);
+  Render();
+  EXPECT_TRUE(Near(At(160, 90), 0, 255, 0, 8));  // the horizon, not last frame's wall
+  EXPECT_LT(At(20, 20).r, 20);
+  EXPECT_GT(At(20, 20).b, 20);
+}
+
 TEST_F(GLRenderTest, WaterSamplesItsReflectionThroughTheProjectionMatrixAtReflectiveDetail) {
   // The feed camera shares the main camera's view and renders a yellow box over red into the
   // reflection texture; the water should show the box where it projects.

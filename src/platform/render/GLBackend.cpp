@@ -883,11 +883,15 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   state_.depthWrite = 1;
+  // The sky dome paints every pixel that no depth-writing (opaque) draw covered, so under a sky
+  // only depth needs clearing: filling the colour buffer too would be a full-screen memory pass,
+  // and memory is what the software rasteriser runs short of.
+  const bool colourCovered = pass.clearFlags == CameraClearFlags::Skybox && pass.skybox;
   switch (pass.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
       glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(colourCovered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
