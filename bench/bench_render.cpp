@@ -1,7 +1,9 @@
 // Frame cost of the renderer at 1280x720 on OpenGL (the software renderer here): a course of a
 // few thousand triangles, a planar reflection camera into a 512x512 texture, particles, labels
 // and a full race HUD. Reports the median and 99th percentile frame time (GPU work included)
-// and heap allocations per steady-state frame (it must be 0).
+// and heap allocations per steady-state frame (it must be 0). The empty course is the same
+// frame without props and racers (sky, water, reflection and HUD only): the fixed part of the
+// frame's cost, measured back to back with the full one.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -76,7 +78,7 @@ WL_REGISTER(BenchOrbit) {}
 
 namespace {
 
-std::string CourseScene() {
+std::string CourseScene(bool props) {
   std::ostringstream s;
   s << R"({"name": "bench", "objects": [
     {"name": "Lighting", "components": [{"type": "SceneLighting", "fields": {"skybox": "Skybox/Gradient", "fog": true}}]},
@@ -93,14 +95,14 @@ std::string CourseScene() {
   // Buoys, rings, boats and crates round the course.
   const char* kinds[][2] = {{"sphere-low", "Lit #ff6030"}, {"torus", "Lit #ffd020"}, {"hull", "Lit #e0e0e0"},
                             {"box", "Lit #8060c0"}, {"capsule-low", "Lit #30c0a0"}, {"cylinder", "Lit #c04040"}};
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < (props ? 24 : 0); ++i) {
     float a = static_cast<float>(i) / 24.0f * 6.2831853f;
     s << R"(, {"name": "Prop)" << i << R"(", "position": [)" << std::sin(a) * 12.0f << ", 0.8, " << std::cos(a) * 12.0f
       << R"(], "rotation": [0, )" << i * 15 << R"(, 0], "components": [{"type": "MeshFilter", "fields": {"mesh": ")"
       << kinds[i % 6][0] << R"("}}, {"type": "MeshRenderer", "fields": {"sharedMaterial": ")" << kinds[i % 6][1]
       << R"("}}]})";
   }
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < (props ? 3 : 0); ++i)
     s << R"(, {"name": "Racer)" << i << R"(", "position": [)" << (i - 1) * 3 << R"(, 0.3, 0], "components": [
         {"type": "MeshFilter", "fields": {"mesh": "hull"}}, {"type": "MeshRenderer", "fields": {"sharedMaterial": "Lit #2050ff"}}],
         "children": [{"name": "Rider", "position": [0, 0.4, 0], "components": [{"type": "RiderRig"}, {"type": "Animator"}]},
@@ -144,12 +146,12 @@ struct Stage {
   std::string error;
 };
 
-Stage SetUp() {
+Stage SetUp(bool props) {
   Stage st;
   Debug::SetEcho(false);
   st.dir = std::filesystem::temp_directory_path() / ("wl_bench_render_" + std::to_string(::getpid()));
   std::filesystem::create_directories(st.dir / "scenes");
-  std::ofstream(st.dir / "scenes" / "bench.json") << CourseScene();
+  std::ofstream(st.dir / "scenes" / "bench.json") << CourseScene(props);
   Application::SetAssetsPath(st.dir.string());
   Application::SetHeadless(true);
   Screen::width = 1280;
@@ -174,8 +176,8 @@ void TearDown(Stage& st) {
   std::filesystem::remove_all(st.dir, ec);
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  Stage st = SetUp();
+void BM_RenderFrame(benchmark::State& state, bool props) {
+  Stage st = SetUp(props);
   if (!st.ok) {
     state.SkipWithError(st.error.c_str());
     TearDown(st);
@@ -204,7 +206,8 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max(1LL, frames));
   TearDown(st);
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_RenderFrame, course, true)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_RenderFrame, empty_course, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace wl
