@@ -1,6 +1,6 @@
 // Every checkpoint level of the game, driven headless by the autopilot through the executable:
-// each must be completed within its own time, without the add-time offer, and the autopilot
-// must never sit stuck. The levels run side by side, one process each.
+// each must be completed within its own time, without the add-time offer, with the unlock saved,
+// and the autopilot must never sit stuck. The levels run side by side, one process each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ struct LevelRun {
   bool ran = false;
   bool completed = false;
   bool timeAdded = false;
+  bool unlockSaved = false;  // completing a level writes the next unlock to the store
   std::string summary;  // the autopilot's race-over line
   std::string error;
 };
@@ -81,6 +82,7 @@ LevelRun RunLevel(int level, const fs::path& base) {
     if (j.is_discarded()) continue;
     const std::string type = j.value("type", "");
     if (type == "log" && j.value("text", "").rfind("autopilot: race over", 0) == 0) r.summary = j["text"];
+    if (type == "pref" && j.value("key", "") == "LevelsUnlockedWaypoints") r.unlockSaved = true;
     if (type == "dump") {
       r.ran = true;
       const json& f = j["fields"];
@@ -117,6 +119,7 @@ TEST(AutopilotLevels, CompletesEveryCheckpointLevelWithinItsTime) {
     ASSERT_TRUE(r.ran);
     EXPECT_TRUE(r.completed);
     EXPECT_FALSE(r.timeAdded);
+    EXPECT_TRUE(r.unlockSaved);
     const double stuck = LongestStuck(r.summary);
     EXPECT_GE(stuck, 0.0) << "no race-over line from the autopilot";
     EXPECT_LT(stuck, 3.0);
