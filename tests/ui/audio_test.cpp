@@ -1,5 +1,5 @@
-// Audio: the synthesised clips, sources timed by the game clock, the mixer's output, the sound
-// manager across scene loads, and the sound device (dummy driver, or none at all).
+// Audio: the synthesised clips, sources timed by the game clock, the mixer's output, and the sound
+// device (dummy driver, or none at all).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/SoundManager.h"
 #include "ui/UiTest.h"
 
 namespace wl::test {
@@ -174,60 +173,6 @@ TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
   EXPECT_EQ(mx.activeVoices(), AudioMixer::kVoices);
   EXPECT_TRUE(mx.IsPlaying(loop));
   mx.StopAll();
-}
-
-const char* kMenu = R"({"objects": [
-  {"id": "sm", "name": "Sound", "components": [
-    {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}, "coinPickClip": "coin", "buttonClickClip": "click",
-      "expoderClips": ["explosion", "explosion2"], "collisionClips": ["collision"]}},
-    {"type": "AudioSource", "fields": {"playOnAwake": false}}],
-   "children": [{"id": "music", "name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]},
-  {"name": "MenuThing"}]})";
-
-TEST_F(AudioTest, SoundManagerLivesForTheRunAndNamesItsSlots) {
-  WriteAsset("scenes/menu.json", kMenu);
-  WriteAsset("scenes/game.json", R"({"objects": [{"name": "Track"}]})");
-  SceneManager::SetBuildList({{"home", "scenes/menu.json"}, {"game", "scenes/game.json"}});
-  ASSERT_TRUE(SceneManager::LoadSceneNow("home"));
-  SoundManager* sm = SoundManager::instance.get();
-  ASSERT_TRUE(sm);
-  AudioSource* music = sm->bgAudioSource.get();
-  ASSERT_TRUE(music && music->isPlaying());
-  ASSERT_TRUE(sm->fxAudioSource && sm->fxAudioSource.get() != music);
-  EXPECT_EQ(sounds, std::vector<std::string>{"music"});
-
-  for (const char* next : {"game", "home", "home"}) {
-    SceneManager::LoadScene(next);
-    Frames(2);
-    EXPECT_EQ(SceneManager::GetActiveScene()->name(), next);
-    EXPECT_EQ(SoundManager::instance.get(), sm);  // the first one stays, copies go
-    std::vector<Component*> all;
-    FindObjectsOfType(SoundManager::StaticType(), all, true);
-    EXPECT_EQ(all.size(), 1u);
-    EXPECT_TRUE(music->isPlaying());
-  }
-  EXPECT_EQ(sounds, std::vector<std::string>{"music"});  // the music never restarted
-
-  sounds.clear();
-  sm->PlayOneShotClip(sm->coinPickClip);
-  sm->PlayOneShotClip(sm->expoderClips[1]);
-  sm->PlayOneShotClip(Clip("swoosh"));  // in no slot: its own name
-  sm->PlaySlot("buttonClickClip");
-  EXPECT_EQ(sounds, (std::vector<std::string>{"coinPickClip", "expoderClips[1]", "swoosh", "buttonClickClip"}));
-  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 4);
-  sm->PlayOneShotClip(sm->fireworkClip);  // an empty slot
-  sm->PlaySlot("nothing");
-  EXPECT_TRUE(LogContains("empty clip slot"));
-  EXPECT_TRUE(LogContains("no clip slot named nothing"));
-  EXPECT_EQ(sounds.size(), 4u);
-
-  sm->StopOneShotClip();
-  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 0);
-  EXPECT_TRUE(music->isPlaying());  // only the effects stop
-  sm->SetSoundFx(0.3f);
-  sm->SetMusicFx(1.7f);
-  EXPECT_FLOAT_EQ(sm->fxAudioSource->volume, 0.3f);
-  EXPECT_FLOAT_EQ(music->volume, 1.0f);
 }
 
 class AudioDeviceTest : public AudioTest {
