@@ -1,4 +1,8 @@
-// The game's sound manager keeps itself across scene loads and names what it plays by its slots.
+// The game's sounds: every recipe it registers makes an audible clip, and the sound manager keeps
+// itself across scene loads and names what it plays by its slots.
+#include <algorithm>
+#include <cmath>
+
 #include "game/audio/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -21,6 +25,31 @@ class GameSoundsTest : public EngineTest {
   }
   std::vector<std::string> sounds;
 };
+
+TEST_F(GameSoundsTest, EveryGameSoundIsSynthesisedByName) {
+  for (const std::string& name : AudioClip::Names()) {
+    SCOPED_TRACE(name);
+    std::string err;
+    auto c = AudioClip::Synthesize(name, err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_GT(c->length(), 0.03f);
+    EXPECT_LT(c->length(), 20.0f);
+    float peak = 0;
+    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);  // audible
+    EXPECT_LE(peak, 1.0f);  // and never clipping
+    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
+  }
+  for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
+    EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
+
+  // A scene naming a sound the game does not have fails to load and says which ones it has.
+  std::string loadError;
+  EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
+                         &loadError));
+  EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
+  EXPECT_NE(loadError.find("beep"), std::string::npos) << loadError;
+}
 
 const char* kMenu = R"({"objects": [
   {"id": "sm", "name": "Sound", "components": [

@@ -1,5 +1,5 @@
-// Audio: the synthesised clips, sources timed by the game clock, the mixer's output, and the sound
-// device (dummy driver, or none at all).
+// Audio: clips from registered recipes and tones, sources timed by the game clock, the mixer's
+// output, and the sound device (dummy driver, or none at all).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -48,38 +48,37 @@ class AudioTest : public UiTest {
   std::vector<std::string> sounds;
 };
 
-TEST_F(AudioTest, EveryGameSoundIsSynthesisedByName) {
-  for (const std::string& name : AudioClip::Names()) {
-    SCOPED_TRACE(name);
-    std::string err;
-    auto c = AudioClip::Synthesize(name, err);
-    ASSERT_TRUE(c) << err;
-    EXPECT_GT(c->length(), 0.03f);
-    EXPECT_LT(c->length(), 20.0f);
-    float peak = 0;
-    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.1f);  // audible
-    EXPECT_LE(peak, 1.0f);  // and never clipping
-    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
-  }
-  for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
-    EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
+std::vector<float> Blip() { return std::vector<float>(441, 0.25f); }
 
+TEST_F(AudioTest, ClipsComeFromRegisteredRecipesOrTones) {
+  // The game registers its sounds the same way; a recipe's name turns into a clip that loads.
+  AudioClip::RegisterRecipe("test-blip", Blip, true);
+  const auto& names = AudioClip::Names();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "test-blip"), names.end());
   std::string err;
+  auto blip = AudioClip::Synthesize("test-blip", err);
+  ASSERT_TRUE(blip) << err;
+  EXPECT_EQ(blip->frequency, 44100);
+  EXPECT_EQ(blip->samples, Blip());
+  EXPECT_TRUE(blip->loopable);
+  EXPECT_EQ(Clip("test-blip")->samples.size(), 441u);
+
   auto tone = AudioClip::Synthesize("tone:440:0.5", err);
   ASSERT_TRUE(tone);
   EXPECT_EQ(tone->samples.size(), 22050u);
+  EXPECT_FALSE(tone->loopable);
   for (const char* bad : {"tone:440", "tone:0:1", "tone:440:0.5x", "tone:440:600"}) {
     err.clear();
     EXPECT_FALSE(AudioClip::Synthesize(bad, err)) << bad;
     EXPECT_NE(err.find("tone:HZ:SECONDS"), std::string::npos) << err;
   }
-  // A scene naming a sound the game does not have fails to load and says which.
+  // A scene naming a sound nobody registered fails to load and lists the ones there are.
   std::string loadError;
   EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
                          &loadError));
   EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
-  EXPECT_NE(loadError.find("beep"), std::string::npos) << loadError;
+  EXPECT_NE(loadError.find("test-blip"), std::string::npos) << loadError;
 }
 
 TEST_F(AudioTest, SourcesPlayForTheClipsLengthAtTheirPitch) {
@@ -112,12 +111,12 @@ TEST_F(AudioTest, SourcesPlayForTheClipsLengthAtTheirPitch) {
   EXPECT_TRUE(s->isPlaying());
 
   // One-shots play over the clip and end on their own; Stop ends everything.
-  s->PlayOneShot(Clip("beep"));
-  s->PlayOneShot(Clip("coin"));
+  s->PlayOneShot(Clip("tone:880:0.25"));
+  s->PlayOneShot(Clip("tone:1320:0.3"));
   EXPECT_EQ(s->oneShotsPlaying(), 2);
-  Frames(16);  // the beep (0.25 s) is over, the coin (0.3 s) not yet
+  Frames(16);  // the first (0.25 s) is over, the second (0.3 s) not yet
   EXPECT_EQ(s->oneShotsPlaying(), 1);
-  s->PlayOneShot(Clip("coin"));
+  s->PlayOneShot(Clip("tone:1320:0.3"));
   s->Stop();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(s->oneShotsPlaying(), 0);
@@ -168,8 +167,8 @@ TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
   EXPECT_TRUE(std::all_of(buf.begin() + 2210, buf.end(), [](int16_t x) { return x == 0; }));
 
   // Out of voices, one-shots give way before a loop does.
-  AudioMixer::VoiceId loop = mx.Start(Clip("engine"), true, 1.0f, 1.0f);
-  for (int i = 0; i < AudioMixer::kVoices + 10; ++i) mx.Start(Clip("beep"), false, 1.0f, 1.0f);
+  AudioMixer::VoiceId loop = mx.Start(Clip("tone:55:1"), true, 1.0f, 1.0f);
+  for (int i = 0; i < AudioMixer::kVoices + 10; ++i) mx.Start(Clip("tone:880:0.25"), false, 1.0f, 1.0f);
   EXPECT_EQ(mx.activeVoices(), AudioMixer::kVoices);
   EXPECT_TRUE(mx.IsPlaying(loop));
   mx.StopAll();
