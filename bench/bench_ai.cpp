@@ -16,13 +16,13 @@
 #include "game/ai/VehicleInfo.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
+#include "packages/vehicles/VehicleControl.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Water.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/vehicles/VehicleControl.h"
 
 namespace wl {
 namespace {

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <malloc.h>
 
+#include "packages/vehicles/VehicleControl.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
-#include "platform/vehicles/VehicleControl.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace {
 std::atomic<bool> gCounting{false};

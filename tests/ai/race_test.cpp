@@ -8,10 +8,10 @@
 #include "game/ai/AIVehicle.h"
 #include "game/ai/VehicleInfo.h"
 #include "game/race/LevelInfo.h"
+#include "packages/vehicles/VehicleControl.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Water.h"
-#include "platform/vehicles/VehicleControl.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/progress/DatabaseManager.h"
+#include "packages/rewards/RewardsClock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/rewards/RewardsClock.h"
 #include "platform/runner/Runner.h"
 #include "platform/ui/Graphic.h"
 #include "support/EngineTest.h"

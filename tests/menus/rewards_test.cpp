@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "packages/rewards/DailyRewards.h"
+#include "packages/rewards/RewardsClock.h"
+#include "packages/rewards/TimedRewards.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/rewards/DailyRewards.h"
-#include "platform/rewards/RewardsClock.h"
-#include "platform/rewards/TimedRewards.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "packages/fracture/MeshFracture.h"
+#include "packages/vehicles/VehicleCameras.h"
+#include "packages/vehicles/VehicleControl.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "physics/PhysicsTest.h"
-#include "platform/fracture/MeshFracture.h"
-#include "platform/vehicles/VehicleCameras.h"
-#include "platform/vehicles/VehicleControl.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace wl::test {
 namespace {

@@ -51,6 +51,14 @@ class IkProbe : public Behaviour {
   void OnAnimatorIK(int layer) override;
 };
 
+// A bare humanoid for the IK tests: the seventeen bones by name in a seated rest pose (elbows and
+// knees slightly bent), nothing drawn. Built on Awake unless the object already has hips.
+class TestSkeleton : public Behaviour {
+  WL_COMPONENT(TestSkeleton, Behaviour)
+ public:
+  void Awake() override;
+};
+
 class RenderTest : public EngineTest {
  protected:
   void SetUp() override {

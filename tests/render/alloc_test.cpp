@@ -27,7 +27,7 @@ const char* kBusyScene = R"(
   {"name": "Trail", "components": [{"type": "LineRenderer", "fields": {"positions": [[0, 0, 0], [1, 1, 1], [2, 0, 2]]}}]},
   {"name": "Rank", "position": [0, 3, 0], "components": [{"type": "TextMesh", "fields": {"text": "2nd", "billboard": true}}]},
   {"id": "grip", "name": "Grip", "position": [-0.25, 2.2, 0.35]},
-  {"name": "Rider", "position": [0, 2, 0], "components": [{"type": "RiderRig"},
+  {"name": "Rider", "position": [0, 2, 0], "components": [{"type": "TestSkeleton"},
     {"type": "Animator", "fields": {"layers": [{"iKPass": true}],
                                     "states": [{"name": "Bob", "motion": 2, "amount": [0, 0.1, 0], "target": "Hips"}]}},
     {"type": "IkProbe", "fields": {"leftHand": {"ref": "grip"}}}]})";

@@ -74,7 +74,7 @@ class RiderIk : public AnimatorTest {
         {"id": "lf", "name": "PegL", "position": [-0.15, 0.35, 0.3]},
         {"id": "rf", "name": "PegR", "position": [0.15, 0.35, 0.3]},
         {"name": "Rider", "position": [0, 1, 0], "components": [
-          {"type": "RiderRig"},
+          {"type": "TestSkeleton"},
           {"type": "Animator", "fields": {"layers": )" + layers + R"(}},
           {"type": "IkProbe", "fields": {"leftHand": {"ref": "lh"}, "rightHand": {"ref": "rh"},
                                         "leftFoot": {"ref": "lf"}, "rightFoot": {"ref": "rf"},

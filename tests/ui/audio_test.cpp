@@ -1,5 +1,5 @@
-// Audio: the synthesised clips, sources timed by the game clock, the mixer's output, the sound
-// manager across scene loads, and the sound device (dummy driver, or none at all).
+// Audio: clips from registered recipes and tones, sources timed by the game clock, the mixer's
+// output, and the sound device (dummy driver, or none at all).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/SoundManager.h"
 #include "ui/UiTest.h"
 
 namespace wl::test {
@@ -49,38 +48,37 @@ class AudioTest : public UiTest {
   std::vector<std::string> sounds;
 };
 
-TEST_F(AudioTest, EveryGameSoundIsSynthesisedByName) {
-  for (const std::string& name : AudioClip::Names()) {
-    SCOPED_TRACE(name);
-    std::string err;
-    auto c = AudioClip::Synthesize(name, err);
-    ASSERT_TRUE(c) << err;
-    EXPECT_GT(c->length(), 0.03f);
-    EXPECT_LT(c->length(), 20.0f);
-    float peak = 0;
-    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.1f);  // audible
-    EXPECT_LE(peak, 1.0f);  // and never clipping
-    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
-  }
-  for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
-    EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
+std::vector<float> Blip() { return std::vector<float>(441, 0.25f); }
 
+TEST_F(AudioTest, ClipsComeFromRegisteredRecipesOrTones) {
+  // The game registers its sounds the same way; a recipe's name turns into a clip that loads.
+  AudioClip::RegisterRecipe("test-blip", Blip, true);
+  const auto& names = AudioClip::Names();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "test-blip"), names.end());
   std::string err;
+  auto blip = AudioClip::Synthesize("test-blip", err);
+  ASSERT_TRUE(blip) << err;
+  EXPECT_EQ(blip->frequency, 44100);
+  EXPECT_EQ(blip->samples, Blip());
+  EXPECT_TRUE(blip->loopable);
+  EXPECT_EQ(Clip("test-blip")->samples.size(), 441u);
+
   auto tone = AudioClip::Synthesize("tone:440:0.5", err);
   ASSERT_TRUE(tone);
   EXPECT_EQ(tone->samples.size(), 22050u);
+  EXPECT_FALSE(tone->loopable);
   for (const char* bad : {"tone:440", "tone:0:1", "tone:440:0.5x", "tone:440:600"}) {
     err.clear();
     EXPECT_FALSE(AudioClip::Synthesize(bad, err)) << bad;
     EXPECT_NE(err.find("tone:HZ:SECONDS"), std::string::npos) << err;
   }
-  // A scene naming a sound the game does not have fails to load and says which.
+  // A scene naming a sound nobody registered fails to load and lists the ones there are.
   std::string loadError;
   EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
                          &loadError));
   EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
-  EXPECT_NE(loadError.find("beep"), std::string::npos) << loadError;
+  EXPECT_NE(loadError.find("test-blip"), std::string::npos) << loadError;
 }
 
 TEST_F(AudioTest, SourcesPlayForTheClipsLengthAtTheirPitch) {
@@ -113,12 +111,12 @@ TEST_F(AudioTest, SourcesPlayForTheClipsLengthAtTheirPitch) {
   EXPECT_TRUE(s->isPlaying());
 
   // One-shots play over the clip and end on their own; Stop ends everything.
-  s->PlayOneShot(Clip("beep"));
-  s->PlayOneShot(Clip("coin"));
+  s->PlayOneShot(Clip("tone:880:0.25"));
+  s->PlayOneShot(Clip("tone:1320:0.3"));
   EXPECT_EQ(s->oneShotsPlaying(), 2);
-  Frames(16);  // the beep (0.25 s) is over, the coin (0.3 s) not yet
+  Frames(16);  // the first (0.25 s) is over, the second (0.3 s) not yet
   EXPECT_EQ(s->oneShotsPlaying(), 1);
-  s->PlayOneShot(Clip("coin"));
+  s->PlayOneShot(Clip("tone:1320:0.3"));
   s->Stop();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(s->oneShotsPlaying(), 0);
@@ -169,65 +167,11 @@ TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
   EXPECT_TRUE(std::all_of(buf.begin() + 2210, buf.end(), [](int16_t x) { return x == 0; }));
 
   // Out of voices, one-shots give way before a loop does.
-  AudioMixer::VoiceId loop = mx.Start(Clip("engine"), true, 1.0f, 1.0f);
-  for (int i = 0; i < AudioMixer::kVoices + 10; ++i) mx.Start(Clip("beep"), false, 1.0f, 1.0f);
+  AudioMixer::VoiceId loop = mx.Start(Clip("tone:55:1"), true, 1.0f, 1.0f);
+  for (int i = 0; i < AudioMixer::kVoices + 10; ++i) mx.Start(Clip("tone:880:0.25"), false, 1.0f, 1.0f);
   EXPECT_EQ(mx.activeVoices(), AudioMixer::kVoices);
   EXPECT_TRUE(mx.IsPlaying(loop));
   mx.StopAll();
-}
-
-const char* kMenu = R"({"objects": [
-  {"id": "sm", "name": "Sound", "components": [
-    {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}, "coinPickClip": "coin", "buttonClickClip": "click",
-      "expoderClips": ["explosion", "explosion2"], "collisionClips": ["collision"]}},
-    {"type": "AudioSource", "fields": {"playOnAwake": false}}],
-   "children": [{"id": "music", "name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]},
-  {"name": "MenuThing"}]})";
-
-TEST_F(AudioTest, SoundManagerLivesForTheRunAndNamesItsSlots) {
-  WriteAsset("scenes/menu.json", kMenu);
-  WriteAsset("scenes/game.json", R"({"objects": [{"name": "Track"}]})");
-  SceneManager::SetBuildList({{"home", "scenes/menu.json"}, {"game", "scenes/game.json"}});
-  ASSERT_TRUE(SceneManager::LoadSceneNow("home"));
-  SoundManager* sm = SoundManager::instance.get();
-  ASSERT_TRUE(sm);
-  AudioSource* music = sm->bgAudioSource.get();
-  ASSERT_TRUE(music && music->isPlaying());
-  ASSERT_TRUE(sm->fxAudioSource && sm->fxAudioSource.get() != music);
-  EXPECT_EQ(sounds, std::vector<std::string>{"music"});
-
-  for (const char* next : {"game", "home", "home"}) {
-    SceneManager::LoadScene(next);
-    Frames(2);
-    EXPECT_EQ(SceneManager::GetActiveScene()->name(), next);
-    EXPECT_EQ(SoundManager::instance.get(), sm);  // the first one stays, copies go
-    std::vector<Component*> all;
-    FindObjectsOfType(SoundManager::StaticType(), all, true);
-    EXPECT_EQ(all.size(), 1u);
-    EXPECT_TRUE(music->isPlaying());
-  }
-  EXPECT_EQ(sounds, std::vector<std::string>{"music"});  // the music never restarted
-
-  sounds.clear();
-  sm->PlayOneShotClip(sm->coinPickClip);
-  sm->PlayOneShotClip(sm->expoderClips[1]);
-  sm->PlayOneShotClip(Clip("swoosh"));  // in no slot: its own name
-  sm->PlaySlot("buttonClickClip");
-  EXPECT_EQ(sounds, (std::vector<std::string>{"coinPickClip", "expoderClips[1]", "swoosh", "buttonClickClip"}));
-  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 4);
-  sm->PlayOneShotClip(sm->fireworkClip);  // an empty slot
-  sm->PlaySlot("nothing");
-  EXPECT_TRUE(LogContains("empty clip slot"));
-  EXPECT_TRUE(LogContains("no clip slot named nothing"));
-  EXPECT_EQ(sounds.size(), 4u);
-
-  sm->StopOneShotClip();
-  EXPECT_EQ(sm->fxAudioSource->oneShotsPlaying(), 0);
-  EXPECT_TRUE(music->isPlaying());  // only the effects stop
-  sm->SetSoundFx(0.3f);
-  sm->SetMusicFx(1.7f);
-  EXPECT_FLOAT_EQ(sm->fxAudioSource->volume, 0.3f);
-  EXPECT_FLOAT_EQ(music->volume, 1.0f);
 }
 
 class AudioDeviceTest : public AudioTest {

@@ -8,11 +8,11 @@
 #include "game/race/GameManager.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {

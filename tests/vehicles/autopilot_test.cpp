@@ -11,7 +11,7 @@
 #include "game/race/LevelInfo.h"
 #include "game/vehicles/Autopilot.h"
 #include "game/vehicles/VehicleStandardInput.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/vehicles/VehicleControl.h"
+#include "packages/vehicles/VehicleControl.h"
 
 namespace wl {
 

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/WaypointScript.h"
-#include "platform/audio/SoundManager.h"
+#include "packages/fracture/MeshFracture.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/fracture/MeshFracture.h"
 #include "platform/ui/Graphic.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace wl {
 

@@ -9,10 +9,13 @@
 #include "game/ai/AIVehicle.h"
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/LevelInfo.h"
-#include "platform/audio/SoundManager.h"
+#include "game/vehicles/VehicleStandardInput.h"
+#include "packages/vehicles/VehicleCameras.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -25,9 +28,6 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
-#include "platform/vehicles/VehicleCameras.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
-#include "game/vehicles/VehicleStandardInput.h"
 
 namespace wl {
 

@@ -1,7 +1,7 @@
 #include "game/ui/IntegrationTimedRewards.h"
 
+#include "packages/rewards/TimedRewards.h"
 #include "platform/core/Application.h"
-#include "platform/rewards/TimedRewards.h"
 
 namespace wl {
 

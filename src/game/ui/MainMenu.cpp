@@ -1,16 +1,16 @@
 #include "game/ui/MainMenu.h"
 
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/LevelSelection.h"
 #include "game/ui/VehicleSelection.h"
+#include "packages/rewards/DailyRewards.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/SoundManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/rewards/DailyRewards.h"
 
 namespace wl {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
-#include "platform/audio/SoundManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"

@@ -9,11 +9,11 @@
 #include "game/race/LevelInfo.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace wl {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/vehicles/VehicleNitro1.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
-#include "platform/vehicles/VehiclePhysicsController.h"
 
 namespace wl {
 

@@ -1,6 +1,6 @@
-// Sound clips. Every clip of the game is synthesised in code by the "AudioClip" asset loader from
-// its name (no recorded sound ships with the game): beeps, coins, splash, nitro, explosions, the
-// engine loop and a music loop. "tone:HZ:SECONDS" gives a plain sine tone.
+// Sound clips. Every clip is synthesised in code by the "AudioClip" asset loader from its name: the
+// names the game registers at start-up (its recipes, see platform/audio/Synth.h for the tools),
+// and "tone:HZ:SECONDS" for a plain sine tone.
 #pragma once
 
 #include <string>
@@ -22,8 +22,11 @@ class AudioClip : public Asset {
 
   // Builds a named clip; null (with the reason) for a name it does not know.
   static std::unique_ptr<AudioClip> Synthesize(const std::string& name, std::string& error);
-  // The names Synthesize knows.
+  // The registered names Synthesize knows, in order.
   static const std::vector<std::string>& Names();
+  // Makes `name` a clip: `make` returns its mono samples at 44100 per second. Registered from
+  // static initialisers, before any scene loads; a second recipe for a name replaces the first.
+  static void RegisterRecipe(const std::string& name, std::vector<float> (*make)(), bool loopable = false);
 };
 
 }  // namespace wl

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/render/Material.h"
 
 namespace wl {
 
@@ -130,17 +129,6 @@ class Animator : public Behaviour {
   mutable bool bound_ = false;
   bool evaluated_ = false;
   bool registered_ = false;
-};
-
-// Builds a simple procedural humanoid (capsules on a bone hierarchy) under its object when it
-// has none, so a rider can be posed by an Animator's IK without any model file.
-class RiderRig : public Behaviour {
-  WL_COMPONENT(RiderRig, Behaviour)
- public:
-  Ref<Material> bodyMaterial;
-  Ref<Material> skinMaterial;
-  float scale = 1.0f;
-  void Awake() override;
 };
 
 }  // namespace wl

@@ -1,12 +1,12 @@
-#include "platform/rewards/DailyRewards.h"
+#include "packages/rewards/DailyRewards.h"
 
 #include <cstdio>
 #include <utility>
 
+#include "packages/rewards/ClaimListeners.h"
+#include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/rewards/ClaimListeners.h"
-#include "platform/rewards/RewardsClock.h"
 
 namespace wl {
 

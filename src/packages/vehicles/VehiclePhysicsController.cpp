@@ -1,4 +1,4 @@
-#include "platform/vehicles/VehiclePhysicsController.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/vehicles/HullDynamics.h"
+#include "packages/vehicles/HullDynamics.h"
 
 #include <cmath>
 

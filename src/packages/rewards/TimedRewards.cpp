@@ -1,13 +1,13 @@
-#include "platform/rewards/TimedRewards.h"
+#include "packages/rewards/TimedRewards.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "packages/rewards/ClaimListeners.h"
+#include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/rewards/ClaimListeners.h"
-#include "platform/rewards/RewardsClock.h"
 
 namespace wl {
 

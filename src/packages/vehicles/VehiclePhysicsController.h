@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vehicles/HullDynamics.h"
+#include "packages/vehicles/HullDynamics.h"
 
 namespace wl {
 

@@ -1,4 +1,4 @@
-#include "platform/vehicles/VehicleControl.h"
+#include "packages/vehicles/VehicleControl.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/vehicles/VehicleCameras.h"
+#include "packages/vehicles/VehicleCameras.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // the keyboard. Its speed reading is the rigid body's speed times 2.7.
 #pragma once
 
-#include "platform/vehicles/HullDynamics.h"
+#include "packages/vehicles/HullDynamics.h"
 
 namespace wl {
 

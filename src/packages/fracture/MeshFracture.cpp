@@ -1,4 +1,4 @@
-#include "platform/fracture/MeshFracture.h"
+#include "packages/fracture/MeshFracture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/audio/SoundManager.h"
+#include "game/audio/SoundManager.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"

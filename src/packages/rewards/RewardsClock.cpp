@@ -1,4 +1,4 @@
-#include "platform/rewards/RewardsClock.h"
+#include "packages/rewards/RewardsClock.h"
 
 #include <chrono>
 #include <cstdlib>
