@@ -1,5 +1,8 @@
 // Materials, shader levels of detail, per-renderer instances and the asset loaders.
+#include <stb_image_write.h>
+
 #include "RenderTest.h"
+#include "platform/core/Texture.h"
 
 namespace wl::test {
 namespace {
@@ -164,6 +167,23 @@ TEST(ProceduralMeshes, AreClosedAndFaceOutwards) {
                            quad->vertices[quad->triangles[2]] - quad->vertices[quad->triangles[0]])
                 .z,
             0.0f);
+}
+
+TEST_F(MaterialTest, ImageFilesDecodeToRgbaAndBrokenOnesNameTheFile) {
+  // A 2x1 RGB file (no alpha): the loader hands out R, G, B, A bytes whatever the file held.
+  const unsigned char rgb[] = {255, 0, 0, 0, 128, 255};
+  std::filesystem::create_directories(dir_ / "textures");
+  ASSERT_NE(stbi_write_png((dir_ / "textures/two.png").string().c_str(), 2, 1, 3, rgb, 6), 0);
+  std::string error;
+  auto* tex = dynamic_cast<Texture*>(AssetRegistry::Load("Texture", "textures/two.png", error));
+  ASSERT_NE(tex, nullptr) << error;
+  EXPECT_EQ(tex->width, 2);
+  EXPECT_EQ(tex->height, 1);
+  EXPECT_EQ(tex->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 128, 255, 255}));
+
+  WriteAsset("textures/junk.png", "not an image at all");
+  EXPECT_EQ(AssetRegistry::Load("Texture", "textures/junk.png", error), nullptr);
+  EXPECT_NE(error.find("textures/junk.png"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The "Texture" loader: image files under the assets folder, and procedural textures by name so
 // scenes need no downloaded art.
-#include <stb_image.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -88,20 +89,40 @@ std::unique_ptr<Texture> Procedural(const std::string& n) {
   return nullptr;
 }
 
+// Larger images are refused before their pixels are decoded: no texture of the game needs more.
+constexpr int kMaxTextureSide = 4096;
+
 std::unique_ptr<Texture> FromFile(const std::string& ref, std::string& error) {
   std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref) : std::filesystem::path(Application::assetsPath()) / ref;
-  int w = 0, h = 0, comp = 0;
-  // Game assets only: these files ship with the game, so the stb decoder is acceptable here.
-  unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &comp, 4);
-  if (!data) {
-    error = "texture " + ref + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot be decoded");
+  SDL_Surface* loaded = IMG_Load(path.string().c_str());
+  if (!loaded) {
+    error = "texture " + ref + ": " + IMG_GetError();
+    return nullptr;
+  }
+  if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxTextureSide || loaded->h > kMaxTextureSide) {
+    error = "texture " + ref + ": " + std::to_string(loaded->w) + "x" + std::to_string(loaded->h) +
+            " is outside 1.." + std::to_string(kMaxTextureSide) + " pixels a side";
+    SDL_FreeSurface(loaded);
+    return nullptr;
+  }
+  // Bytes in R, G, B, A order whatever the file held (palette, grey, RGB, JPEG).
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    error = "texture " + ref + ": " + SDL_GetError();
     return nullptr;
   }
   auto t = std::make_unique<Texture>();
-  t->width = w;
-  t->height = h;
-  t->rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(data);
+  t->width = rgba->w;
+  t->height = rgba->h;
+  t->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    std::copy(row, row + static_cast<size_t>(rgba->w) * 4, t->rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
   return t;
 }
 
