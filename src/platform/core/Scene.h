@@ -11,7 +11,7 @@
 
 namespace wl {
 
-struct TemplateData;  // parsed, validated template (internal to the loader)
+struct TemplateData;  // parsed, validated template (internal/SceneLoading.h)
 
 // A reference to a template file. Cheap to copy; the parsed template is cached for the run.
 class Prefab {
