@@ -64,9 +64,7 @@ void DontDestroyOnLoad(GameObject* obj) {
   Scene* from = root->scene();
   Scene* to = SceneManager::persistentScene();
   if (from == to || !to) return;
-  if (from) std::erase(from->roots_, root);
-  SceneBuilder::SetScene(root, to);
-  to->roots_.push_back(root);
+  SceneBuilder::MoveRoot(root, from, to);
 }
 
 namespace {

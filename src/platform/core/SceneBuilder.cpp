@@ -149,6 +149,12 @@ void SceneBuilder::Activate(const std::vector<GameObject*>& roots) {
     if (g->activeInHierarchy()) Engine::Get().ActivateHierarchy(g);
 }
 
+void SceneBuilder::MoveRoot(GameObject* root, Scene* from, Scene* to) {
+  if (from) std::erase(from->roots_, root);
+  root->scene_ = to;
+  to->roots_.push_back(root);
+}
+
 void SceneBuilder::Discard(const std::vector<GameObject*>& roots) {
   for (GameObject* g : roots) Engine::Get().DestroyGameObjectNow(g);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "platform/core/internal/SceneLoading.h"
 
 namespace wl {
@@ -38,42 +39,34 @@ SceneState& SS() {
 
 void UnloadAllButPersistent(Scene* keep) {
   Engine& e = Engine::Get();
-  for (auto& s : e.scenes_) {
-    if (s->persistent_ || s.get() == keep || !s->loaded_) continue;
+  for (auto& s : EngineInternal::scenes()) {
+    if (EngineInternal::persistent(*s) || s.get() == keep || !s->isLoaded()) continue;
     for (EngineSystem* sys : std::vector<EngineSystem*>(e.systems())) sys->SceneUnloading(*s);
-    std::vector<GameObject*> roots = s->roots_;
+    std::vector<GameObject*> roots = s->rootObjects();
     for (GameObject* g : roots)
       if (g->scene() == s.get()) Destroy(g);
-    e.FlushDestroyed();
-    s->loaded_ = false;
+    EngineInternal::FlushDestroyed();
+    EngineInternal::SetLoaded(*s, false);
   }
-  std::erase_if(e.scenes_, [&](const std::unique_ptr<Scene>& s) { return !s->persistent_ && s.get() != keep && !s->loaded_ && s->roots_.empty(); });
+  std::erase_if(EngineInternal::scenes(), [&](const std::unique_ptr<Scene>& s) {
+    return !EngineInternal::persistent(*s) && s.get() != keep && !s->isLoaded() && s->rootObjects().empty();
+  });
 }
 
 void FinishLoad(Scene* scene, const std::vector<GameObject*>& roots) {
   Engine& e = Engine::Get();
   UnloadAllButPersistent(scene);
-  scene->loaded_ = true;
-  e.activeScene_ = scene;
+  EngineInternal::SetLoaded(*scene, true);
+  EngineInternal::activeScene() = scene;
   SceneBuilder::Activate(roots);
   for (EngineSystem* sys : std::vector<EngineSystem*>(e.systems())) sys->SceneLoaded(*scene);
   auto& ev = EngineEvents::Get();
-  for (auto& f : ev.sceneLoaded) f(scene->name_, scene->buildIndex_);
-}
-
-Scene* NewScene(const std::string& name, const std::string& file, int index) {
-  auto s = std::make_unique<Scene>();
-  s->name_ = name;
-  s->path_ = file;
-  s->buildIndex_ = index;
-  Scene* p = s.get();
-  Engine::Get().scenes_.push_back(std::move(s));
-  return p;
+  for (auto& f : ev.sceneLoaded) f(scene->name(), scene->buildIndex());
 }
 
 void DropScene(Scene* s, const std::vector<GameObject*>& roots) {
   SceneBuilder::Discard(roots);
-  std::erase_if(Engine::Get().scenes_, [&](const std::unique_ptr<Scene>& p) { return p.get() == s; });
+  std::erase_if(EngineInternal::scenes(), [&](const std::unique_ptr<Scene>& p) { return p.get() == s; });
 }
 }  // namespace
 
@@ -172,7 +165,7 @@ bool SceneManager::LoadSceneFile(const std::string& file, const std::string& nam
     if (error) *error = m;
     return false;
   }
-  Scene* scene = NewScene(name, file, index);
+  Scene* scene = EngineInternal::AddScene(name, file, index);
   SceneBuilder::Ctx ctx;
   SceneBuilder::NewCtx(ctx, *td);
   std::vector<GameObject*> roots;
@@ -236,7 +229,7 @@ void Engine::ProcessSceneChange() {
       ss.async.reset();
       return;
     }
-    a.scene = NewScene(be.name, be.file, a.index);
+    a.scene = EngineInternal::AddScene(be.name, be.file, a.index);
     SceneBuilder::NewCtx(a.ctx, *a.td);
     a.op->progress_ = 0.1f;
     return;

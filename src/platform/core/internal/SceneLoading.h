@@ -101,7 +101,8 @@ class SceneBuilder {
   static GameObject* BuildTemplate(const TemplateData& td, Transform* parent, Scene* scene, bool staged);
 
   static void Stage(GameObject* g) { g->staged_ = true; }
-  static void SetScene(GameObject* g, Scene* s) { g->scene_ = s; }
+  // Moves a root object from one scene's roots (from may be null) to the end of another's.
+  static void MoveRoot(GameObject* root, Scene* from, Scene* to);
   // Unstages roots and delivers Awake/OnEnable to the active ones.
   static void Activate(const std::vector<GameObject*>& roots);
   static void Discard(const std::vector<GameObject*>& roots);
