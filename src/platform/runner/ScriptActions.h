@@ -23,8 +23,8 @@ class ScriptSession {
 
 struct ScriptAction {
   const char* key;
-  // Checks the action's value when the script is loaded: null when it will do, else what the
-  // value must be (an error then reads "step N: 'key' takes a string"). Null: any value.
+  // Checks the action's value when the script is loaded: returns null when it will do, else the
+  // complaint the error puts after the key ("step 3: 'click' takes a string"). Null: any value.
   const char* (*check)(const nlohmann::json& value);
   // Carries out the step (the whole step object: some actions read further keys from it).
   void (*run)(ScriptSession& session, const nlohmann::json& step);
