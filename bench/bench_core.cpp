@@ -6,6 +6,7 @@
 #include "AllocCounter.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "platform/core/Scheduler.h"
 #include "platform/prefs/Prefs.h"
 
@@ -52,11 +53,7 @@ void SetUpScene() {
   Prefs::OpenInMemory();
   EngineConfig cfg;
   Engine::Get().Init(cfg);
-  auto scene = std::make_unique<Scene>();
-  scene->name_ = "bench";
-  scene->loaded_ = true;
-  Engine::Get().activeScene_ = scene.get();
-  Engine::Get().scenes_.push_back(std::move(scene));
+  EngineInternal::AddEmptyScene("bench");
   for (int i = 0; i < 1000; ++i) GameObject::Create("spinner")->AddComponent<BenchSpinner>();
   for (int i = 0; i < 100; ++i) GameObject::Create("routines")->AddComponent<BenchRoutines>();
   for (int i = 0; i < 120; ++i) Engine::Get().Frame();  // warm up: pools and buffers reach their size

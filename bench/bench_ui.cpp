@@ -14,6 +14,7 @@
 #include "AllocCounter.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -95,11 +96,7 @@ void BM_HudFrame(benchmark::State& state) {
   Application::SetHeadless(true);
   EngineConfig cfg;
   Engine::Get().Init(cfg);
-  auto scene = std::make_unique<Scene>();
-  scene->name_ = "bench";
-  scene->loaded_ = true;
-  Engine::Get().activeScene_ = scene.get();
-  Engine::Get().scenes_.push_back(std::move(scene));
+  EngineInternal::AddEmptyScene("bench");
   Hud hud = BuildHud();
   const char* times[] = {"00:01", "00:02", "00:03", "00:04"};
   const Vector2 wheel{640 - 450, 360 - 180};

@@ -8,6 +8,7 @@
 #include "core/probes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "platform/core/Scheduler.h"
 #include "support/EngineTest.h"
 
@@ -84,7 +85,7 @@ TEST_F(RuntimeTest, LifeCycleFollowsTheFrameOrder) {
   c->SetActive(true);  // waking later does not prepare again
   EXPECT_EQ(Calls(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
   Destroy(c);
-  Engine::Get().FlushDestroyed();
+  EngineInternal::FlushDestroyed();
 
   Calls().clear();
   Frames(1);  // 1/60 s: no physics step is due yet

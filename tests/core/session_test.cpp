@@ -130,6 +130,31 @@ TEST_F(SessionTest, MalformedScriptsAreRefusedBeforeTheRun) {
   }
 }
 
+// The texts are part of the script format (the README documents them); keys are checked in the
+// order they sort in, so of two bad keys the first in that order is reported.
+TEST_F(SessionTest, AMalformedScriptIsRefusedWithTheStepAndTheReason) {
+  struct Case {
+    const char* script;
+    const char* says;
+  };
+  for (const Case& c : {Case{R"({"step": []})", R"(a script is {"steps": [...]})"},
+                        Case{R"({"steps": [{"quit": true}, 3]})", "step 1 is not an object"},
+                        Case{R"({"steps": [{"wait": 1}]})", "step 0: unknown key 'wait'"},
+                        Case{R"({"steps": [{"after": "soon", "quit": true}]})", "step 0: 'after' takes seconds"},
+                        Case{R"({"steps": [{"frame": 1.5, "quit": true}]})", "step 0: 'frame' takes a frame number"},
+                        Case{R"({"steps": [{"screenshot": 1}]})", "step 0: 'screenshot' takes a string"},
+                        Case{R"({"steps": [{"zoom": 1, "axis": 3}]})", "step 0: 'axis' takes a string"},
+                        Case{R"({"steps": [{"t": 1, "comment": "no action"}]})", "step 0 needs exactly one action"},
+                        Case{R"({"steps": [{"quit": true, "dump": "Probe"}]})", "step 0 needs exactly one action"},
+                        Case{R"({"steps": [{"t": 1, "after": 2, "quit": true}]})", "step 0 has more than one time"}}) {
+    int code = 0;
+    std::string err;
+    Run(c.script, 1.0, &code, &err);
+    EXPECT_EQ(code, -1) << c.script;
+    EXPECT_EQ(err, (dir_ / "script.json").string() + ": " + c.says) << c.script;
+  }
+}
+
 TEST_F(SessionTest, SameScriptSameTrace) {
   const char* script = R"({"steps": [{"t": 0.3, "key": "P"}, {"t": 0.6, "click": "Probe.Bump"},
                                     {"t": 0.9, "dump": "Probe"}]})";

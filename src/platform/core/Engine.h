@@ -84,8 +84,6 @@ class Engine {
   void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int f) { targetFrameRate_ = f; }
-  // Destroyed objects are freed here; also used by tests between frames.
-  void FlushDestroyed();
   std::vector<Scene*> loadedScenes() const;
   const std::vector<EngineSystem*>& systems() const { return systems_; }
 
@@ -98,9 +96,12 @@ class Engine {
  private:
   friend class SceneManager;
   friend class GameObject;
+  friend struct EngineInternal;  // the scene records and the destruction flush, for the rest of the core
   void RunPendingStarts();
   void RunUpdate(int phase);
   void ProcessSceneChange();
+  // Destroyed objects are freed here (the frame's end, unloading, shutdown).
+  void FlushDestroyed();
   void DestroyNow(Object* o);
   void DestroyComponentNow(Component* c, bool objectGoing);
 
@@ -135,7 +136,6 @@ class Engine {
   int pendingScene_ = -1;
   std::shared_ptr<AsyncOperation> pendingAsync_;
 
- public:
   // Scenes currently loaded (the persistent scene is first).
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* activeScene_ = nullptr;

@@ -11,7 +11,7 @@
 
 namespace wl {
 
-struct TemplateData;  // parsed, validated template (internal to the loader)
+struct TemplateData;  // parsed, validated template (internal/SceneLoading.h)
 
 // A reference to a template file. Cheap to copy; the parsed template is cached for the run.
 class Prefab {
@@ -66,7 +66,14 @@ class Scene {
   bool isLoaded() const { return loaded_; }
   const std::vector<GameObject*>& rootObjects() const { return roots_; }
 
-  // Engine internals (the loader and the loop keep these).
+ private:
+  // The loop, the builder and the hierarchy keep these; the rest of the core reaches them
+  // through internal/EngineInternal.h.
+  friend class Engine;
+  friend class SceneBuilder;
+  friend class GameObject;
+  friend class Transform;
+  friend struct EngineInternal;
   std::string name_;
   std::string path_;
   int buildIndex_ = -1;

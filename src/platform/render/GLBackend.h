@@ -1,5 +1,6 @@
 // The OpenGL 3.3 core backend. Needs a current context; uploads meshes and textures on first
 // use, keeps one framebuffer per render texture, and draws the UI's draw lists.
+// Its code is in the GL*.cpp files beside this header, one concern each (docs/rendering.md).
 #pragma once
 
 #include <cstdint>

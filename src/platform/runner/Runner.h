@@ -1,5 +1,6 @@
 // The game session: command-line options, start-up, the scripted runner and the trace.
 // The same session runs headless (fixed frame time) and in a window (measured frame time).
+// Options: RunnerOptions.cpp; the script's actions: ScriptActions.h; field dumps: FieldWriter.h.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,126 @@
+// The command line: the usage text, the default folders and the run options.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/input/Input.h"
+#include "platform/runner/Runner.h"
+
+namespace wl {
+
+const char* RunUsage() {
+  return "usage: wakeline [options]\n"
+         "       wakeline prefs list | get KEY | set KEY VALUE (--int|--float|--string) | delete KEY [--data-dir DIR]\n"
+         "options:\n"
+         "  --headless           no window or audio device; fixed frame time, as fast as the CPU allows\n"
+         "  --fps N              frame rate of headless runs (default 60)\n"
+         "  --scene NAME|INDEX   start scene (default build index 0)\n"
+         "  --frames N           stop after N frames\n"
+         "  --seconds S          stop after S seconds of play (unscaled)\n"
+         "  --data-dir DIR       save folder (default $XDG_DATA_HOME/wakeline)\n"
+         "  --platform NAME      LinuxPlayer (default), WindowsEditor, Android, IPhonePlayer\n"
+         "  --seed N             random seed (default 0)\n"
+         "  --config FILE        settings (a JSON object)\n"
+         "  --script FILE        scripted input and checks (JSON)\n"
+         "  --trace FILE         JSON-lines trace ('-' for standard output)\n"
+         "  --assets DIR         assets folder\n"
+         "  --autopilot          the autopilot drives the player's vehicle\n"
+         "  --quiet              do not echo the log on standard error\n";
+}
+
+std::string DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/wakeline";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/wakeline";
+}
+
+std::string DefaultAssetsDir() {
+#ifdef WL_ASSETS_DIR
+  if (std::filesystem::exists(WL_ASSETS_DIR)) return WL_ASSETS_DIR;
+#endif
+  return "assets";
+}
+
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string a = args[i];
+    std::string val;
+    bool hasInline = false;
+    if (size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      val = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      hasInline = true;
+    }
+    auto next = [&](std::string& out) {
+      if (hasInline) {
+        out = val;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](const std::string& s, double& d) {
+      try {
+        size_t used = 0;
+        d = std::stod(s, &used);
+        return used == s.size();
+      } catch (...) {
+        return false;
+      }
+    };
+    std::string v;
+    double d = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--fps") {
+      if (!next(v)) return false;
+      if (!number(v, d) || d < 1 || d > 1000) return error = "--fps takes a number from 1 to 1000", false;
+      o.fps = static_cast<int>(d);
+    } else if (a == "--scene") {
+      if (!next(o.scene)) return false;
+    } else if (a == "--frames") {
+      if (!next(v)) return false;
+      if (!number(v, d) || d < 0) return error = "--frames takes a whole number", false;
+      o.frames = static_cast<int64_t>(d);
+    } else if (a == "--seconds") {
+      if (!next(v)) return false;
+      if (!number(v, d) || d < 0) return error = "--seconds takes a number", false;
+      o.seconds = d;
+    } else if (a == "--data-dir") {
+      if (!next(o.dataDir)) return false;
+    } else if (a == "--platform") {
+      if (!next(o.platform)) return false;
+      bool ok = false;
+      RuntimePlatformFromName(o.platform, &ok);
+      if (!ok) return error = "unknown platform " + o.platform, false;
+    } else if (a == "--seed") {
+      if (!next(v)) return false;
+      if (!number(v, d) || d < 0) return error = "--seed takes a whole number", false;
+      o.seed = static_cast<uint64_t>(d);
+    } else if (a == "--config") {
+      if (!next(o.config)) return false;
+    } else if (a == "--script") {
+      if (!next(o.script)) return false;
+    } else if (a == "--trace") {
+      if (!next(o.trace)) return false;
+    } else if (a == "--assets") {
+      if (!next(o.assets)) return false;
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace wl

@@ -1,0 +1,245 @@
+// The script's actions: one function per action and the table that names them.
+#include "platform/runner/ScriptActions.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/runner/FieldWriter.h"
+#include "platform/runner/Runner.h"
+#include "platform/ui/Button.h"
+
+namespace wl {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+Component* FindLive(const std::string& typeName) {
+  const TypeInfo* t = TypeRegistry::Find(typeName);
+  if (!t) return nullptr;
+  if (Component* c = FindObjectOfType(*t, false)) return c;
+  return FindObjectOfType(*t, true);
+}
+
+Arg ArgFrom(const nlohmann::json& a, ArgKind want, bool& ok) {
+  ok = true;
+  switch (want) {
+    case ArgKind::None: ok = a.is_null(); return Arg{};
+    case ArgKind::Int:
+      ok = a.is_number_integer();
+      return ok ? Arg::Int(a.get<int>()) : Arg{};
+    case ArgKind::Float:
+      ok = a.is_number();
+      return ok ? Arg::Float(a.get<float>()) : Arg{};
+    case ArgKind::String:
+      ok = a.is_string();
+      return ok ? Arg::String(a.get<std::string>()) : Arg{};
+  }
+  ok = false;
+  return Arg{};
+}
+
+const char* AString(const nlohmann::json& v) { return v.is_string() ? nullptr : "takes a string"; }
+
+void Key(ScriptSession& session, const nlohmann::json& s) {
+  KeyCode k = KeyCodeFromName(s["key"].get<std::string>());
+  if (k == KeyCode::None) return session.Error("unknown key " + s["key"].get<std::string>());
+  std::string state = s.value("state", "press");
+  if (state == "press")
+    Input::FeedKeyPress(k);
+  else if (state == "down")
+    Input::FeedKey(k, true);
+  else if (state == "up")
+    Input::FeedKey(k, false);
+  else
+    session.Error("key state must be press, down or up");
+}
+
+void Axis(ScriptSession& session, const nlohmann::json& s) {
+  if (!s.contains("value") || !s["value"].is_number()) return session.Error("axis needs a numeric value");
+  Input::FeedAxis(s["axis"].get<std::string>(), s["value"].get<float>());
+}
+
+void Pointer(ScriptSession& session, const nlohmann::json& s) {
+  std::string ph = s["pointer"].get<std::string>();
+  float x = s.value("x", 0.0f), y = s.value("y", 0.0f);
+  // Reference pixels (1280x720, origin top-left) to screen pixels (origin bottom-left).
+  Vector2 p{x * Screen::width / 1280.0f, (720.0f - y) * Screen::height / 720.0f};
+  int id = s.value("id", 0);
+  if (ph == "down" || ph == "move")
+    Input::FeedPointer(id, p, true);
+  else if (ph == "up")
+    Input::FeedPointer(id, p, false);
+  else
+    session.Error("pointer must be down, move or up");
+}
+
+void Click(ScriptSession& session, const nlohmann::json& s) {
+  std::string op = s["click"].get<std::string>();
+  size_t dot = op.find('.');
+  if (dot == std::string::npos) return session.Error("click needs Component.Operation, got " + op);
+  std::string tn = op.substr(0, dot), mn = op.substr(dot + 1);
+  std::vector<Component*> buttons;
+  FindObjectsOfType(Button::StaticType(), buttons, false);
+  for (Component* c : buttons) {
+    auto* b = static_cast<Button*>(c);
+    if (!b->CanPress()) continue;
+    for (const BoundCall& bc : b->onClick) {
+      Component* t = bc.target.get();
+      if (!t || !bc.method || t->GetType().name() != tn || bc.method->name != mn) continue;
+      if (s.contains("arg")) {
+        const auto& a = s["arg"];
+        bool match = (bc.arg.kind == ArgKind::Int && a.is_number_integer() && a.get<int>() == bc.arg.i) ||
+                     (bc.arg.kind == ArgKind::Float && a.is_number() && a.get<float>() == bc.arg.f) ||
+                     (bc.arg.kind == ArgKind::String && a.is_string() && a.get<std::string>() == bc.arg.s);
+        if (!match) continue;
+      }
+      b->Press();
+      return;
+    }
+  }
+  session.Error("no visible, interactable button is bound to " + op +
+                (s.contains("arg") ? " with arg " + s["arg"].dump() : ""));
+}
+
+void ClickPath(ScriptSession& session, const nlohmann::json& s) {
+  std::string path = s["click_path"].get<std::string>();
+  GameObject* go = GameObject::Find(path);
+  auto* b = go ? go->GetComponent<Button>() : nullptr;
+  if (!b || !b->CanPress()) return session.Error("no visible, interactable button at " + path);
+  b->Press();
+}
+
+void Call(ScriptSession& session, const nlohmann::json& s) {
+  std::string op = s["call"].get<std::string>();
+  size_t dot = op.find('.');
+  if (dot == std::string::npos) return session.Error("call needs Component.Operation, got " + op);
+  Component* c = FindLive(op.substr(0, dot));
+  if (!c) return session.Error("no live " + op.substr(0, dot));
+  const MethodInfo* m = c->GetType().FindMethod(op.substr(dot + 1));
+  if (!m) return session.Error(op.substr(0, dot) + " has no operation " + op.substr(dot + 1));
+  bool ok = false;
+  Arg a = ArgFrom(s.contains("arg") ? s["arg"] : nlohmann::json(), m->arg, ok);
+  if (!ok) return session.Error(op + " got the wrong argument");
+  m->invoke(c, a);
+}
+
+void Dump(ScriptSession& session, const nlohmann::json& s) {
+  std::string tn = s["dump"].get<std::string>();
+  Component* c = FindLive(tn);
+  if (!c) return session.Error("no live " + tn);
+  json fields = json::object();
+  if (s.contains("fields")) {
+    for (auto& fn : s["fields"]) {
+      const FieldInfo* f = c->GetType().FindField(fn.get<std::string>());
+      if (!f) return session.Error(tn + " has no field " + fn.get<std::string>());
+      fields[f->name] = FieldJson(f->type, f->address(c));
+    }
+  } else {
+    std::vector<const FieldInfo*> all;
+    c->GetType().AllFields(all);
+    for (const FieldInfo* f : all) fields[f->name] = FieldJson(f->type, f->address(c));
+  }
+  session.Line({{"type", "dump"}, {"component", tn}, {"fields", fields}});
+}
+
+void PrefsSet(ScriptSession& session, const nlohmann::json& s) {
+  if (!s["prefs_set"].is_object()) return session.Error("prefs_set takes an object");
+  for (auto& [k, v] : s["prefs_set"].items()) {
+    if (v.is_number_integer())
+      Prefs::SetInt(k, v.get<int>());
+    else if (v.is_number_float())
+      Prefs::SetFloat(k, v.get<float>());
+    else if (v.is_string())
+      Prefs::SetString(k, v.get<std::string>());
+    else
+      return session.Error("prefs_set values are integers, numbers or strings");
+  }
+}
+
+void PrefsDump(ScriptSession& session, const nlohmann::json& s) {
+  json values = json::object();
+  for (auto& k : s["prefs_dump"]) {
+    std::string key = k.get<std::string>();
+    std::vector<Prefs::Entry> all;
+    Prefs::List(all);
+    json v = nullptr;
+    for (auto& e : all)
+      if (e.key == key) v = json::parse(Prefs::ValueJson(e));
+    values[key] = v;
+  }
+  session.Line({{"type", "prefs"}, {"values", values}});
+}
+
+void Screenshot(ScriptSession& session, const nlohmann::json& s) {
+  auto& hook = GameSession::ScreenshotHook();
+  std::string err;
+  if (!hook) return session.Error("screenshots need the renderer (run without --headless or with a render backend)");
+  if (!hook(s["screenshot"].get<std::string>(), err)) session.Error("screenshot failed: " + err);
+}
+
+void Quit(ScriptSession& session, const nlohmann::json&) { session.Quit(); }
+
+// The README's table of actions, in its order.
+const ScriptAction kActions[] = {
+    {"key", AString, Key},
+    {"axis", AString, Axis},
+    {"pointer", AString, Pointer},
+    {"click", AString, Click},
+    {"click_path", AString, ClickPath},
+    {"call", AString, Call},
+    {"dump", AString, Dump},
+    {"prefs_set", nullptr, PrefsSet},
+    {"prefs_dump", nullptr, PrefsDump},
+    {"screenshot", AString, Screenshot},
+    {"quit", nullptr, Quit},
+};
+
+// Keys a step may carry besides its action: its time and the actions' further values.
+const char* kOthers[] = {"t", "frame", "after", "state", "value", "x", "y", "id", "arg", "fields", "comment"};
+
+}  // namespace
+
+const ScriptAction* FindScriptAction(const std::string& key) {
+  for (const ScriptAction& a : kActions)
+    if (key == a.key) return &a;
+  return nullptr;
+}
+
+bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::string& error) {
+  if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array())
+    return error = file + ": a script is {\"steps\": [...]}", false;
+  size_t i = 0;
+  for (auto& s : doc["steps"]) {
+    std::string where = file + ": step " + std::to_string(i++);
+    if (!s.is_object()) return error = where + " is not an object", false;
+    int actions = 0, times = 0;
+    for (auto& [k, v] : s.items()) {
+      const ScriptAction* action = FindScriptAction(k);
+      bool isOther = std::find_if(std::begin(kOthers), std::end(kOthers), [&](const char* a) { return k == a; }) !=
+                     std::end(kOthers);
+      if (!action && !isOther) return error = where + ": unknown key '" + k + "'", false;
+      actions += action != nullptr;
+      times += (k == "t" || k == "frame" || k == "after");
+      if ((k == "t" || k == "after") && !v.is_number()) return error = where + ": '" + k + "' takes seconds", false;
+      if (k == "frame" && !v.is_number_integer()) return error = where + ": 'frame' takes a frame number", false;
+      if (action && action->check)
+        if (const char* want = action->check(v)) return error = where + ": '" + k + "' " + want, false;
+    }
+    if (actions != 1) return error = where + " needs exactly one action", false;
+    if (times > 1) return error = where + " has more than one time", false;
+  }
+  return true;
+}
+
+void RunScriptStep(ScriptSession& session, const nlohmann::json& step) {
+  for (auto it = step.begin(); it != step.end(); ++it)
+    if (const ScriptAction* action = FindScriptAction(it.key())) return action->run(session, step);
+}
+
+}  // namespace wl
