@@ -1,15 +1,15 @@
 #include "game/ui/VehicleSelection.h"
 
+#include "game/Activation.h"
+#include "game/progress/AchievementRules.h"
 #include <cmath>
 #include <cstdio>
 
 #include "game/progress/DatabaseManager.h"
-#include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
-#include "platform/prefs/Prefs.h"
 
 namespace wl {
 
@@ -56,9 +56,6 @@ WL_REGISTER(VehicleSelection) {
 }
 
 namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
 float At(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
 }  // namespace
 
@@ -77,17 +74,17 @@ void VehicleSelection::Awake() {
 void VehicleSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
   if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
-  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size())) SetActive(vehicles[currentVehicle], true);
+  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size())) SetActiveIfPresent(vehicles[currentVehicle], true);
   for (size_t i = 0; i < vehiclesUnlocked.size(); ++i)
     vehiclesUnlocked[i] = db && db->GetVehicleUnlock(static_cast<int>(i)) != 0;
   if (!vehiclesUnlocked.empty()) vehiclesUnlocked[0] = true;
   targetPos = VehiclePosition(currentVehicle) + tempVector;
-  SetActive(allVehiclesCamera, true);
-  SetActive(oneVehicleCamera, false);
+  SetActiveIfPresent(allVehiclesCamera, true);
+  SetActiveIfPresent(oneVehicleCamera, false);
 }
 
 void VehicleSelection::OnDisable() {
-  SetActive(allVehiclesCamera, false);
+  SetActiveIfPresent(allVehiclesCamera, false);
   const Vector3 at = VehiclePosition(currentVehicle);
   if (GameObject* one = oneVehicleCamera.get()) {
     one->transform()->SetRotation(Quaternion::identity());
@@ -124,8 +121,8 @@ void VehicleSelection::Update() {
 
 void VehicleSelection::ShowButtonsFor(int i) {
   const bool owned = IsOwned(i) != 0;
-  SetActive(selectButton, owned);
-  SetActive(buyButton, !owned);
+  SetActiveIfPresent(selectButton, owned);
+  SetActiveIfPresent(buyButton, !owned);
   if (!owned)
     if (Text* t = priceText.get())
       t->SetText("Buy: " + std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
@@ -166,18 +163,17 @@ void VehicleSelection::BuyVehicle() {
   }
   const int price = prices[currentVehicle];
   if (db->GetCoins() < price) {
-    SetActive(notEnoughCashPanel, true);
+    SetActiveIfPresent(notEnoughCashPanel, true);
     return;
   }
   if (currentVehicle < static_cast<int>(vehiclesUnlocked.size())) vehiclesUnlocked[currentVehicle] = true;
   db->SetVehicleUnlock(currentVehicle);
   db->SubtractCoins(price);
   if (Text* t = coinsText.get()) t->SetText(std::to_string(db->GetCoins()));
-  SetActive(buyButton, false);
-  SetActive(selectButton, true);
+  SetActiveIfPresent(buyButton, false);
+  SetActiveIfPresent(selectButton, true);
   if (SoundManager* s = SoundManager::instance.get()) s->PlayOneShotClip(s->purchaseClip);
-  if (currentVehicle == 4 && Prefs::GetInt(PrefKeys::AchievementClaimed(2)) == 0)
-    Prefs::SetInt(PrefKeys::AchievementAvailable(2), 1);
+  AchievementRules::VehicleBought(currentVehicle);
   if (ParticleSystem* ps = psBuyVehicle.get()) {
     ps->transform()->SetPosition(VehiclePosition(currentVehicle));
     ps->Play();
@@ -189,21 +185,21 @@ void VehicleSelection::MarkAllOwned() {
 }
 
 void VehicleSelection::OpenStore() {
-  SetActive(storePanel, true);
+  SetActiveIfPresent(storePanel, true);
   PlayClick();
 }
 
 void VehicleSelection::Back() {
   gameObject()->SetActive(false);
-  SetActive(modeSelectionPanel, true);
+  SetActiveIfPresent(modeSelectionPanel, true);
   PlayClick();
 }
 
-void VehicleSelection::CloseNotEnoughCashPanel() { SetActive(notEnoughCashPanel, false); }
+void VehicleSelection::CloseNotEnoughCashPanel() { SetActiveIfPresent(notEnoughCashPanel, false); }
 
 void VehicleSelection::Continue() {
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentVehicle(currentVehicle);
-  SetActive(loadingPanel, true);
+  SetActiveIfPresent(loadingPanel, true);
   StartCoroutine(LoadGame());
 }
 
@@ -219,7 +215,7 @@ Routine VehicleSelection::LoadGame() {
   }
   if (load_->failed()) {
     Debug::LogError("showroom: the race scene could not be loaded");
-    SetActive(loadingPanel, false);
+    SetActiveIfPresent(loadingPanel, false);
   }
 }
 
