@@ -25,19 +25,19 @@ WL_REGISTER(AchievementsManager) {
 
 namespace {
 // Entry numbers without keys (entry 0) read as locked and unclaimed.
-int Read(std::string_view key) { return key.empty() ? 0 : Prefs::GetInt(key); }
+int ReadFlag(std::string_view key) { return key.empty() ? 0 : Prefs::GetInt(key); }
 }  // namespace
 
 void AchievementsManager::OnEnable() {
   for (size_t i = 0; i < achievements.size(); ++i) {
     const int n = static_cast<int>(i);
     Achievements& a = achievements[i];
-    if (Read(PrefKeys::AchievementClaimed(n)) != 0) {
+    if (ReadFlag(PrefKeys::AchievementClaimed(n)) != 0) {
       SetActiveIfPresent(a.claimedImage, true);
       SetActiveIfPresent(a.claimButton, false);
     } else {
       SetActiveIfPresent(a.claimedImage, false);
-      const bool available = Read(PrefKeys::AchievementAvailable(n)) == 1;
+      const bool available = ReadFlag(PrefKeys::AchievementAvailable(n)) == 1;
       SetActiveIfPresent(a.claimButton, available);
       if (available) canNotify = true;
     }

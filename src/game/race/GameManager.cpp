@@ -126,7 +126,7 @@ WL_REGISTER(GameManager) {
 namespace {
 
 // A stored index outside its list (a hand-edited or older save) falls back to the first entry.
-int Checked(int value, int count, const char* what) {
+int CheckedIndex(int value, int count, const char* what) {
   if (value >= 0 && value < count) return value;
   Debug::LogWarning(std::string("GameManager: stored ") + what + " " + std::to_string(value) +
                     " is out of range (0.." + std::to_string(count - 1) + "); using 0");
@@ -161,14 +161,14 @@ void GameManager::Awake() {
     Debug::LogError("GameManager: the scene lists no vehicle templates");
     return;
   }
-  currentVehicle = Checked(currentVehicle, static_cast<int>(vehiclesPrefabs.size()), "vehicle");
+  currentVehicle = CheckedIndex(currentVehicle, static_cast<int>(vehiclesPrefabs.size()), "vehicle");
   if (const std::vector<Prefab>* levels = Rules().Levels(*this)) {
     if (levels->empty()) {
       Debug::LogWarning("GameManager: the scene lists no levels for mode " + std::to_string(currentMode) +
                         "; using free ride (0)");
       currentMode = RaceModeNumber(RaceMode::FreeRide);
     } else {
-      currentLevel = Checked(currentLevel, static_cast<int>(levels->size()), "level");
+      currentLevel = CheckedIndex(currentLevel, static_cast<int>(levels->size()), "level");
     }
   }
 

@@ -44,8 +44,8 @@ void LevelSelection::CheckUnlockLevels() {
     if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
   }
   // A second pop-in would fight the first over the buttons' scale.
-  if (pop_) StopCoroutine(pop_);
-  if (gameObject()->activeInHierarchy()) pop_ = StartCoroutine(PopIn());
+  if (popInRoutine_) StopCoroutine(popInRoutine_);
+  if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());
   AchievementRules::LevelScreenShown(count);
 }
 

@@ -56,7 +56,7 @@ WL_REGISTER(VehicleSelection) {
 }
 
 namespace {
-float At(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
+float RatingAt(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
 }  // namespace
 
 Vector3 VehicleSelection::VehiclePosition(int i) const {
@@ -68,13 +68,14 @@ Vector3 VehicleSelection::VehiclePosition(int i) const {
 void VehicleSelection::Awake() {
   vehiclesUnlocked.assign(prices.size(), false);
   pos = VehiclePosition(currentVehicle);
-  label_.reserve(32);
+  ratingLabel_.reserve(32);
 }
 
 void VehicleSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
   if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
-  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size())) SetActiveIfPresent(vehicles[currentVehicle], true);
+  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size()))
+    SetActiveIfPresent(vehicles[currentVehicle], true);
   for (size_t i = 0; i < vehiclesUnlocked.size(); ++i)
     vehiclesUnlocked[i] = db && db->GetVehicleUnlock(static_cast<int>(i)) != 0;
   if (!vehiclesUnlocked.empty()) vehiclesUnlocked[0] = true;
@@ -97,17 +98,18 @@ void VehicleSelection::OnDisable() {
 void VehicleSelection::Update() {
   Image* bars[3] = {raceFillBar.get(), brakeFillBar.get(), handlingFillBar.get()};
   Text* labels[3] = {raceText.get(), brakeText.get(), handlingText.get()};
-  const float ratings[3] = {At(race, currentVehicle), At(brake, currentVehicle), At(handling, currentVehicle)};
+  const float ratings[3] = {RatingAt(race, currentVehicle), RatingAt(brake, currentVehicle),
+                            RatingAt(handling, currentVehicle)};
   for (int k = 0; k < 3; ++k) {
     if (!bars[k]) continue;
     bars[k]->fillAmount = Mathf::Lerp(bars[k]->fillAmount, ratings[k], 0.05f);
     if (labels[k]) {
       // Rewritten only when the shown number changes, so steady frames build no strings.
-      char buf[24];
-      std::snprintf(buf, sizeof buf, "%d", Mathf::RoundToInt(bars[k]->fillAmount * 100.0f));
-      label_.assign(buf);
-      label_ += percentage;
-      if (labels[k]->text != label_) labels[k]->text = label_;
+      char number[24];
+      std::snprintf(number, sizeof number, "%d", Mathf::RoundToInt(bars[k]->fillAmount * 100.0f));
+      ratingLabel_.assign(number);
+      ratingLabel_ += percentage;
+      if (labels[k]->text != ratingLabel_) labels[k]->text = ratingLabel_;
     }
   }
   targetPos = VehiclePosition(currentVehicle) + tempVector;
@@ -205,15 +207,15 @@ void VehicleSelection::Continue() {
 
 Routine VehicleSelection::LoadGame() {
   co_await NextFrame{};
-  load_ = SceneManager::LoadSceneAsync("game");
-  if (!load_) co_return;
-  while (!load_->isDone() && !load_->failed()) {
-    const float p = load_->progress();
+  gameLoad_ = SceneManager::LoadSceneAsync("game");
+  if (!gameLoad_) co_return;
+  while (!gameLoad_->isDone() && !gameLoad_->failed()) {
+    const float p = gameLoad_->progress();
     if (Text* t = progressText.get()) t->SetText(std::to_string(static_cast<int>(p * 100.0f)) + "%");
     if (Slider* s = loadingSlider.get()) s->SetValueWithoutNotify(p);
     co_await NextFrame{};
   }
-  if (load_->failed()) {
+  if (gameLoad_->failed()) {
     Debug::LogError("showroom: the race scene could not be loaded");
     SetActiveIfPresent(loadingPanel, false);
   }
