@@ -94,7 +94,7 @@ void AIVehicle::OnTriggerEnter(Collider* other) {
   GameObject* go = other->gameObject();
   if (go->CompareTag(EndPoint)) {
     SetEnabled(false);
-    if (GameManager* gm = GameManager::instance.get()) gm->finishCounter += 1;
+    if (GameManager* gm = GameManager::instance.get()) gm->OpponentFinished();
   } else if (go->CompareTag(CPPosition)) {
     lastSavedPos = other->transform();
   }

@@ -43,7 +43,7 @@ void VehicleInfo::Start() {
   ShowLabel(textMesh.get(), false);
   RefreshDistance();
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->currentMode == 2) Invoke("EnableTextMesh", 5.0f);
+  if (gm && gm->Mode() == RaceMode::Racing) Invoke("EnableTextMesh", 5.0f);
 }
 
 void VehicleInfo::Update() { RefreshDistance(); }

@@ -1,5 +1,6 @@
 #include "game/progress/AchievementsManager.h"
 
+#include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
@@ -23,28 +24,25 @@ WL_REGISTER(AchievementsManager) {
 }
 
 namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
 // Entry numbers without keys (entry 0) read as locked and unclaimed.
-int Read(std::string_view key) { return key.empty() ? 0 : Prefs::GetInt(key); }
+int ReadFlag(std::string_view key) { return key.empty() ? 0 : Prefs::GetInt(key); }
 }  // namespace
 
 void AchievementsManager::OnEnable() {
   for (size_t i = 0; i < achievements.size(); ++i) {
     const int n = static_cast<int>(i);
     Achievements& a = achievements[i];
-    if (Read(PrefKeys::AchievementClaimed(n)) != 0) {
-      SetActive(a.claimedImage, true);
-      SetActive(a.claimButton, false);
+    if (ReadFlag(PrefKeys::AchievementClaimed(n)) != 0) {
+      SetActiveIfPresent(a.claimedImage, true);
+      SetActiveIfPresent(a.claimButton, false);
     } else {
-      SetActive(a.claimedImage, false);
-      const bool available = Read(PrefKeys::AchievementAvailable(n)) == 1;
-      SetActive(a.claimButton, available);
+      SetActiveIfPresent(a.claimedImage, false);
+      const bool available = ReadFlag(PrefKeys::AchievementAvailable(n)) == 1;
+      SetActiveIfPresent(a.claimButton, available);
       if (available) canNotify = true;
     }
   }
-  SetActive(notification, canNotify);
+  SetActiveIfPresent(notification, canNotify);
   canNotify = false;
 }
 
@@ -58,10 +56,10 @@ void AchievementsManager::ClaimAchievement(int i) {
   Prefs::SetInt(PrefKeys::AchievementClaimed(i), 1);
   Prefs::SetInt(PrefKeys::AchievementAvailable(i), 0);
   Achievements& a = achievements[i];
-  SetActive(a.claimButton, false);
-  SetActive(a.claimedImage, true);
+  SetActiveIfPresent(a.claimButton, false);
+  SetActiveIfPresent(a.claimedImage, true);
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->AddCoins(a.reward);
-  SetActive(notification, false);
+  SetActiveIfPresent(notification, false);
   if (auto* menu = FindObjectOfType<MainMenu>(true)) menu->RefreshCoins();
 }
 

@@ -43,6 +43,10 @@ WL_REGISTER(CarController) {
 
 namespace {
 
+constexpr int kGiftValue = 500;
+// Straight up, with the platform's default force mode.
+constexpr float kBallKick = 500.0f;
+
 void PlayClip(const Ref<AudioClip>& clip) {
   if (auto* sm = SoundManager::instance.get()) sm->PlayOneShotClip(clip.get());
 }
@@ -58,7 +62,7 @@ void PlayRandom(const std::vector<Ref<AudioClip>>& clips) {
 void CarController::Start() {
   vehoicleController = GetComponent<VehiclePhysicsController>();
   GameManager* gm = GameManager::instance.get();
-  const bool freeRide = !gm || gm->currentMode == 0;
+  const bool freeRide = !gm || gm->Mode() == RaceMode::FreeRide;
   if (!freeRide && gm->levelInfo && gm->levelInfo->waypoints)
     currentWaypoint = gm->levelInfo->waypoints->GetChild(waypointCounter);
   else if (freeRide && arrow)
@@ -79,13 +83,14 @@ void CarController::Start() {
 void CarController::Update() {
   if (arrow && currentWaypoint) arrow->LookAt(currentWaypoint.get());
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->currentMode != 0 && DeveloperKeysEnabled() && Input::GetKeyDown(KeyCode::P) && gm->levelInfo && gm->levelInfo->waypoints) {
-    Transform* wps = gm->levelInfo->waypoints.get();
-    if (wps->childCount() > 0) {
-      if (tempCounter >= wps->childCount()) tempCounter = 0;
-      Transform* target = wps->GetChild(tempCounter);
+  if (gm && gm->Mode() != RaceMode::FreeRide && DeveloperKeysEnabled() && Input::GetKeyDown(KeyCode::P) &&
+      gm->levelInfo && gm->levelInfo->waypoints) {
+    Transform* checkpoints = gm->levelInfo->waypoints.get();
+    if (checkpoints->childCount() > 0) {
+      if (tempCounter >= checkpoints->childCount()) tempCounter = 0;
+      Transform* target = checkpoints->GetChild(tempCounter);
       transform()->SetPositionAndRotation(target->position(), target->rotation());
-      tempCounter = tempCounter + 1 >= wps->childCount() ? 0 : tempCounter + 1;
+      tempCounter = tempCounter + 1 >= checkpoints->childCount() ? 0 : tempCounter + 1;
     }
   }
   if (propsTrigger) {
@@ -101,7 +106,7 @@ void CarController::OnTriggerEnter(Collider* other) {
   SoundManager* sm = SoundManager::instance.get();
   if (go->CompareTag(Waypoint)) {
     go->SetActive(false);
-    if (gm) gm->checkPointCounter += 1;
+    if (gm) gm->CheckpointTaken();
     if (checkPointPS) checkPointPS->Play();
     waypointCounter += 1;
     auto* link = go->GetComponent<WaypointScript>();
@@ -121,22 +126,13 @@ void CarController::OnTriggerEnter(Collider* other) {
     if (gm) gm->CoinPick();
   } else if (go->CompareTag(EndPoint)) {
     if (!gm) return;
-    if (gm->currentMode == 2) {
-      if (arrow) arrow->gameObject()->SetActive(false);
-      gm->finishCounter += 1;
-      gm->MissionComplete();
-    } else if (gm->IsAllCheckpointsCaptured()) {
-      gm->MissionComplete();
-    } else {
-      gm->WarnUser();
-    }
+    // In a race the finish ends the ride whoever won; elsewhere it may only warn of a missing checkpoint.
+    if (gm->Mode() == RaceMode::Racing && arrow) arrow->gameObject()->SetActive(false);
+    gm->PlayerReachedFinish();
   } else if (go->CompareTag(Gift)) {
     go->SetActive(false);
-    if (auto* db = DatabaseManager::instance.get()) {
-      db->AddCoins(500);
-      if (gm && gm->coinsTextGameplay) gm->coinsTextGameplay->SetText(std::to_string(db->GetCoins()));
-    }
-    if (gm && gm->coinPSGift) gm->coinPSGift->Play();
+    if (auto* db = DatabaseManager::instance.get()) db->AddCoins(kGiftValue);
+    if (gm) gm->PickupPaid(RacePickup::Gift, kGiftValue);
     if (sm) PlayClip(sm->coinPickClip);
   } else if (go->CompareTag(Props)) {
     MeshFracture::Shatter(go);
@@ -145,7 +141,7 @@ void CarController::OnTriggerEnter(Collider* other) {
     if (coinPS) coinPS->Play();
     if (sm) PlayClip(sm->coinPickClip2);
   } else if (go->CompareTag(Ball)) {
-    if (auto* rb = other->attachedRigidbody()) rb->AddForce(Vector3(0.0f, 500.0f, 0.0f));
+    if (auto* rb = other->attachedRigidbody()) rb->AddForce(Vector3(0.0f, kBallKick, 0.0f));
     if (gm) gm->FootballHit();
     if (sm) PlayClip(sm->coinPickClip);
   }

@@ -1,10 +1,17 @@
 // The race controller of the game scene: set-up from the stored selections, the countdown, the
 // race timer, the outcome and its rewards, the pickups' payments and the in-race menu.
+// Its fields and operations are what scenes, scripts and traces see; behind them each mode's rules
+// live in their own unit (RaceModeRules), and what happens in the race goes out as RaceEvents.
+// The members are defined by topic: GameManager.cpp (set-up, per frame), GameManagerCountdown.cpp,
+// GameManagerCourse.cpp (pickups and course events), GameManagerOutcome.cpp, GameManagerMenu.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "game/race/RaceEvents.h"
+#include "game/race/RaceHud.h"
+#include "game/race/RaceMode.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
@@ -20,6 +27,7 @@ class VehicleStandardInput;
 class VehicleCameraController;
 class VehicleCamera;
 class PositionManager;
+class RaceModeRules;
 
 class GameManager : public Behaviour {
   WL_COMPONENT(GameManager, Behaviour)
@@ -139,19 +147,41 @@ class GameManager : public Behaviour {
   void NextLevel();
   void Heiyaaaa();
 
+  // For the course's components: what they may ask and report instead of touching the fields.
+  RaceMode Mode() const { return RaceModeFromNumber(currentMode); }
+  RaceEvents& events() { return events_; }
+  // The player's vehicle took the next checkpoint.
+  void CheckpointTaken();
+  // An opponent's vehicle reached the finish.
+  void OpponentFinished();
+  // The player's vehicle entered the finish.
+  void PlayerReachedFinish();
+  // A pickup paid coins into the store (gifts and chests pay for themselves).
+  void PickupPaid(RacePickup pickup, int coins);
+
  private:
+  friend class FreeRideMode;
+  friend class CheckpointMode;
+  friend class RacingMode;
+  friend class RaceHud;
+
+  const RaceModeRules& Rules() const;
+  // Set-up steps the modes compose.
+  void SpawnLevel(const Prefab& level);
+  void ShowTimerBox(bool show);
+  void RemoveStandings();
+  void StartRaceTimer();
+  void Aim();
+  // Outcome.
   Routine CountUp(int value, Text* label);
   void ShowBalance(Text* label) const;
-  void SpawnOpponents();
-  void ReleaseOpponents();
-  void RemoveStandings();
-  void Aim();
+  void ShowEndModel(bool cheering);
   void EnableCameras(bool controller, bool follower);
   void MoveCameras(const Ref<Transform>& pose);
   void CamerasLookAt(Transform* target);
-  // Pop-up slots hidden by the delayed calls, oldest first.
-  std::vector<int> coinAnimQueue_;
-  std::vector<int> tenCoinAnimQueue_;
+
+  RaceEvents events_;
+  RaceHud hud_{*this};
   std::vector<Ref<GameObject>> cycleLevels_;
 };
 

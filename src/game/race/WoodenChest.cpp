@@ -18,6 +18,10 @@ WL_REGISTER(WoodenChest) {
   r.Method("DisbaleMe", &WoodenChest::DisbaleMe);
 }
 
+namespace {
+constexpr int kChestValue = 100;
+}  // namespace
+
 void WoodenChest::Update() {
   if (banner) banner->Rotate(Vector3(0.0f, 20.0f * Time::deltaTime(), 0.0f), Space::Self);
 }
@@ -28,9 +32,8 @@ void WoodenChest::OnTriggerEnter(Collider* other) {
   if (auto* own = GetComponent<Collider>()) own->SetEnabled(false);
   if (coinsPS) coinsPS->Play();
   if (auto* db = DatabaseManager::instance.get()) {
-    db->AddCoins(100);
-    if (auto* gm = GameManager::instance.get())
-      if (gm->coinsTextGameplay) gm->coinsTextGameplay->SetText(std::to_string(db->GetCoins()));
+    db->AddCoins(kChestValue);
+    if (auto* gm = GameManager::instance.get()) gm->PickupPaid(RacePickup::Chest, kChestValue);
   }
   if (chestAnimator) chestAnimator->SetEnabled(true);
   Invoke("DisbaleMe", 3.0f);

@@ -1,10 +1,11 @@
 #include "game/ui/LevelSelection.h"
 
+#include "game/Activation.h"
+#include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/progress/PrefKeys.h"
+#include "game/race/RaceMode.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
-#include "platform/prefs/Prefs.h"
 
 namespace wl {
 
@@ -20,20 +21,10 @@ WL_REGISTER(LevelSelection) {
   r.Method("CheckUnlockLevels", &LevelSelection::CheckUnlockLevels);
 }
 
-namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
-// Raises an achievement's flag unless its reward was already taken.
-void RaiseAchievement(int n) {
-  if (Prefs::GetInt(PrefKeys::AchievementClaimed(n)) == 0) Prefs::SetInt(PrefKeys::AchievementAvailable(n), 1);
-}
-}  // namespace
-
 void LevelSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
-  const int mode = db ? db->GetCurrentMode() : 0;
-  if (Image* img = modeImage.get()) img->sprite = mode == 1 ? careerModeSprite : racingModeSprite;
+  const RaceMode mode = RaceModeFromNumber(db ? db->GetCurrentMode() : 0);
+  if (Image* img = modeImage.get()) img->sprite = mode == RaceMode::Checkpoints ? careerModeSprite : racingModeSprite;
   CheckUnlockLevels();
 }
 
@@ -43,7 +34,8 @@ void LevelSelection::CheckUnlockLevels() {
     Debug::LogWarning("level screen: no progress store");
     return;
   }
-  const int count = db->GetCurrentMode() == 1 ? db->GetWaypointsLevelsUnlocked() : db->GetRacingLevelsUnlocked();
+  const int count = RaceModeFromNumber(db->GetCurrentMode()) == RaceMode::Checkpoints ? db->GetWaypointsLevelsUnlocked()
+                                                                                      : db->GetRacingLevelsUnlocked();
   for (size_t i = 0; i < levelButtons.size(); ++i) {
     Button* b = levelButtons[i].get();
     if (!b) continue;
@@ -52,12 +44,9 @@ void LevelSelection::CheckUnlockLevels() {
     if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
   }
   // A second pop-in would fight the first over the buttons' scale.
-  if (pop_) StopCoroutine(pop_);
-  if (gameObject()->activeInHierarchy()) pop_ = StartCoroutine(PopIn());
-  if (count >= 4) {
-    RaiseAchievement(4);
-    if (count >= 14) RaiseAchievement(6);
-  }
+  if (popInRoutine_) StopCoroutine(popInRoutine_);
+  if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());
+  AchievementRules::LevelScreenShown(count);
 }
 
 Routine LevelSelection::PopIn() {
@@ -79,12 +68,12 @@ Routine LevelSelection::PopIn() {
 void LevelSelection::SelectLevel(int i) {
   gameObject()->SetActive(false);
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentLevel(i);
-  SetActive(vehicleSelectionPanel, true);
+  SetActiveIfPresent(vehicleSelectionPanel, true);
   PlayClick();
 }
 
 void LevelSelection::Back() {
-  SetActive(modeSelectionPanel, true);
+  SetActiveIfPresent(modeSelectionPanel, true);
   gameObject()->SetActive(false);
   PlayClick();
 }

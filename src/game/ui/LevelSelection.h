@@ -32,7 +32,7 @@ class LevelSelection : public Behaviour {
 
  private:
   Routine PopIn();
-  Coroutine pop_;
+  Coroutine popInRoutine_;
 };
 
 }  // namespace wl

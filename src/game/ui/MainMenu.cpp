@@ -1,6 +1,7 @@
 #include "game/ui/MainMenu.h"
 
 #include "game/audio/SoundManager.h"
+#include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/LevelSelection.h"
@@ -44,9 +45,6 @@ WL_REGISTER(MainMenu) {
 }
 
 namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
 // The highest vehicle index the daily prizes know of (vehicles 0..22).
 constexpr int kLastVehicle = 22;
 }  // namespace
@@ -59,8 +57,8 @@ void MainMenu::Start() {
   Time::SetTargetFrameRate(60);
   Time::SetTimeScale(1.0f);  // a race left paused must not carry its pause into the menu
   const bool accepted = Prefs::HasKey(PrefKeys::PrivacyPolicy);
-  SetActive(policyPanel, !accepted);
-  SetActive(dailyRewardObj, accepted);
+  SetActiveIfPresent(policyPanel, !accepted);
+  SetActiveIfPresent(dailyRewardObj, accepted);
   if (!Prefs::HasKey(PrefKeys::Controls)) Prefs::SetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
   if (!Prefs::HasKey(PrefKeys::Sound)) Prefs::SetFloat(PrefKeys::Sound, PrefKeys::SoundDefault);
   RefreshCoins();
@@ -86,9 +84,9 @@ void MainMenu::RefreshCoins() {
 void MainMenu::PrivacyPolicy() { Application::OpenURL(privacyPolicyURL); }
 
 void MainMenu::AcceptPolicy() {
-  SetActive(policyPanel, false);
+  SetActiveIfPresent(policyPanel, false);
   Prefs::SetInt(PrefKeys::PrivacyPolicy, 1);
-  SetActive(dailyRewardObj, true);
+  SetActiveIfPresent(dailyRewardObj, true);
 }
 
 void MainMenu::DeclinePolicy() { Application::Quit(); }
@@ -128,42 +126,42 @@ void MainMenu::OnClaimPrizeDailyRewards(int day) {
 }
 
 void MainMenu::Play() {
-  SetActive(modePanel, true);
-  SetActive(mainPanel, false);
+  SetActiveIfPresent(modePanel, true);
+  SetActiveIfPresent(mainPanel, false);
   PlayClick();
 }
 
 void MainMenu::OpenBikesPanel() {
-  SetActive(modePanel, false);
-  SetActive(vehicleSelectionPanel, true);
+  SetActiveIfPresent(modePanel, false);
+  SetActiveIfPresent(vehicleSelectionPanel, true);
   PlayClick();
 }
 
 void MainMenu::SelectMode(int i) {
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(i);
-  SetActive(vehicleSelectionPanel, true);
-  SetActive(modePanel, false);
+  SetActiveIfPresent(vehicleSelectionPanel, true);
+  SetActiveIfPresent(modePanel, false);
   PlayClick();
 }
 
 void MainMenu::BackFromModeSelection() {
-  SetActive(modePanel, false);
-  SetActive(mainPanel, true);
+  SetActiveIfPresent(modePanel, false);
+  SetActiveIfPresent(mainPanel, true);
   PlayClick();
 }
 
 void MainMenu::OpenStore() {
-  SetActive(storePanel, true);
+  SetActiveIfPresent(storePanel, true);
   PlayClick();
 }
 
 void MainMenu::OpenSettings() {
-  SetActive(settingsPanel, true);
+  SetActiveIfPresent(settingsPanel, true);
   PlayClick();
 }
 
 void MainMenu::CloseSettings() {
-  SetActive(settingsPanel, false);
+  SetActiveIfPresent(settingsPanel, false);
   PlayClick();
 }
 
@@ -182,13 +180,13 @@ void MainMenu::MoreGame() {
   Application::OpenURL(db->moreGamesURL);
 }
 
-void MainMenu::Quit() { SetActive(quitPanel, true); }
+void MainMenu::Quit() { SetActiveIfPresent(quitPanel, true); }
 
 void MainMenu::QuitYes() {
   PlayClick();
   Application::Quit();
 }
 
-void MainMenu::QuitNo() { SetActive(quitPanel, false); }
+void MainMenu::QuitNo() { SetActiveIfPresent(quitPanel, false); }
 
 }  // namespace wl

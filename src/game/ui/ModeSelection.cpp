@@ -1,6 +1,8 @@
 #include "game/ui/ModeSelection.h"
 
+#include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/race/RaceMode.h"
 #include "game/ui/MainMenu.h"
 
 namespace wl {
@@ -20,15 +22,9 @@ WL_REGISTER(ModeSelection) {
   r.Method("Back", &ModeSelection::Back);
 }
 
-namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
-}  // namespace
-
 void ModeSelection::OnClickFreeMode() {
-  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(0);
-  SetActive(vehicleSelection, true);
+  if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(RaceModeNumber(RaceMode::FreeRide));
+  SetActiveIfPresent(vehicleSelection, true);
   gameObject()->SetActive(false);
   PlayClick();
 }
@@ -37,21 +33,22 @@ void ModeSelection::SelectMode(int i) {
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(i);
   gameObject()->SetActive(false);
   PlayClick();
-  SetActive(i != 0 ? levelSelection : vehicleSelection, true);
+  // Free ride needs no level: straight to the showroom.
+  SetActiveIfPresent(RaceModeFromNumber(i) != RaceMode::FreeRide ? levelSelection : vehicleSelection, true);
 }
 
 void ModeSelection::SelectLevel(int i) {
   if (DatabaseManager* db = DatabaseManager::instance.get()) {
-    db->SetCurrentMode(1);
+    db->SetCurrentMode(RaceModeNumber(RaceMode::Checkpoints));
     db->SetCurrentLevel(i);
   }
-  SetActive(vehicleSelection, true);
+  SetActiveIfPresent(vehicleSelection, true);
   gameObject()->SetActive(false);
   PlayClick();
 }
 
 void ModeSelection::Back() {
-  SetActive(mainPanel, true);
+  SetActiveIfPresent(mainPanel, true);
   gameObject()->SetActive(false);
   PlayClick();
 }

@@ -1,5 +1,6 @@
 #include "game/ui/Store.h"
 
+#include "game/Activation.h"
 #include "game/ads/RewardedAdsController.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
@@ -100,11 +101,11 @@ void Store::RewardUser() {
 }
 
 void Store::OpenStore() {
-  if (GameObject* p = storePanel.get()) p->SetActive(true);
+  SetActiveIfPresent(storePanel, true);
 }
 
 void Store::CloseStore() {
-  if (GameObject* p = storePanel.get()) p->SetActive(false);
+  SetActiveIfPresent(storePanel, false);
 }
 
 }  // namespace wl

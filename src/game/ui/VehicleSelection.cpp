@@ -1,15 +1,15 @@
 #include "game/ui/VehicleSelection.h"
 
+#include "game/Activation.h"
+#include "game/progress/AchievementRules.h"
 #include <cmath>
 #include <cstdio>
 
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
-#include "platform/prefs/Prefs.h"
 
 namespace wl {
 
@@ -56,10 +56,7 @@ WL_REGISTER(VehicleSelection) {
 }
 
 namespace {
-void SetActive(const Ref<GameObject>& go, bool on) {
-  if (GameObject* g = go.get()) g->SetActive(on);
-}
-float At(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
+float RatingAt(const std::vector<float>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0f; }
 }  // namespace
 
 Vector3 VehicleSelection::VehiclePosition(int i) const {
@@ -71,23 +68,24 @@ Vector3 VehicleSelection::VehiclePosition(int i) const {
 void VehicleSelection::Awake() {
   vehiclesUnlocked.assign(prices.size(), false);
   pos = VehiclePosition(currentVehicle);
-  label_.reserve(32);
+  ratingLabel_.reserve(32);
 }
 
 void VehicleSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
   if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
-  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size())) SetActive(vehicles[currentVehicle], true);
+  if (currentVehicle >= 0 && currentVehicle < static_cast<int>(vehicles.size()))
+    SetActiveIfPresent(vehicles[currentVehicle], true);
   for (size_t i = 0; i < vehiclesUnlocked.size(); ++i)
     vehiclesUnlocked[i] = db && db->GetVehicleUnlock(static_cast<int>(i)) != 0;
   if (!vehiclesUnlocked.empty()) vehiclesUnlocked[0] = true;
   targetPos = VehiclePosition(currentVehicle) + tempVector;
-  SetActive(allVehiclesCamera, true);
-  SetActive(oneVehicleCamera, false);
+  SetActiveIfPresent(allVehiclesCamera, true);
+  SetActiveIfPresent(oneVehicleCamera, false);
 }
 
 void VehicleSelection::OnDisable() {
-  SetActive(allVehiclesCamera, false);
+  SetActiveIfPresent(allVehiclesCamera, false);
   const Vector3 at = VehiclePosition(currentVehicle);
   if (GameObject* one = oneVehicleCamera.get()) {
     one->transform()->SetRotation(Quaternion::identity());
@@ -100,17 +98,18 @@ void VehicleSelection::OnDisable() {
 void VehicleSelection::Update() {
   Image* bars[3] = {raceFillBar.get(), brakeFillBar.get(), handlingFillBar.get()};
   Text* labels[3] = {raceText.get(), brakeText.get(), handlingText.get()};
-  const float ratings[3] = {At(race, currentVehicle), At(brake, currentVehicle), At(handling, currentVehicle)};
+  const float ratings[3] = {RatingAt(race, currentVehicle), RatingAt(brake, currentVehicle),
+                            RatingAt(handling, currentVehicle)};
   for (int k = 0; k < 3; ++k) {
     if (!bars[k]) continue;
     bars[k]->fillAmount = Mathf::Lerp(bars[k]->fillAmount, ratings[k], 0.05f);
     if (labels[k]) {
       // Rewritten only when the shown number changes, so steady frames build no strings.
-      char buf[24];
-      std::snprintf(buf, sizeof buf, "%d", Mathf::RoundToInt(bars[k]->fillAmount * 100.0f));
-      label_.assign(buf);
-      label_ += percentage;
-      if (labels[k]->text != label_) labels[k]->text = label_;
+      char number[24];
+      std::snprintf(number, sizeof number, "%d", Mathf::RoundToInt(bars[k]->fillAmount * 100.0f));
+      ratingLabel_.assign(number);
+      ratingLabel_ += percentage;
+      if (labels[k]->text != ratingLabel_) labels[k]->text = ratingLabel_;
     }
   }
   targetPos = VehiclePosition(currentVehicle) + tempVector;
@@ -124,8 +123,8 @@ void VehicleSelection::Update() {
 
 void VehicleSelection::ShowButtonsFor(int i) {
   const bool owned = IsOwned(i) != 0;
-  SetActive(selectButton, owned);
-  SetActive(buyButton, !owned);
+  SetActiveIfPresent(selectButton, owned);
+  SetActiveIfPresent(buyButton, !owned);
   if (!owned)
     if (Text* t = priceText.get())
       t->SetText("Buy: " + std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
@@ -166,18 +165,17 @@ void VehicleSelection::BuyVehicle() {
   }
   const int price = prices[currentVehicle];
   if (db->GetCoins() < price) {
-    SetActive(notEnoughCashPanel, true);
+    SetActiveIfPresent(notEnoughCashPanel, true);
     return;
   }
   if (currentVehicle < static_cast<int>(vehiclesUnlocked.size())) vehiclesUnlocked[currentVehicle] = true;
   db->SetVehicleUnlock(currentVehicle);
   db->SubtractCoins(price);
   if (Text* t = coinsText.get()) t->SetText(std::to_string(db->GetCoins()));
-  SetActive(buyButton, false);
-  SetActive(selectButton, true);
+  SetActiveIfPresent(buyButton, false);
+  SetActiveIfPresent(selectButton, true);
   if (SoundManager* s = SoundManager::instance.get()) s->PlayOneShotClip(s->purchaseClip);
-  if (currentVehicle == 4 && Prefs::GetInt(PrefKeys::AchievementClaimed(2)) == 0)
-    Prefs::SetInt(PrefKeys::AchievementAvailable(2), 1);
+  AchievementRules::VehicleBought(currentVehicle);
   if (ParticleSystem* ps = psBuyVehicle.get()) {
     ps->transform()->SetPosition(VehiclePosition(currentVehicle));
     ps->Play();
@@ -189,37 +187,37 @@ void VehicleSelection::MarkAllOwned() {
 }
 
 void VehicleSelection::OpenStore() {
-  SetActive(storePanel, true);
+  SetActiveIfPresent(storePanel, true);
   PlayClick();
 }
 
 void VehicleSelection::Back() {
   gameObject()->SetActive(false);
-  SetActive(modeSelectionPanel, true);
+  SetActiveIfPresent(modeSelectionPanel, true);
   PlayClick();
 }
 
-void VehicleSelection::CloseNotEnoughCashPanel() { SetActive(notEnoughCashPanel, false); }
+void VehicleSelection::CloseNotEnoughCashPanel() { SetActiveIfPresent(notEnoughCashPanel, false); }
 
 void VehicleSelection::Continue() {
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentVehicle(currentVehicle);
-  SetActive(loadingPanel, true);
+  SetActiveIfPresent(loadingPanel, true);
   StartCoroutine(LoadGame());
 }
 
 Routine VehicleSelection::LoadGame() {
   co_await NextFrame{};
-  load_ = SceneManager::LoadSceneAsync("game");
-  if (!load_) co_return;
-  while (!load_->isDone() && !load_->failed()) {
-    const float p = load_->progress();
+  gameLoad_ = SceneManager::LoadSceneAsync("game");
+  if (!gameLoad_) co_return;
+  while (!gameLoad_->isDone() && !gameLoad_->failed()) {
+    const float p = gameLoad_->progress();
     if (Text* t = progressText.get()) t->SetText(std::to_string(static_cast<int>(p * 100.0f)) + "%");
     if (Slider* s = loadingSlider.get()) s->SetValueWithoutNotify(p);
     co_await NextFrame{};
   }
-  if (load_->failed()) {
+  if (gameLoad_->failed()) {
     Debug::LogError("showroom: the race scene could not be loaded");
-    SetActive(loadingPanel, false);
+    SetActiveIfPresent(loadingPanel, false);
   }
 }
 

@@ -76,8 +76,8 @@ class VehicleSelection : public Behaviour {
   Vector3 VehiclePosition(int i) const;
   void ShowButtonsFor(int i);
   Routine LoadGame();
-  std::shared_ptr<AsyncOperation> load_;
-  std::string label_;
+  std::shared_ptr<AsyncOperation> gameLoad_;
+  std::string ratingLabel_;
 };
 
 }  // namespace wl

@@ -117,7 +117,7 @@ class AutopilotSystem final : public EngineSystem {
   Transform* PickTarget(GameManager& gm, const Vector3& pos, const Vector3& fwd) {
     LevelInfo* li = gm.levelInfo.get();
     if (!li) return nullptr;
-    if (gm.currentMode == 2) {
+    if (gm.Mode() == RaceMode::Racing) {
       Transform* group = li->checkPointsForPosition.get();
       const int n = group ? group->childCount() : 0;
       while (positionIndex_ < n) {
@@ -151,7 +151,7 @@ class AutopilotSystem final : public EngineSystem {
 
     Transform* goal = PickTarget(gm, pos, fwd);
     if (goal != progressTarget_) {
-      if (progressTarget_ && gm.currentMode != 2) ++stats.targetsReached;
+      if (progressTarget_ && gm.Mode() != RaceMode::Racing) ++stats.targetsReached;
       progressTarget_ = goal;
       bestDistance_ = 1e30f;
       noGainFor_ = 0.0f;

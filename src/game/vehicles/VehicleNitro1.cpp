@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/Activation.h"
 #include "game/race/GameManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -74,8 +75,8 @@ void VehicleNitro1::Push(int forceMode) {
 }
 
 void VehicleNitro1::ShowBurners(bool on) {
-  if (GameObject* a = Car1AfterBurner1.get()) a->SetActive(on);
-  if (GameObject* b = Car1AfterBurner2.get()) b->SetActive(on);
+  SetActiveIfPresent(Car1AfterBurner1, on);
+  SetActiveIfPresent(Car1AfterBurner2, on);
 }
 
 void VehicleNitro1::FixedUpdate() {
@@ -146,7 +147,7 @@ void VehicleNitro1::NitroButtonClickedUp1() {
 }
 
 void VehicleNitro1::Reactive() {
-  if (GameObject* r = reactivenitro.get()) r->SetActive(true);
+  SetActiveIfPresent(reactivenitro, true);
 }
 
 }  // namespace wl

@@ -1,0 +1,57 @@
+// The countdown "3", "2", "1", "Go" and the race timer with its time-out.
+#include "game/race/GameManager.h"
+
+#include <cstdio>
+
+#include "game/Activation.h"
+#include "game/race/RaceModeRules.h"
+#include "game/race/RaceSceneUtil.h"
+#include "platform/render/Animator.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+Routine GameManager::CountTextAnim() {
+  Animator* anim = countText ? countText->GetComponent<Animator>() : nullptr;
+  static const char* const kSteps[] = {"3", "2", "1"};
+  for (const char* step : kSteps) {
+    if (countText) countText->SetText(step);
+    if (anim) anim->Restart();
+    race_scene::PlayClip(&SoundManager::bipClip);
+    co_await waitOneSecond;
+  }
+  race_scene::PlayClip(&SoundManager::beepClip);
+  co_await WaitForSeconds(0.25f);
+  if (countText) countText->SetText("Go");
+  if (anim) anim->Restart();
+  SetActiveIfPresent(gameplayPanel, true);
+  co_await waitOneSecond;
+  if (countText) countText->gameObject()->SetActive(false);
+  Rules().StartRace(*this);
+}
+
+void GameManager::StartRaceTimer() { timerCoroutine = StartCoroutine(TimerCoroutine()); }
+
+Routine GameManager::TimerCoroutine() {
+  co_await NextFrame{};
+  char label[32];
+  // The first label shows the seconds without a leading zero, every later one with it.
+  std::snprintf(label, sizeof label, "%d%s%d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
+  if (timerText) timerText->SetText(label);
+  co_await waitOneSecond;
+  while (timeLeft >= 1) {
+    std::snprintf(label, sizeof label, "%d%s%02d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
+    if (timerText) timerText->SetText(label);
+    co_await waitOneSecond;
+    timeLeft -= 1;
+  }
+  if (!isTimeAdded) {
+    SetActiveIfPresent(addTimePanel, true);
+    SetActiveIfPresent(gameplayPanel, false);
+    EnableCameras(false, false);
+  } else if (!isGameOver) {
+    MissionFail();
+  }
+}
+
+}  // namespace wl

@@ -1,0 +1,223 @@
+// The race's end: completion and failure with their panels and count-ups, the unlock, the level
+// reward, play time and earnings, and the two rewarded-video offers (double reward, extra time).
+#include "game/race/GameManager.h"
+
+#include <cstdio>
+
+#include "game/Activation.h"
+#include "game/ads/RewardedAdsController.h"
+#include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/race/LevelInfo.h"
+#include "game/race/RaceModeRules.h"
+#include "game/race/RaceSceneUtil.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+namespace {
+
+// The last level index a completion can open.
+constexpr int kLastLevel = 19;
+// Animator values of the display model: a random cheer from 1 to 3 on completion, 5 on failure.
+constexpr int kFirstCheer = 1;
+constexpr int kCheersEnd = 4;
+constexpr int kSadPose = 5;
+constexpr int kExtraSeconds = 60;
+constexpr float kEndFieldOfView = 60.0f;
+// Count-ups longer than this many coins take this many steps.
+constexpr int kCountUpSteps = 50;
+
+enum RewardChoice : int { kDoubleReward = 0, kExtraTime = 1 };
+
+void ScaleMusic(float factor) {
+  if (auto* sm = SoundManager::instance.get())
+    if (sm->bgAudioSource) sm->bgAudioSource->volume *= factor;
+}
+
+void StopEffects() {
+  if (auto* sm = SoundManager::instance.get()) sm->StopOneShotClip();
+}
+
+}  // namespace
+
+void GameManager::MissionComplete() {
+  if (isGameOver) return;
+  const RaceModeRules& rules = Rules();
+  if (rules.LostBeforeFinish(*this)) {
+    MissionFail();
+    return;
+  }
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db) return;
+  isGameOver = true;
+  CalculateGameTime();
+  race_scene::PlayClip(&SoundManager::levelCompleteClip);
+  StopCoroutine(timerCoroutine);
+
+  // Replaying an older level unlocks nothing; the count never passes the last level.
+  int unlocked = rules.UnlockedLevels(*db);
+  if (unlocked < kLastLevel && currentLevel >= unlocked) {
+    rules.SetUnlockedLevels(*db, unlocked + 1);
+    unlocked += 1;
+  }
+  events_.finished.Notify({currentLevel, unlocked});
+
+  EnableCameras(false, false);
+  if (levelInfo) {
+    MoveCameras(levelInfo->cameraEndPos);
+    SetActiveIfPresent(levelInfo->fireWorks, true);
+  }
+  race_scene::PlayClip(&SoundManager::fireworkClip);
+  coinsEarned = db->GetCoins() - startCoins;
+  const int reward = levelInfo ? levelInfo->levelReward : 0;
+  db->AddCoins(reward);
+  levelReward = reward;
+  events_.rewardPaid.Notify({RaceReward::LevelReward, reward});
+  ScaleMusic(0.5f);
+  StartCoroutine(MissionCompleteCoroutine());
+}
+
+Routine GameManager::MissionCompleteCoroutine() {
+  co_await waitOneSecond;
+  co_await waitOneSecond;
+  SetActiveIfPresent(gameplayPanel, false);
+  SetActiveIfPresent(missionCompletePanel, true);
+  SetActiveIfPresent(vehicleObj, false);
+  if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
+  ShowEndModel(true);
+  ScaleMusic(2.0f);
+  co_await CountUp(coinsEarned, coinsEarnedText.get());
+  StopEffects();
+  co_await CountUp(levelReward, levelCompleteRewardText.get());
+  StopEffects();
+  const int total = DatabaseManager::instance ? DatabaseManager::instance->GetCoins() : 0;
+  co_await CountUp(total, coinsTextGameComplete.get());
+  levelEarning = coinsEarned + levelReward;
+  events_.earningsCounted.Notify({levelEarning});
+}
+
+// The display model at the level's end pose; its first child's animator plays a random cheer or
+// the sad pose. The cheer is drawn only once the model exists.
+void GameManager::ShowEndModel(bool cheering) {
+  if (!levelInfo || !levelInfo->vehicleEndPos || currentVehicle >= static_cast<int>(endVehiclesPrefabs.size())) return;
+  GameObject* model = Instantiate(endVehiclesPrefabs[static_cast<size_t>(currentVehicle)],
+                                  levelInfo->vehicleEndPos->position(), levelInfo->vehicleEndPos->rotation());
+  if (Transform* first = model->transform()->GetChild(0))
+    if (auto* anim = first->gameObject()->GetComponent<Animator>())
+      anim->SetInteger("value", cheering ? Random::Range(kFirstCheer, kCheersEnd) : kSadPose);
+}
+
+// Large values count in a fixed number of steps, so a count-up takes at most about a second; the
+// exact value shows last.
+Routine GameManager::CountUp(int value, Text* label) {
+  race_scene::PlayClip(&SoundManager::coinsCounting);
+  const int steps = value >= kCountUpSteps ? kCountUpSteps : value;
+  const int increment = value >= kCountUpSteps ? value / kCountUpSteps : 1;
+  int shown = 0;
+  char text[16];
+  for (int i = 0; i < steps; ++i) {
+    shown += increment;
+    std::snprintf(text, sizeof text, "%d", shown);
+    if (label) label->SetText(text);
+    co_await waitTemp;
+  }
+  std::snprintf(text, sizeof text, "%d", value);
+  if (label) label->SetText(text);
+}
+
+void GameManager::MissionFail() {
+  if (isGameOver) return;
+  const RaceModeRules& rules = Rules();
+  rules.ShowFailureNotice(*this);
+  CalculateGameTime();
+  ShowBalance(coinsTextGameover.get());
+  isGameOver = true;
+  events_.failed.Notify({currentLevel});
+  SetActiveIfPresent(gameplayPanel, false);
+  StopCoroutine(timerCoroutine);
+  if (rules.FailureShowsLevelEnd()) {
+    if (checkPointsText) {
+      // The tally counts the finish as one more gate.
+      const int total = (levelInfo ? race_scene::ChildCount(levelInfo->waypoints) : 0) + 1;
+      checkPointsText->SetText(std::to_string(checkPointCounter) + " / " + std::to_string(total));
+    }
+    EnableCameras(false, false);
+    if (levelInfo) MoveCameras(levelInfo->cameraEndPos);
+  }
+  StartCoroutine(MissionFailCoroutine());
+  DatabaseManager* db = DatabaseManager::instance.get();
+  coinsEarned = (db ? db->GetCoins() : 0) - startCoins;
+  events_.earningsCounted.Notify({coinsEarned});
+}
+
+Routine GameManager::MissionFailCoroutine() {
+  co_await waitOneSecond;
+  EnableCameras(false, false);
+  race_scene::PlayClip(&SoundManager::coinsCounting);
+  if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
+  SetActiveIfPresent(missionFailPanel, true);
+  if (Rules().FailureShowsLevelEnd() && levelInfo && levelInfo->vehicleEndPos &&
+      currentVehicle < static_cast<int>(endVehiclesPrefabs.size())) {
+    ShowEndModel(false);
+    SetActiveIfPresent(vehicleObj, false);
+  }
+}
+
+// Each second of the race scene counts once, however often this runs.
+void GameManager::CalculateGameTime() {
+  const int now = static_cast<int>(Time::time());
+  const int seconds = now - startTime;
+  startTime = now;
+  const int total = Prefs::GetInt(PrefKeys::GameTime) + seconds;
+  Prefs::SetInt(PrefKeys::GameTime, total);
+  events_.playTimeCounted.Notify({seconds, total});
+}
+
+void GameManager::WatchVideoToAddTime() {
+  currentReward = kExtraTime;
+  RewardedAdsController::Request();
+}
+
+void GameManager::NoThanks() {
+  SetActiveIfPresent(addTimePanel, false);
+  MissionFail();
+}
+
+void GameManager::DoubleReward() {
+  currentReward = kDoubleReward;
+  RewardedAdsController::Request();
+}
+
+// One call per watched video, for whichever offer asked for it.
+void GameManager::RewardUser() {
+  if (currentReward == kExtraTime) {
+    isTimeAdded = true;
+    SetActiveIfPresent(addTimePanel, false);
+    timeLeft = kExtraSeconds;
+    SetActiveIfPresent(gameplayPanel, true);
+    EnableCameras(false, true);
+    StartRaceTimer();
+    events_.rewardPaid.Notify({RaceReward::ExtraTime, 0});
+  } else if (currentReward == kDoubleReward) {
+    DatabaseManager* db = DatabaseManager::instance.get();
+    if (!db) return;
+    const int reward = levelInfo ? levelInfo->levelReward : 0;
+    db->AddCoins(coinsEarned);
+    db->AddCoins(reward);
+    race_scene::ShowNumber(coinsEarnedText, 2 * coinsEarned);
+    race_scene::ShowNumber(levelCompleteRewardText, 2 * reward);
+    ShowBalance(coinsTextGameComplete.get());
+    SetActiveIfPresent(doubleRewardButton, false);
+    Debug::Log("GameManager Rewarded");
+    events_.rewardPaid.Notify({RaceReward::DoubleReward, coinsEarned + reward});
+  }
+}
+
+}  // namespace wl
