@@ -23,7 +23,7 @@ class RuntimeTest : public EngineTest {
   template <class T>
   int CountLive() {
     std::vector<Component*> v;
-    FindObjectsOfType(T::StaticType(), v, true);
+    FindObjectsOfType(TypeOf<T>(), v, true);
     return static_cast<int>(v.size());
   }
 };

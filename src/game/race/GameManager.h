@@ -22,8 +22,8 @@ class VehicleCamera;
 class PositionManager;
 
 class GameManager : public Behaviour {
-  WL_COMPONENT(GameManager, Behaviour)
  public:
+  WL_COMPONENT(GameManager, Behaviour)
   Ref<GameObject> pausePanel;
   Ref<GameObject> gameplayPanel;
   Ref<GameObject> addTimePanel;

@@ -1,5 +1,7 @@
 #include "platform/core/Reflection.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/Application.h"
@@ -28,6 +30,13 @@ const char* FieldKindName(FieldKind k) {
     case FieldKind::Call: return "call";
   }
   return "?";
+}
+
+void detail::RefuseRegistration(const std::string& owner, const char* what, const std::string& name,
+                                 const std::string& detail) {
+  std::fprintf(stderr, "reflection: %s: %s '%s' %s\n", owner.c_str(), what, name.c_str(), detail.c_str());
+  std::fflush(stderr);
+  std::abort();
 }
 
 bool BoundCall::Invoke() const {

@@ -55,8 +55,8 @@ struct AnimatorLayer {
 };
 
 class Animator : public Behaviour {
-  WL_COMPONENT(Animator, Behaviour)
  public:
+  WL_COMPONENT(Animator, Behaviour)
   std::vector<AnimatorState> states;
   std::vector<AnimatorLayer> layers{AnimatorLayer{}};
   float speed = 1.0f;
@@ -135,8 +135,8 @@ class Animator : public Behaviour {
 // Builds a simple procedural humanoid (capsules on a bone hierarchy) under its object when it
 // has none, so a rider can be posed by an Animator's IK without any model file.
 class RiderRig : public Behaviour {
-  WL_COMPONENT(RiderRig, Behaviour)
  public:
+  WL_COMPONENT(RiderRig, Behaviour)
   Ref<Material> bodyMaterial;
   Ref<Material> skinMaterial;
   float scale = 1.0f;

@@ -8,8 +8,8 @@
 namespace wl {
 
 class DemoCounter : public Behaviour {
-  WL_COMPONENT(DemoCounter, Behaviour)
  public:
+  WL_COMPONENT(DemoCounter, Behaviour)
   int count = 3;
   float interval = 1.0f;
   Ref<GameObject> panel;
@@ -48,8 +48,8 @@ WL_REGISTER(DemoCounter) {
 }
 
 class DemoSpinner : public Behaviour {
-  WL_COMPONENT(DemoSpinner, Behaviour)
  public:
+  WL_COMPONENT(DemoSpinner, Behaviour)
   float degreesPerSecond = 90.0f;
   void Update() override { transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime(), 0)); }
 };
