@@ -39,12 +39,12 @@ class DemoCounter : public Behaviour {
 };
 
 WL_REGISTER(DemoCounter) {
-  r.Field("count", &DemoCounter::count);
-  r.Field("interval", &DemoCounter::interval);
-  r.Field("panel", &DemoCounter::panel);
-  r.Field("runs", &DemoCounter::runs);
-  r.Method("Reset", &DemoCounter::Reset);
-  r.Method("Finish", &DemoCounter::Finish);
+  WL_FIELD(count);
+  WL_FIELD(interval);
+  WL_FIELD(panel);
+  WL_FIELD(runs);
+  WL_METHOD(Reset);
+  WL_METHOD(Finish);
 }
 
 class DemoSpinner : public Behaviour {
@@ -54,6 +54,6 @@ class DemoSpinner : public Behaviour {
   void Update() override { transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime(), 0)); }
 };
 
-WL_REGISTER(DemoSpinner) { r.Field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
+WL_REGISTER(DemoSpinner) { WL_FIELD(degreesPerSecond); }
 
 }  // namespace wl

@@ -8,15 +8,15 @@
 namespace wl {
 
 WL_REGISTER(VehiclePhysicsController) {
-  r.Field("steerInput", &VehiclePhysicsController::steerInput);
-  r.Field("throttleInput", &VehiclePhysicsController::throttleInput);
-  r.Field("brakeInput", &VehiclePhysicsController::brakeInput);
-  r.Field("handbrakeInput", &VehiclePhysicsController::handbrakeInput);
-  r.Field("tuning", &VehiclePhysicsController::tuning);
-  r.Field("respawnTags", &VehiclePhysicsController::respawnTags);
-  r.Field("speed", &VehiclePhysicsController::speed);
-  r.Method("ResetVehicle", &VehiclePhysicsController::ResetVehicle);
-  r.Method("Respawn", &VehiclePhysicsController::Respawn);
+  WL_FIELD(steerInput);
+  WL_FIELD(throttleInput);
+  WL_FIELD(brakeInput);
+  WL_FIELD(handbrakeInput);
+  WL_FIELD(tuning);
+  WL_FIELD(respawnTags);
+  WL_FIELD(speed);
+  WL_METHOD(ResetVehicle);
+  WL_METHOD(Respawn);
 }
 
 namespace {
