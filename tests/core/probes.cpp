@@ -9,6 +9,7 @@ std::vector<std::string>& Calls() {
 
 void Probe::Update() {
   Calls().push_back(label + ".Update");
+  ++updates;
   if (spawnOnUpdate && spawn) {
     spawnOnUpdate = false;
     Instantiate(spawn);
@@ -22,6 +23,7 @@ WL_REGISTER(Probe) {
   WL_FIELD(peer);
   WL_FIELD(spawnOnUpdate);
   WL_FIELD(spawn);
+  WL_RUNTIME(updates);
   WL_METHOD(Bump);
   WL_METHOD(Add);
 }

@@ -14,12 +14,12 @@ WL_REGISTER(AIVehicle) {
   WL_FIELD(steerSpeed);
   WL_FIELD(nextNodeDistance);
   WL_FIELD(frontPoint);
-  WL_FIELD(currentNode);
+  WL_RUNTIME(currentNode);
   WL_FIELD(nextNode);
-  WL_FIELD(targetAngle);
-  WL_FIELD(goNextNode);
-  WL_FIELD(idleTimer);
-  WL_FIELD(lastSavedPos);
+  WL_RUNTIME(targetAngle);
+  WL_RUNTIME(goNextNode);
+  WL_RUNTIME(idleTimer);
+  WL_RUNTIME(lastSavedPos);
   WL_FIELD(EndPoint);
   WL_FIELD(CPPosition);
   WL_FIELD(vehicleControl);

@@ -20,7 +20,7 @@ WL_REGISTER_STRUCT(CarPos) {
 }
 
 WL_REGISTER(PositionManager) {
-  WL_FIELD(listOfCars);
+  WL_RUNTIME(listOfCars);
   WL_FIELD(rankString);
 }
 

@@ -9,13 +9,13 @@
 namespace wl {
 
 WL_REGISTER(VehicleInfo) {
-  WL_FIELD(totalCheckPoints);
-  WL_FIELD(lapNo);
-  WL_FIELD(triggerCount);
-  WL_FIELD(nextLapTrigger);
-  WL_FIELD(distanceToNextTrigger);
-  WL_FIELD(rank);
-  WL_FIELD(vehicleNo);
+  WL_RUNTIME(totalCheckPoints);
+  WL_RUNTIME(lapNo);
+  WL_RUNTIME(triggerCount);
+  WL_RUNTIME(nextLapTrigger);
+  WL_RUNTIME(distanceToNextTrigger);
+  WL_RUNTIME(rank);
+  WL_RUNTIME(vehicleNo);
   WL_FIELD(textMesh);
   WL_FIELD(isPlayerCar);
   WL_FIELD(CPPosition);

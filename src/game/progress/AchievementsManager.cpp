@@ -18,7 +18,7 @@ WL_REGISTER_STRUCT(Achievements) {
 WL_REGISTER(AchievementsManager) {
   WL_FIELD(achievements);
   WL_FIELD(notification);
-  WL_FIELD(canNotify);
+  WL_RUNTIME(canNotify);
   WL_METHOD(ClaimAchievement);
 }
 

@@ -62,7 +62,7 @@ void DatabaseManager::SetGenericString(const std::string& key, const std::string
 // Buttons and delayed calls reach the operations that take no argument or one integer; the
 // getters and the two-argument pass-throughs are for code.
 WL_REGISTER(DatabaseManager) {
-  WL_FIELD(coins);
+  WL_RUNTIME(coins);
   WL_FIELD(moreGamesURL);
   WL_FIELD(privacyPolicyURL);
   WL_FIELD(PlayerString);

@@ -21,14 +21,14 @@ namespace wl {
 
 WL_REGISTER(CarController) {
   WL_FIELD(arrow);
-  WL_FIELD(currentWaypoint);
-  WL_FIELD(waypointCounter);
+  WL_RUNTIME(currentWaypoint);
+  WL_RUNTIME(waypointCounter);
   WL_FIELD(checkPointPS);
   WL_FIELD(coinPS);
   WL_FIELD(propsTrigger);
-  WL_FIELD(propsTriggerScale);
-  WL_FIELD(vehoicleController);
-  WL_FIELD(tempCounter);
+  WL_RUNTIME(propsTriggerScale);
+  WL_RUNTIME(vehoicleController);
+  WL_RUNTIME(tempCounter);
   WL_FIELD(Waypoint);
   WL_FIELD(CPPosition);
   WL_FIELD(EndPoint);

@@ -15,7 +15,7 @@ WL_REGISTER(LevelInfo) {
   WL_FIELD(cameraEndPos);
   WL_FIELD(vehicleEndPos);
   WL_FIELD(checkPointsForPosition);
-  WL_FIELD(aiVehicles);
+  WL_RUNTIME(aiVehicles);
   WL_FIELD(aiPlayersPrefabs);
   WL_FIELD(aiPlayerPositions);
   WL_FIELD(aiPaths);

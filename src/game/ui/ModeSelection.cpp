@@ -11,7 +11,7 @@ WL_REGISTER(ModeSelection) {
   WL_FIELD(levelSelection);
   WL_FIELD(levelButtons);
   WL_FIELD(content);
-  WL_FIELD(isLevelOpen);
+  WL_RUNTIME(isLevelOpen);
   WL_FIELD(targetPos);
   WL_METHOD(OnClickFreeMode);
   WL_METHOD(OnClickLevelMode);

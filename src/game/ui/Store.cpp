@@ -15,9 +15,9 @@ WL_REGISTER(Store) {
   WL_FIELD(reward2Text);
   WL_FIELD(reward3Text);
   WL_FIELD(storePanel);
-  WL_FIELD(v2Count);
-  WL_FIELD(v3Count);
-  WL_FIELD(currentReward);
+  WL_RUNTIME(v2Count);
+  WL_RUNTIME(v3Count);
+  WL_RUNTIME(currentReward);
   WL_FIELD(v1Target);
   WL_FIELD(v2Target);
   WL_FIELD(v3Target);

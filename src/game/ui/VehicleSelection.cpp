@@ -40,9 +40,9 @@ WL_REGISTER(VehicleSelection) {
   WL_FIELD(cameraObj);
   WL_FIELD(lookAtPos);
   WL_FIELD(tempVector);
-  WL_FIELD(targetPos);
+  WL_RUNTIME(targetPos);
   WL_FIELD(vehicles);
-  WL_FIELD(pos);
+  WL_RUNTIME(pos);
   WL_FIELD(loadingPanel);
   WL_FIELD(loadingSlider);
   WL_FIELD(progressText);

@@ -19,8 +19,8 @@ WL_REGISTER(VehicleNitro1) {
   WL_FIELD(value);
   WL_FIELD(startLook);
   WL_FIELD(EndLook);
-  WL_FIELD(isNitro);
-  WL_FIELD(nitroresttime);
+  WL_RUNTIME(isNitro);
+  WL_RUNTIME(nitroresttime);
   WL_FIELD(key);
   WL_FIELD(Car1AfterBurner1);
   WL_FIELD(Car1AfterBurner2);

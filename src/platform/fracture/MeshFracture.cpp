@@ -11,10 +11,10 @@
 namespace wl {
 
 WL_REGISTER(FracturePiece) {
-  WL_FIELD(velocity);
-  WL_FIELD(spinAxis);
-  WL_FIELD(spinSpeed);
-  WL_FIELD(timeLeft);
+  WL_RUNTIME(velocity);
+  WL_RUNTIME(spinAxis);
+  WL_RUNTIME(spinSpeed);
+  WL_RUNTIME(timeLeft);
 }
 
 WL_REGISTER(MeshFracture) {

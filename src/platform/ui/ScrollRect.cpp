@@ -18,7 +18,7 @@ WL_REGISTER(ScrollRect) {
   WL_FIELD(inertia);
   WL_FIELD(decelerationRate);
   WL_FIELD(scrollSensitivity);
-  WL_FIELD(velocity);
+  WL_RUNTIME(velocity);
 }
 
 WL_REGISTER(ListView) {

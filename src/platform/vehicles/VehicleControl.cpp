@@ -13,9 +13,9 @@ WL_REGISTER_STRUCT(CarSetting) {
 }
 
 WL_REGISTER(VehicleAIInput) {
-  WL_FIELD(AIAccel);
-  WL_FIELD(AISteer);
-  WL_FIELD(AIBrake);
+  WL_RUNTIME(AIAccel);
+  WL_RUNTIME(AISteer);
+  WL_RUNTIME(AIBrake);
 }
 
 WL_REGISTER(VehicleControl) {
@@ -23,11 +23,11 @@ WL_REGISTER(VehicleControl) {
   WL_FIELD(controlMode);
   WL_FIELD(carSetting);
   WL_FIELD(tuning);
-  WL_FIELD(accelFwd);
-  WL_FIELD(accelBack);
-  WL_FIELD(steerAmount);
+  WL_RUNTIME(accelFwd);
+  WL_RUNTIME(accelBack);
+  WL_RUNTIME(steerAmount);
   WL_FIELD(myRigidbody);
-  WL_FIELD(speed);
+  WL_RUNTIME(speed);
 }
 
 namespace {

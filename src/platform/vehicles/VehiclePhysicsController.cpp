@@ -8,13 +8,13 @@
 namespace wl {
 
 WL_REGISTER(VehiclePhysicsController) {
-  WL_FIELD(steerInput);
-  WL_FIELD(throttleInput);
-  WL_FIELD(brakeInput);
-  WL_FIELD(handbrakeInput);
+  WL_RUNTIME(steerInput);
+  WL_RUNTIME(throttleInput);
+  WL_RUNTIME(brakeInput);
+  WL_RUNTIME(handbrakeInput);
   WL_FIELD(tuning);
   WL_FIELD(respawnTags);
-  WL_FIELD(speed);
+  WL_RUNTIME(speed);
   WL_METHOD(ResetVehicle);
   WL_METHOD(Respawn);
 }
