@@ -12,6 +12,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/runner/FieldJson.h"
 #include "platform/ui/Button.h"
 
 namespace wl {
@@ -155,6 +156,8 @@ json RefJson(Object* o) {
   return j;
 }
 
+}  // namespace
+
 json FieldJson(const FieldType* ft, void* addr) {
   switch (ft->kind) {
     case FieldKind::Int:
@@ -219,6 +222,8 @@ json FieldJson(const FieldType* ft, void* addr) {
   }
   return nullptr;
 }
+
+namespace {
 
 Component* FindLive(const std::string& typeName) {
   const TypeInfo* t = TypeRegistry::Find(typeName);
