@@ -1,4 +1,5 @@
-// Registration refuses a name given twice: on one type, or over a name its base type already has.
+// Registration refuses a name given twice: on one type, or over a name its base type already has,
+// and a type name taken by two classes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         Repeat{"OperationOverABaseOperation", [](TypeBuilder<Probe>& r) { r.Method("Bump", &Probe::Bump); },
                "Scratch: operation 'Bump' already registered on a base type"}),
     [](const ::testing::TestParamInfo<Repeat>& i) { return i.param.what; });
+
+TEST(RegistrationDeathTest, ATypeNameTakenByASecondClassAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TypeInfo twin("Probe", []() -> const TypeInfo* { return &TypeOf<Behaviour>(); }, nullptr);
+  EXPECT_DEATH(TypeRegistry::Add(twin), "Probe: type 'Probe' registered by two classes");
+}
 
 TEST(Registration, NewNamesAreAddedWithTheirKind) {
   TypeInfo scratch("Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);

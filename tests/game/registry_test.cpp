@@ -45,7 +45,8 @@ TEST_F(RegistryTest, EveryNameIsUnique) {
       for (const FieldInfo& f : t->ownFields())
         EXPECT_EQ(b->FindField(f.name), nullptr) << t->name() << "." << f.name << " repeats a field of " << b->name();
       for (const MethodInfo& m : t->methods_)
-        EXPECT_EQ(b->FindMethod(m.name), nullptr) << t->name() << "." << m.name << " repeats an operation of " << b->name();
+        EXPECT_EQ(b->FindMethod(m.name), nullptr)
+            << t->name() << "." << m.name << " repeats an operation of " << b->name();
     }
   }
   EXPECT_GT(structs.size(), 3u);
@@ -259,7 +260,8 @@ TEST_F(RegistryTest, EveryLoadableFieldRoundTripsThroughTheLoaderAndTheTraceWrit
   for (const TypeInfo* t : TypeRegistry::All()) {
     if (!t->instantiable()) continue;
     SCOPED_TRACE(t->name());
-    const std::string host = R"({"name": "Host", "active": false, "components": [{"type": ")" + t->name() + R"(", "fields": )";
+    const std::string host =
+        R"({"name": "Host", "active": false, "components": [{"type": ")" + t->name() + R"(", "fields": )";
     std::string error;
     ASSERT_TRUE(LoadScene(R"({"objects": [)" + host + "{}}]}]}", &error)) << error;
     Component* fresh = Host(*t);
@@ -280,7 +282,8 @@ TEST_F(RegistryTest, EveryLoadableFieldRoundTripsThroughTheLoaderAndTheTraceWrit
     Component* loaded = Host(*t);
     ASSERT_NE(loaded, nullptr);
     for (auto& [f, v] : expect) {
-      EXPECT_EQ(FieldJson(f->type, f->address(loaded)), v.out()) << t->name() << "." << f->name << " was set to " << v.in;
+      EXPECT_EQ(FieldJson(f->type, f->address(loaded)), v.out())
+          << t->name() << "." << f->name << " was set to " << v.in;
       ++checked;
     }
   }

@@ -179,7 +179,7 @@ namespace detail {
 // silently and dumps repeat a key. Registration runs in static initialisers, before any log or
 // test exists, so this prints the type and the name and aborts the program.
 [[noreturn]] void RefuseRegistration(const std::string& owner, const char* what, const std::string& name,
-                                     const std::string& detail);
+                                     const std::string& why);
 }  // namespace detail
 
 // ---- Field type deduction --------------------------------------------------------------------
