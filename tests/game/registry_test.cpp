@@ -163,7 +163,7 @@ class RoundTrip {
         if (want.IsA(TypeOf<Transform>())) return Ref("object", "object");
         for (const TypeInfo* t : TypeRegistry::All())
           if (t->instantiable() && t->IsA(want) && t != &TypeOf<Transform>()) return Ref(t->name(), t->name());
-        return fixed(RefNull());
+        return Value{nullptr, [] { return RefNull(); }};
       }
       case FieldKind::AssetRef: {
         // Assets the engine makes without a file; the other kinds round-trip empty.
