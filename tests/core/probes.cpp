@@ -9,6 +9,7 @@ std::vector<std::string>& Calls() {
 
 void Probe::Update() {
   Calls().push_back(label + ".Update");
+  ++updates;
   if (spawnOnUpdate && spawn) {
     spawnOnUpdate = false;
     Instantiate(spawn);
@@ -16,14 +17,15 @@ void Probe::Update() {
 }
 
 WL_REGISTER(Probe) {
-  r.Field("label", &Probe::label);
-  r.Field("value", &Probe::value);
-  r.Field("other", &Probe::other);
-  r.Field("peer", &Probe::peer);
-  r.Field("spawnOnUpdate", &Probe::spawnOnUpdate);
-  r.Field("spawn", &Probe::spawn);
-  r.Method("Bump", &Probe::Bump);
-  r.Method("Add", &Probe::Add);
+  WL_FIELD(label);
+  WL_FIELD(value);
+  WL_FIELD(other);
+  WL_FIELD(peer);
+  WL_FIELD(spawnOnUpdate);
+  WL_FIELD(spawn);
+  WL_RUNTIME(updates);
+  WL_METHOD(Bump);
+  WL_METHOD(Add);
 }
 
 Ref<Keeper> Keeper::instance;
@@ -37,6 +39,6 @@ void Keeper::Awake() {
   }
 }
 
-WL_REGISTER(Keeper) { r.Field("coins", &Keeper::coins); }
+WL_REGISTER(Keeper) { WL_FIELD(coins); }
 
 }  // namespace wl::test

@@ -21,6 +21,7 @@ class Probe : public Behaviour {
   Ref<Probe> peer;
   bool spawnOnUpdate = false;
   Prefab spawn;
+  int updates = 0;  // run-time state: counted by Update, refused in scene files
 
   void Prepare() override { Calls().push_back(label + ".Prepare"); }
   void Awake() override { Calls().push_back(label + ".Awake"); }

@@ -24,7 +24,7 @@ class RuntimeTest : public EngineTest {
   template <class T>
   int CountLive() {
     std::vector<Component*> v;
-    FindObjectsOfType(T::StaticType(), v, true);
+    FindObjectsOfType(TypeOf<T>(), v, true);
     return static_cast<int>(v.size());
   }
 };
@@ -356,8 +356,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"MissingTemplate",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefabs/none.json"}}]}]})",
                  {"field 'spawn'", "prefabs/none.json"}},
+        BadScene{"RunTimeField",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"updates": 3}}]}]})",
+                 {"object 'A'", "component 'Probe'", "field 'updates'", "run-time state"}},
         BadScene{"NotJson", R"({"objects": [)", {"not valid JSON"}}),
     [](const ::testing::TestParamInfo<BadScene>& i) { return i.param.name; });
+
+// Templates are held to the same rule, in their own fields and in an instance's overrides; the
+// error names the file that sets the field.
+TEST_F(RuntimeTest, TemplatesCannotSetRunTimeStateEither) {
+  WriteAsset("prefabs/counted.json",
+             R"({"root": {"name": "C", "components": [{"type": "Probe", "fields": {"updates": 1}}]}})");
+  WriteAsset("prefabs/plain.json", R"({"root": {"name": "P", "components": [{"type": "Probe"}]}})");
+  struct Case {
+    const char* scene;
+    const char* file;
+  } cases[] = {
+      {R"({"objects": [{"prefab": "prefabs/counted.json"}]})", "prefabs/counted.json"},
+      {R"({"objects": [{"name": "A", "prefab": "prefabs/plain.json",
+                        "overrides": [{"type": "Probe", "fields": {"updates": 1}}]}]})",
+       "scenes/bad.json"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(LoadScene(c.scene, &error, "bad")) << c.scene;
+    for (const char* s : {c.file, "component 'Probe'", "field 'updates'", "run-time state"})
+      EXPECT_NE(error.find(s), std::string::npos) << error;
+  }
+}
 
 TEST_F(RuntimeTest, TemplateReferencesPointInsideEachCopy) {
   WriteAsset("prefabs/pair.json", R"({"root": {"id": "root", "name": "Pair",

@@ -261,7 +261,7 @@ TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
   Load(Scene({kWater, Ski("ski", 0, -100),
               R"({"name": "Ramp", "position": [0, 0.3, 40], "rotation": [-15, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [12, 1, 16]}}]})"}));
   Get<Buoyancy>("ski")->onSplash.target = Get<Counter>("Water");
-  Get<Buoyancy>("ski")->onSplash.method = Counter::StaticType().FindMethod("Add");
+  Get<Buoyancy>("ski")->onSplash.method = TypeOf<Counter>().FindMethod("Add");
   Ctl("ski")->throttleInput = 1;
   Transform* t = Find("ski")->transform();
   float peak = 0, landedAt = -1;

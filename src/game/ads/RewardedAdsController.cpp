@@ -7,7 +7,7 @@ namespace wl {
 
 Ref<RewardedAdsController> RewardedAdsController::Instance;
 
-WL_REGISTER(RewardedAdsController) { r.Method("ShowRewardedAd", &RewardedAdsController::ShowRewardedAd); }
+WL_REGISTER(RewardedAdsController) { WL_METHOD(ShowRewardedAd); }
 
 void RewardedAdsController::Awake() {
   if (Instance && Instance.get() != this) {

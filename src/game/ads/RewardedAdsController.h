@@ -8,8 +8,8 @@
 namespace wl {
 
 class RewardedAdsController : public Behaviour {
-  WL_COMPONENT(RewardedAdsController, Behaviour)
  public:
+  WL_COMPONENT(RewardedAdsController, Behaviour)
   // The first controller created in a run; it survives scene loads.
   static Ref<RewardedAdsController> Instance;
 

@@ -5,9 +5,9 @@
 namespace wl {
 
 WL_REGISTER(SceneSwitch_KVX) {
-  r.Field("time", &SceneSwitch_KVX::time);
-  r.Field("scene", &SceneSwitch_KVX::scene);
-  r.Method("Switch", &SceneSwitch_KVX::Switch);
+  WL_FIELD(time);
+  WL_FIELD(scene);
+  WL_METHOD(Switch);
 }
 
 void SceneSwitch_KVX::Start() { Invoke("Switch", static_cast<float>(time)); }

@@ -6,8 +6,8 @@
 namespace wl {
 
 class SceneSwitch_KVX : public Behaviour {
-  WL_COMPONENT(SceneSwitch_KVX, Behaviour)
  public:
+  WL_COMPONENT(SceneSwitch_KVX, Behaviour)
   int time = 2;
   int scene = 1;  // kept for scene files; the switch always goes to build index 1
 

@@ -6,17 +6,17 @@
 namespace wl {
 
 WL_REGISTER(AINode) {
-  r.Field("nextNode", &AINode::nextNode);
-  r.Field("previousNode", &AINode::previousNode);
-  r.Field("brakeing", &AINode::brakeing);
-  r.Field("GizmosColor", &AINode::GizmosColor);
+  WL_FIELD(nextNode);
+  WL_FIELD(previousNode);
+  WL_FIELD(brakeing);
+  WL_FIELD(GizmosColor);
 }
 
 WL_REGISTER(AIPath) {
-  r.Field("firstNode", &AIPath::firstNode);
-  r.Field("pathColor", &AIPath::pathColor);
-  r.Method("Link", &AIPath::Link);
-  r.Method("Reverse", &AIPath::Reverse);
+  WL_FIELD(firstNode);
+  WL_FIELD(pathColor);
+  WL_METHOD(Link);
+  WL_METHOD(Reverse);
 }
 
 namespace {

@@ -8,8 +8,8 @@
 namespace wl {
 
 class AINode : public Behaviour {
-  WL_COMPONENT(AINode, Behaviour)
  public:
+  WL_COMPONENT(AINode, Behaviour)
   Ref<Transform> nextNode;
   Ref<Transform> previousNode;  // kept for authoring; not read while racing
   bool brakeing = false;        // drivers past this node brake on bends while fast
@@ -17,8 +17,8 @@ class AINode : public Behaviour {
 };
 
 class AIPath : public Behaviour {
-  WL_COMPONENT(AIPath, Behaviour)
  public:
+  WL_COMPONENT(AIPath, Behaviour)
   Ref<Transform> firstNode;
   Color pathColor{1.0f, 0.5f, 0.0f, 1.0f};
 

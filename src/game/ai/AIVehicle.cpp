@@ -11,20 +11,20 @@
 namespace wl {
 
 WL_REGISTER(AIVehicle) {
-  r.Field("steerSpeed", &AIVehicle::steerSpeed);
-  r.Field("nextNodeDistance", &AIVehicle::nextNodeDistance);
-  r.Field("frontPoint", &AIVehicle::frontPoint);
-  r.Field("currentNode", &AIVehicle::currentNode);
-  r.Field("nextNode", &AIVehicle::nextNode);
-  r.Field("targetAngle", &AIVehicle::targetAngle);
-  r.Field("goNextNode", &AIVehicle::goNextNode);
-  r.Field("idleTimer", &AIVehicle::idleTimer);
-  r.Field("lastSavedPos", &AIVehicle::lastSavedPos);
-  r.Field("EndPoint", &AIVehicle::EndPoint);
-  r.Field("CPPosition", &AIVehicle::CPPosition);
-  r.Field("vehicleControl", &AIVehicle::vehicleControl);
-  r.Method("AICarControl", &AIVehicle::AICarControl);
-  r.Method("InvokePlayer", &AIVehicle::InvokePlayer);
+  WL_FIELD(steerSpeed);
+  WL_FIELD(nextNodeDistance);
+  WL_FIELD(frontPoint);
+  WL_RUNTIME(currentNode);
+  WL_FIELD(nextNode);
+  WL_RUNTIME(targetAngle);
+  WL_RUNTIME(goNextNode);
+  WL_RUNTIME(idleTimer);
+  WL_RUNTIME(lastSavedPos);
+  WL_FIELD(EndPoint);
+  WL_FIELD(CPPosition);
+  WL_FIELD(vehicleControl);
+  WL_METHOD(AICarControl);
+  WL_METHOD(InvokePlayer);
 }
 
 void AIVehicle::OnEnable() {

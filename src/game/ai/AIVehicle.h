@@ -10,8 +10,8 @@
 namespace wl {
 
 class AIVehicle : public VehicleAIInput {
-  WL_COMPONENT(AIVehicle, VehicleAIInput)
  public:
+  WL_COMPONENT(AIVehicle, VehicleAIInput)
   static constexpr float kStuckSpeed = 3.0f;
   static constexpr float kStuckSeconds = 5.0f;
   static constexpr float kBrakeSpeed = 20.0f;

@@ -12,16 +12,16 @@ namespace wl {
 Ref<PositionManager> PositionManager::instance;
 
 WL_REGISTER_STRUCT(CarPos) {
-  r.Field("vehicleInfo", &CarPos::vehicleInfo);
-  r.Field("lapNo", &CarPos::lapNo);
-  r.Field("triggerCount", &CarPos::triggerCount);
-  r.Field("distanceToNextTrigger", &CarPos::distanceToNextTrigger);
-  r.Field("progress", &CarPos::progress);
+  WL_FIELD(vehicleInfo);
+  WL_FIELD(lapNo);
+  WL_FIELD(triggerCount);
+  WL_FIELD(distanceToNextTrigger);
+  WL_FIELD(progress);
 }
 
 WL_REGISTER(PositionManager) {
-  r.Field("listOfCars", &PositionManager::listOfCars);
-  r.Field("rankString", &PositionManager::rankString);
+  WL_RUNTIME(listOfCars);
+  WL_FIELD(rankString);
 }
 
 void PositionManager::Awake() { instance = this; }

@@ -22,8 +22,8 @@ struct CarPos {
 };
 
 class PositionManager : public Behaviour {
-  WL_COMPONENT(PositionManager, Behaviour)
  public:
+  WL_COMPONENT(PositionManager, Behaviour)
   static constexpr int kLapWeight = 100000;
   static constexpr int kCheckpointWeight = 2500;
 

@@ -9,17 +9,17 @@
 namespace wl {
 
 WL_REGISTER(VehicleInfo) {
-  r.Field("totalCheckPoints", &VehicleInfo::totalCheckPoints);
-  r.Field("lapNo", &VehicleInfo::lapNo);
-  r.Field("triggerCount", &VehicleInfo::triggerCount);
-  r.Field("nextLapTrigger", &VehicleInfo::nextLapTrigger);
-  r.Field("distanceToNextTrigger", &VehicleInfo::distanceToNextTrigger);
-  r.Field("rank", &VehicleInfo::rank);
-  r.Field("vehicleNo", &VehicleInfo::vehicleNo);
-  r.Field("textMesh", &VehicleInfo::textMesh);
-  r.Field("isPlayerCar", &VehicleInfo::isPlayerCar);
-  r.Field("CPPosition", &VehicleInfo::CPPosition);
-  r.Method("EnableTextMesh", &VehicleInfo::EnableTextMesh);
+  WL_RUNTIME(totalCheckPoints);
+  WL_RUNTIME(lapNo);
+  WL_RUNTIME(triggerCount);
+  WL_RUNTIME(nextLapTrigger);
+  WL_RUNTIME(distanceToNextTrigger);
+  WL_RUNTIME(rank);
+  WL_RUNTIME(vehicleNo);
+  WL_FIELD(textMesh);
+  WL_FIELD(isPlayerCar);
+  WL_FIELD(CPPosition);
+  WL_METHOD(EnableTextMesh);
 }
 
 namespace {

@@ -11,8 +11,8 @@ namespace wl {
 class TextMesh;
 
 class VehicleInfo : public Behaviour {
-  WL_COMPONENT(VehicleInfo, Behaviour)
  public:
+  WL_COMPONENT(VehicleInfo, Behaviour)
   int totalCheckPoints = 0;
   int lapNo = 0;
   int triggerCount = 0;

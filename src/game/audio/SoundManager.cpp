@@ -8,28 +8,28 @@ namespace wl {
 Ref<SoundManager> SoundManager::instance;
 
 WL_REGISTER(SoundManager) {
-  r.Field("bgAudioSource", &SoundManager::bgAudioSource);
-  r.Field("fxAudioSource", &SoundManager::fxAudioSource);
-  r.Field("buttonClickClip", &SoundManager::buttonClickClip);
-  r.Field("coinPopClip", &SoundManager::coinPopClip);
-  r.Field("coinPickClip", &SoundManager::coinPickClip);
-  r.Field("coinPickClip2", &SoundManager::coinPickClip2);
-  r.Field("nitroPickClip", &SoundManager::nitroPickClip);
-  r.Field("explosionClip", &SoundManager::explosionClip);
-  r.Field("purchaseClip", &SoundManager::purchaseClip);
-  r.Field("levelCompleteClip", &SoundManager::levelCompleteClip);
-  r.Field("coinsCounting", &SoundManager::coinsCounting);
-  r.Field("bipClip", &SoundManager::bipClip);
-  r.Field("beepClip", &SoundManager::beepClip);
-  r.Field("checkPointClip", &SoundManager::checkPointClip);
-  r.Field("fireworkClip", &SoundManager::fireworkClip);
-  r.Field("swooshClip", &SoundManager::swooshClip);
-  r.Field("expoderClips", &SoundManager::expoderClips);
-  r.Field("collisionClips", &SoundManager::collisionClips);
-  r.Method("PlaySlot", &SoundManager::PlaySlot);
-  r.Method("StopOneShotClip", &SoundManager::StopOneShotClip);
-  r.Method("SetSoundFx", &SoundManager::SetSoundFx);
-  r.Method("SetMusicFx", &SoundManager::SetMusicFx);
+  WL_FIELD(bgAudioSource);
+  WL_FIELD(fxAudioSource);
+  WL_FIELD(buttonClickClip);
+  WL_FIELD(coinPopClip);
+  WL_FIELD(coinPickClip);
+  WL_FIELD(coinPickClip2);
+  WL_FIELD(nitroPickClip);
+  WL_FIELD(explosionClip);
+  WL_FIELD(purchaseClip);
+  WL_FIELD(levelCompleteClip);
+  WL_FIELD(coinsCounting);
+  WL_FIELD(bipClip);
+  WL_FIELD(beepClip);
+  WL_FIELD(checkPointClip);
+  WL_FIELD(fireworkClip);
+  WL_FIELD(swooshClip);
+  WL_FIELD(expoderClips);
+  WL_FIELD(collisionClips);
+  WL_METHOD(PlaySlot);
+  WL_METHOD(StopOneShotClip);
+  WL_METHOD(SetSoundFx);
+  WL_METHOD(SetMusicFx);
 }
 
 void SoundManager::Awake() {

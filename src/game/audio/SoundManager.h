@@ -12,8 +12,8 @@
 namespace wl {
 
 class SoundManager : public Behaviour {
-  WL_COMPONENT(SoundManager, Behaviour)
  public:
+  WL_COMPONENT(SoundManager, Behaviour)
   static Ref<SoundManager> instance;
 
   Ref<AudioSource> bgAudioSource;  // the music

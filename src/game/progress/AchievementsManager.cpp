@@ -11,16 +11,16 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(Achievements) {
-  r.Field("claimButton", &Achievements::claimButton);
-  r.Field("claimedImage", &Achievements::claimedImage);
-  r.Field("reward", &Achievements::reward);
+  WL_FIELD(claimButton);
+  WL_FIELD(claimedImage);
+  WL_FIELD(reward);
 }
 
 WL_REGISTER(AchievementsManager) {
-  r.Field("achievements", &AchievementsManager::achievements);
-  r.Field("notification", &AchievementsManager::notification);
-  r.Field("canNotify", &AchievementsManager::canNotify);
-  r.Method("ClaimAchievement", &AchievementsManager::ClaimAchievement);
+  WL_FIELD(achievements);
+  WL_FIELD(notification);
+  WL_RUNTIME(canNotify);
+  WL_METHOD(ClaimAchievement);
 }
 
 namespace {

@@ -16,8 +16,8 @@ struct Achievements {
 };
 
 class AchievementsManager : public Behaviour {
-  WL_COMPONENT(AchievementsManager, Behaviour)
  public:
+  WL_COMPONENT(AchievementsManager, Behaviour)
   std::vector<Achievements> achievements;
   Ref<GameObject> notification;
   bool canNotify = false;

@@ -62,18 +62,18 @@ void DatabaseManager::SetGenericString(const std::string& key, const std::string
 // Buttons and delayed calls reach the operations that take no argument or one integer; the
 // getters and the two-argument pass-throughs are for code.
 WL_REGISTER(DatabaseManager) {
-  r.Field("coins", &DatabaseManager::coins);
-  r.Field("moreGamesURL", &DatabaseManager::moreGamesURL);
-  r.Field("privacyPolicyURL", &DatabaseManager::privacyPolicyURL);
-  r.Field("PlayerString", &DatabaseManager::PlayerString);
-  r.Method("AddCoins", &DatabaseManager::AddCoins);
-  r.Method("SubtractCoins", &DatabaseManager::SubtractCoins);
-  r.Method("SetVehicleUnlock", &DatabaseManager::SetVehicleUnlock);
-  r.Method("SetCurrentVehicle", &DatabaseManager::SetCurrentVehicle);
-  r.Method("SetRacingLevelsUnlocked", &DatabaseManager::SetRacingLevelsUnlocked);
-  r.Method("SetWaypointsLevelsUnlocked", &DatabaseManager::SetWaypointsLevelsUnlocked);
-  r.Method("SetCurrentLevel", &DatabaseManager::SetCurrentLevel);
-  r.Method("SetCurrentMode", &DatabaseManager::SetCurrentMode);
+  WL_RUNTIME(coins);
+  WL_FIELD(moreGamesURL);
+  WL_FIELD(privacyPolicyURL);
+  WL_FIELD(PlayerString);
+  WL_METHOD(AddCoins);
+  WL_METHOD(SubtractCoins);
+  WL_METHOD(SetVehicleUnlock);
+  WL_METHOD(SetCurrentVehicle);
+  WL_METHOD(SetRacingLevelsUnlocked);
+  WL_METHOD(SetWaypointsLevelsUnlocked);
+  WL_METHOD(SetCurrentLevel);
+  WL_METHOD(SetCurrentMode);
 }
 
 }  // namespace wl

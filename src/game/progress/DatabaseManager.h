@@ -10,8 +10,8 @@
 namespace wl {
 
 class DatabaseManager : public Behaviour {
-  WL_COMPONENT(DatabaseManager, Behaviour)
  public:
+  WL_COMPONENT(DatabaseManager, Behaviour)
   // The live store; the first one created in a run, kept across scene loads.
   static Ref<DatabaseManager> instance;
 

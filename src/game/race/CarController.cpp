@@ -20,25 +20,25 @@
 namespace wl {
 
 WL_REGISTER(CarController) {
-  r.Field("arrow", &CarController::arrow);
-  r.Field("currentWaypoint", &CarController::currentWaypoint);
-  r.Field("waypointCounter", &CarController::waypointCounter);
-  r.Field("checkPointPS", &CarController::checkPointPS);
-  r.Field("coinPS", &CarController::coinPS);
-  r.Field("propsTrigger", &CarController::propsTrigger);
-  r.Field("propsTriggerScale", &CarController::propsTriggerScale);
-  r.Field("vehoicleController", &CarController::vehoicleController);
-  r.Field("tempCounter", &CarController::tempCounter);
-  r.Field("Waypoint", &CarController::Waypoint);
-  r.Field("CPPosition", &CarController::CPPosition);
-  r.Field("EndPoint", &CarController::EndPoint);
-  r.Field("Coin", &CarController::Coin);
-  r.Field("Gift", &CarController::Gift);
-  r.Field("Ball", &CarController::Ball);
-  r.Field("Props", &CarController::Props);
-  r.Field("CoinGift", &CarController::CoinGift);
-  r.Field("scale", &CarController::scale);
-  r.Field("scaleInc", &CarController::scaleInc);
+  WL_FIELD(arrow);
+  WL_RUNTIME(currentWaypoint);
+  WL_RUNTIME(waypointCounter);
+  WL_FIELD(checkPointPS);
+  WL_FIELD(coinPS);
+  WL_FIELD(propsTrigger);
+  WL_RUNTIME(propsTriggerScale);
+  WL_RUNTIME(vehoicleController);
+  WL_RUNTIME(tempCounter);
+  WL_FIELD(Waypoint);
+  WL_FIELD(CPPosition);
+  WL_FIELD(EndPoint);
+  WL_FIELD(Coin);
+  WL_FIELD(Gift);
+  WL_FIELD(Ball);
+  WL_FIELD(Props);
+  WL_FIELD(CoinGift);
+  WL_FIELD(scale);
+  WL_FIELD(scaleInc);
 }
 
 namespace {

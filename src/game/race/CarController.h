@@ -14,8 +14,8 @@ struct Collision;
 class VehiclePhysicsController;
 
 class CarController : public Behaviour {
-  WL_COMPONENT(CarController, Behaviour)
  public:
+  WL_COMPONENT(CarController, Behaviour)
   Ref<Transform> arrow;
   Ref<Transform> currentWaypoint;
   int waypointCounter = 0;

@@ -30,8 +30,8 @@ class PositionManager;
 class RaceModeRules;
 
 class GameManager : public Behaviour {
-  WL_COMPONENT(GameManager, Behaviour)
  public:
+  WL_COMPONENT(GameManager, Behaviour)
   Ref<GameObject> pausePanel;
   Ref<GameObject> gameplayPanel;
   Ref<GameObject> addTimePanel;

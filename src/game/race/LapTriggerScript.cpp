@@ -2,6 +2,6 @@
 
 namespace wl {
 
-WL_REGISTER(LapTriggerScript) { r.Field("nextTrigger", &LapTriggerScript::nextTrigger); }
+WL_REGISTER(LapTriggerScript) { WL_FIELD(nextTrigger); }
 
 }  // namespace wl

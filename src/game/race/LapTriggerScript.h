@@ -6,8 +6,8 @@
 namespace wl {
 
 class LapTriggerScript : public Behaviour {
-  WL_COMPONENT(LapTriggerScript, Behaviour)
  public:
+  WL_COMPONENT(LapTriggerScript, Behaviour)
   Ref<GameObject> nextTrigger;
 };
 

@@ -8,23 +8,23 @@
 namespace wl {
 
 WL_REGISTER(LevelInfo) {
-  r.Field("levelType", &LevelInfo::levelType);
-  r.Field("vehiclePos", &LevelInfo::vehiclePos);
-  r.Field("waypoints", &LevelInfo::waypoints);
-  r.Field("endPoint", &LevelInfo::endPoint);
-  r.Field("cameraEndPos", &LevelInfo::cameraEndPos);
-  r.Field("vehicleEndPos", &LevelInfo::vehicleEndPos);
-  r.Field("checkPointsForPosition", &LevelInfo::checkPointsForPosition);
-  r.Field("aiVehicles", &LevelInfo::aiVehicles);
-  r.Field("aiPlayersPrefabs", &LevelInfo::aiPlayersPrefabs);
-  r.Field("aiPlayerPositions", &LevelInfo::aiPlayerPositions);
-  r.Field("aiPaths", &LevelInfo::aiPaths);
-  r.Field("forwardSpeeds", &LevelInfo::forwardSpeeds);
-  r.Field("fireWorks", &LevelInfo::fireWorks);
-  r.Field("levelReward", &LevelInfo::levelReward);
-  r.Field("levelTime", &LevelInfo::levelTime);
-  r.Method("DoThis", &LevelInfo::DoThis);
-  r.Method("RotateCheckPoints", &LevelInfo::RotateCheckPoints);
+  WL_FIELD(levelType);
+  WL_FIELD(vehiclePos);
+  WL_FIELD(waypoints);
+  WL_FIELD(endPoint);
+  WL_FIELD(cameraEndPos);
+  WL_FIELD(vehicleEndPos);
+  WL_FIELD(checkPointsForPosition);
+  WL_RUNTIME(aiVehicles);
+  WL_FIELD(aiPlayersPrefabs);
+  WL_FIELD(aiPlayerPositions);
+  WL_FIELD(aiPaths);
+  WL_FIELD(forwardSpeeds);
+  WL_FIELD(fireWorks);
+  WL_FIELD(levelReward);
+  WL_FIELD(levelTime);
+  WL_METHOD(DoThis);
+  WL_METHOD(RotateCheckPoints);
 }
 
 void LevelInfo::Awake() {

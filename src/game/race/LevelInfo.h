@@ -14,8 +14,8 @@ class AIPath;
 enum class LevelType : int { Checkpoints = 0, Racing = 1 };
 
 class LevelInfo : public Behaviour {
-  WL_COMPONENT(LevelInfo, Behaviour)
  public:
+  WL_COMPONENT(LevelInfo, Behaviour)
   LevelType levelType = LevelType::Checkpoints;
   Ref<Transform> vehiclePos;
   Ref<Transform> waypoints;

@@ -2,6 +2,6 @@
 
 namespace wl {
 
-WL_REGISTER(WaypointScript) { r.Field("nextWaypoint", &WaypointScript::nextWaypoint); }
+WL_REGISTER(WaypointScript) { WL_FIELD(nextWaypoint); }
 
 }  // namespace wl

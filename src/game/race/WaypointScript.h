@@ -6,8 +6,8 @@
 namespace wl {
 
 class WaypointScript : public Behaviour {
-  WL_COMPONENT(WaypointScript, Behaviour)
  public:
+  WL_COMPONENT(WaypointScript, Behaviour)
   Ref<GameObject> nextWaypoint;
 };
 

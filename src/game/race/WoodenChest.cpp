@@ -11,11 +11,11 @@
 namespace wl {
 
 WL_REGISTER(WoodenChest) {
-  r.Field("coinsPS", &WoodenChest::coinsPS);
-  r.Field("chestAnimator", &WoodenChest::chestAnimator);
-  r.Field("Player", &WoodenChest::Player);
-  r.Field("banner", &WoodenChest::banner);
-  r.Method("DisbaleMe", &WoodenChest::DisbaleMe);
+  WL_FIELD(coinsPS);
+  WL_FIELD(chestAnimator);
+  WL_FIELD(Player);
+  WL_FIELD(banner);
+  WL_METHOD(DisbaleMe);
 }
 
 namespace {

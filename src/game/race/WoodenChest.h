@@ -12,8 +12,8 @@ class Animator;
 class Collider;
 
 class WoodenChest : public Behaviour {
-  WL_COMPONENT(WoodenChest, Behaviour)
  public:
+  WL_COMPONENT(WoodenChest, Behaviour)
   Ref<ParticleSystem> coinsPS;
   Ref<Animator> chestAnimator;
   std::string Player = "Player";

@@ -10,8 +10,8 @@
 namespace wl {
 
 WL_REGISTER(ScreenShotTaker) {
-  r.Field("ssNo", &ScreenShotTaker::ssNo);
-  r.Method("TakeScreenShot", &ScreenShotTaker::TakeScreenShot);
+  WL_FIELD(ssNo);
+  WL_METHOD(TakeScreenShot);
 }
 
 void ScreenShotTaker::Start() { ssNo = Prefs::GetInt("ssNo"); }

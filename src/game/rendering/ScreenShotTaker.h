@@ -7,8 +7,8 @@
 namespace wl {
 
 class ScreenShotTaker : public Behaviour {
-  WL_COMPONENT(ScreenShotTaker, Behaviour)
  public:
+  WL_COMPONENT(ScreenShotTaker, Behaviour)
   int ssNo = 0;  // number of the next screenshot
 
   void Start() override;

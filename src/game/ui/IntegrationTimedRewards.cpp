@@ -6,7 +6,7 @@
 namespace wl {
 
 WL_REGISTER(IntegrationTimedRewards) {
-  r.Method("OnClaimPrizeTimedRewards", &IntegrationTimedRewards::OnClaimPrizeTimedRewards);
+  WL_METHOD(OnClaimPrizeTimedRewards);
 }
 
 void IntegrationTimedRewards::OnEnable() {

@@ -6,8 +6,8 @@
 namespace wl {
 
 class IntegrationTimedRewards : public Behaviour {
-  WL_COMPONENT(IntegrationTimedRewards, Behaviour)
  public:
+  WL_COMPONENT(IntegrationTimedRewards, Behaviour)
   void OnEnable() override;
   void OnDisable() override;
   void OnClaimPrizeTimedRewards(int index);

@@ -10,15 +10,15 @@
 namespace wl {
 
 WL_REGISTER(LevelSelection) {
-  r.Field("vehicleSelectionPanel", &LevelSelection::vehicleSelectionPanel);
-  r.Field("modeSelectionPanel", &LevelSelection::modeSelectionPanel);
-  r.Field("levelButtons", &LevelSelection::levelButtons);
-  r.Field("careerModeSprite", &LevelSelection::careerModeSprite);
-  r.Field("racingModeSprite", &LevelSelection::racingModeSprite);
-  r.Field("modeImage", &LevelSelection::modeImage);
-  r.Method("SelectLevel", &LevelSelection::SelectLevel);
-  r.Method("Back", &LevelSelection::Back);
-  r.Method("CheckUnlockLevels", &LevelSelection::CheckUnlockLevels);
+  WL_FIELD(vehicleSelectionPanel);
+  WL_FIELD(modeSelectionPanel);
+  WL_FIELD(levelButtons);
+  WL_FIELD(careerModeSprite);
+  WL_FIELD(racingModeSprite);
+  WL_FIELD(modeImage);
+  WL_METHOD(SelectLevel);
+  WL_METHOD(Back);
+  WL_METHOD(CheckUnlockLevels);
 }
 
 void LevelSelection::OnEnable() {

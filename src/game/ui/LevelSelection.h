@@ -12,8 +12,8 @@
 namespace wl {
 
 class LevelSelection : public Behaviour {
-  WL_COMPONENT(LevelSelection, Behaviour)
  public:
+  WL_COMPONENT(LevelSelection, Behaviour)
   static constexpr int kPopSteps = 18;
 
   Ref<GameObject> vehicleSelectionPanel;

@@ -16,32 +16,32 @@
 namespace wl {
 
 WL_REGISTER(MainMenu) {
-  r.Field("policyPanel", &MainMenu::policyPanel);
-  r.Field("mainPanel", &MainMenu::mainPanel);
-  r.Field("modePanel", &MainMenu::modePanel);
-  r.Field("vehicleSelectionPanel", &MainMenu::vehicleSelectionPanel);
-  r.Field("storePanel", &MainMenu::storePanel);
-  r.Field("settingsPanel", &MainMenu::settingsPanel);
-  r.Field("quitPanel", &MainMenu::quitPanel);
-  r.Field("coinsText", &MainMenu::coinsText);
-  r.Field("dailyRewardObj", &MainMenu::dailyRewardObj);
-  r.Field("privacyPolicyURL", &MainMenu::privacyPolicyURL);
-  r.Method("PrivacyPolicy", &MainMenu::PrivacyPolicy);
-  r.Method("AcceptPolicy", &MainMenu::AcceptPolicy);
-  r.Method("DeclinePolicy", &MainMenu::DeclinePolicy);
-  r.Method("Play", &MainMenu::Play);
-  r.Method("OpenBikesPanel", &MainMenu::OpenBikesPanel);
-  r.Method("SelectMode", &MainMenu::SelectMode);
-  r.Method("BackFromModeSelection", &MainMenu::BackFromModeSelection);
-  r.Method("OpenStore", &MainMenu::OpenStore);
-  r.Method("OpenSettings", &MainMenu::OpenSettings);
-  r.Method("CloseSettings", &MainMenu::CloseSettings);
-  r.Method("RateUs", &MainMenu::RateUs);
-  r.Method("MoreGame", &MainMenu::MoreGame);
-  r.Method("Quit", &MainMenu::Quit);
-  r.Method("QuitYes", &MainMenu::QuitYes);
-  r.Method("QuitNo", &MainMenu::QuitNo);
-  r.Method("OnClaimPrizeDailyRewards", &MainMenu::OnClaimPrizeDailyRewards);
+  WL_FIELD(policyPanel);
+  WL_FIELD(mainPanel);
+  WL_FIELD(modePanel);
+  WL_FIELD(vehicleSelectionPanel);
+  WL_FIELD(storePanel);
+  WL_FIELD(settingsPanel);
+  WL_FIELD(quitPanel);
+  WL_FIELD(coinsText);
+  WL_FIELD(dailyRewardObj);
+  WL_FIELD(privacyPolicyURL);
+  WL_METHOD(PrivacyPolicy);
+  WL_METHOD(AcceptPolicy);
+  WL_METHOD(DeclinePolicy);
+  WL_METHOD(Play);
+  WL_METHOD(OpenBikesPanel);
+  WL_METHOD(SelectMode);
+  WL_METHOD(BackFromModeSelection);
+  WL_METHOD(OpenStore);
+  WL_METHOD(OpenSettings);
+  WL_METHOD(CloseSettings);
+  WL_METHOD(RateUs);
+  WL_METHOD(MoreGame);
+  WL_METHOD(Quit);
+  WL_METHOD(QuitYes);
+  WL_METHOD(QuitNo);
+  WL_METHOD(OnClaimPrizeDailyRewards);
 }
 
 namespace {

@@ -11,8 +11,8 @@
 namespace wl {
 
 class MainMenu : public Behaviour {
-  WL_COMPONENT(MainMenu, Behaviour)
  public:
+  WL_COMPONENT(MainMenu, Behaviour)
   Ref<GameObject> policyPanel;
   Ref<GameObject> mainPanel;
   Ref<GameObject> modePanel;

@@ -5,8 +5,8 @@
 namespace wl {
 
 WL_REGISTER(MenuPanel) {
-  r.Method("Show", &MenuPanel::Show);
-  r.Method("Hide", &MenuPanel::Hide);
+  WL_METHOD(Show);
+  WL_METHOD(Hide);
 }
 
 void MenuPanel::Show() {

@@ -7,8 +7,8 @@
 namespace wl {
 
 class MenuPanel : public Behaviour {
-  WL_COMPONENT(MenuPanel, Behaviour)
  public:
+  WL_COMPONENT(MenuPanel, Behaviour)
   void Show();
   void Hide();
 };

@@ -8,18 +8,18 @@
 namespace wl {
 
 WL_REGISTER(ModeSelection) {
-  r.Field("vehicleSelection", &ModeSelection::vehicleSelection);
-  r.Field("mainPanel", &ModeSelection::mainPanel);
-  r.Field("levelSelection", &ModeSelection::levelSelection);
-  r.Field("levelButtons", &ModeSelection::levelButtons);
-  r.Field("content", &ModeSelection::content);
-  r.Field("isLevelOpen", &ModeSelection::isLevelOpen);
-  r.Field("targetPos", &ModeSelection::targetPos);
-  r.Method("OnClickFreeMode", &ModeSelection::OnClickFreeMode);
-  r.Method("OnClickLevelMode", &ModeSelection::OnClickLevelMode);
-  r.Method("SelectMode", &ModeSelection::SelectMode);
-  r.Method("SelectLevel", &ModeSelection::SelectLevel);
-  r.Method("Back", &ModeSelection::Back);
+  WL_FIELD(vehicleSelection);
+  WL_FIELD(mainPanel);
+  WL_FIELD(levelSelection);
+  WL_FIELD(levelButtons);
+  WL_FIELD(content);
+  WL_RUNTIME(isLevelOpen);
+  WL_FIELD(targetPos);
+  WL_METHOD(OnClickFreeMode);
+  WL_METHOD(OnClickLevelMode);
+  WL_METHOD(SelectMode);
+  WL_METHOD(SelectLevel);
+  WL_METHOD(Back);
 }
 
 void ModeSelection::OnClickFreeMode() {

@@ -11,8 +11,8 @@
 namespace wl {
 
 class ModeSelection : public Behaviour {
-  WL_COMPONENT(ModeSelection, Behaviour)
  public:
+  WL_COMPONENT(ModeSelection, Behaviour)
   static constexpr float kFoldedWidth = 2100.0f;
   static constexpr float kUnfoldedWidth = 11600.0f;
   static constexpr int kScrollSteps = 30;

@@ -10,15 +10,15 @@
 namespace wl {
 
 WL_REGISTER(Settings) {
-  r.Field("qualityTicks", &Settings::qualityTicks);
-  r.Field("controlTicks", &Settings::controlTicks);
-  r.Field("controlHovers", &Settings::controlHovers);
-  r.Field("volumeSlider", &Settings::volumeSlider);
-  r.Field("settingsPanel", &Settings::settingsPanel);
-  r.Method("SetQuality", &Settings::SetQuality);
-  r.Method("SetControls", &Settings::SetControls);
-  r.Method("OnVolumeChanged", &Settings::OnVolumeChanged);
-  r.Method("Back", &Settings::Back);
+  WL_FIELD(qualityTicks);
+  WL_FIELD(controlTicks);
+  WL_FIELD(controlHovers);
+  WL_FIELD(volumeSlider);
+  WL_FIELD(settingsPanel);
+  WL_METHOD(SetQuality);
+  WL_METHOD(SetControls);
+  WL_METHOD(OnVolumeChanged);
+  WL_METHOD(Back);
 }
 
 namespace {

@@ -10,8 +10,8 @@
 namespace wl {
 
 class Settings : public Behaviour {
-  WL_COMPONENT(Settings, Behaviour)
  public:
+  WL_COMPONENT(Settings, Behaviour)
   // Tick marks of the quality choices low, medium, high.
   std::vector<Ref<GameObject>> qualityTicks;
   // Tick and hover marks of the control types buttons, tilt, steering wheel.

@@ -4,7 +4,7 @@
 
 namespace wl {
 
-WL_REGISTER(ShowroomTurntable) { r.Field("degreesPerSecond", &ShowroomTurntable::degreesPerSecond); }
+WL_REGISTER(ShowroomTurntable) { WL_FIELD(degreesPerSecond); }
 
 void ShowroomTurntable::Update() { transform()->Rotate(Vector3{0, degreesPerSecond * Time::deltaTime(), 0}, Space::World); }
 

@@ -6,8 +6,8 @@
 namespace wl {
 
 class ShowroomTurntable : public Behaviour {
-  WL_COMPONENT(ShowroomTurntable, Behaviour)
  public:
+  WL_COMPONENT(ShowroomTurntable, Behaviour)
   float degreesPerSecond = 20.0f;
   void Update() override;
 };

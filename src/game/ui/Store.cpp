@@ -11,24 +11,24 @@
 namespace wl {
 
 WL_REGISTER(Store) {
-  r.Field("coinsText", &Store::coinsText);
-  r.Field("reward1Text", &Store::reward1Text);
-  r.Field("reward2Text", &Store::reward2Text);
-  r.Field("reward3Text", &Store::reward3Text);
-  r.Field("storePanel", &Store::storePanel);
-  r.Field("v2Count", &Store::v2Count);
-  r.Field("v3Count", &Store::v3Count);
-  r.Field("currentReward", &Store::currentReward);
-  r.Field("v1Target", &Store::v1Target);
-  r.Field("v2Target", &Store::v2Target);
-  r.Field("v3Target", &Store::v3Target);
-  r.Method("RewardCoinPack1", &Store::RewardCoinPack1);
-  r.Method("RewardCoinPack2", &Store::RewardCoinPack2);
-  r.Method("RewardCoinPack3", &Store::RewardCoinPack3);
-  r.Method("RewardCoinPack4", &Store::RewardCoinPack4);
-  r.Method("RewardUser", &Store::RewardUser);
-  r.Method("OpenStore", &Store::OpenStore);
-  r.Method("CloseStore", &Store::CloseStore);
+  WL_FIELD(coinsText);
+  WL_FIELD(reward1Text);
+  WL_FIELD(reward2Text);
+  WL_FIELD(reward3Text);
+  WL_FIELD(storePanel);
+  WL_RUNTIME(v2Count);
+  WL_RUNTIME(v3Count);
+  WL_RUNTIME(currentReward);
+  WL_FIELD(v1Target);
+  WL_FIELD(v2Target);
+  WL_FIELD(v3Target);
+  WL_METHOD(RewardCoinPack1);
+  WL_METHOD(RewardCoinPack2);
+  WL_METHOD(RewardCoinPack3);
+  WL_METHOD(RewardCoinPack4);
+  WL_METHOD(RewardUser);
+  WL_METHOD(OpenStore);
+  WL_METHOD(CloseStore);
 }
 
 namespace {

@@ -8,8 +8,8 @@
 namespace wl {
 
 class Store : public Behaviour {
-  WL_COMPONENT(Store, Behaviour)
  public:
+  WL_COMPONENT(Store, Behaviour)
   Ref<Text> coinsText;
   Ref<Text> reward1Text;
   Ref<Text> reward2Text;

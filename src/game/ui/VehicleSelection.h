@@ -15,8 +15,8 @@
 namespace wl {
 
 class VehicleSelection : public Behaviour {
-  WL_COMPONENT(VehicleSelection, Behaviour)
  public:
+  WL_COMPONENT(VehicleSelection, Behaviour)
   static constexpr float kSpacing = 15.0f;  // the display row: each next index 15 units towards -x
 
   Ref<GameObject> selectButton;

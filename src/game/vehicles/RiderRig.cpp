@@ -9,9 +9,9 @@
 namespace wl {
 
 WL_REGISTER(RiderRig) {
-  r.Field("bodyMaterial", &RiderRig::bodyMaterial);
-  r.Field("skinMaterial", &RiderRig::skinMaterial);
-  r.Field("scale", &RiderRig::scale);
+  WL_FIELD(bodyMaterial);
+  WL_FIELD(skinMaterial);
+  WL_FIELD(scale);
 }
 
 namespace {

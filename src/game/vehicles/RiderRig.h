@@ -8,8 +8,8 @@
 namespace wl {
 
 class RiderRig : public Behaviour {
-  WL_COMPONENT(RiderRig, Behaviour)
  public:
+  WL_COMPONENT(RiderRig, Behaviour)
   Ref<Material> bodyMaterial;
   Ref<Material> skinMaterial;
   float scale = 1.0f;

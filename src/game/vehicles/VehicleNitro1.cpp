@@ -16,19 +16,19 @@ namespace wl {
 bool VehicleNitro1::NitroClicked = false;
 
 WL_REGISTER(VehicleNitro1) {
-  r.Field("mode", &VehicleNitro1::mode);
-  r.Field("value", &VehicleNitro1::value);
-  r.Field("startLook", &VehicleNitro1::startLook);
-  r.Field("EndLook", &VehicleNitro1::EndLook);
-  r.Field("isNitro", &VehicleNitro1::isNitro);
-  r.Field("nitroresttime", &VehicleNitro1::nitroresttime);
-  r.Field("key", &VehicleNitro1::key);
-  r.Field("Car1AfterBurner1", &VehicleNitro1::Car1AfterBurner1);
-  r.Field("Car1AfterBurner2", &VehicleNitro1::Car1AfterBurner2);
-  r.Field("reactivenitro", &VehicleNitro1::reactivenitro);
-  r.Method("NitroButtonClickedDown1", &VehicleNitro1::NitroButtonClickedDown1);
-  r.Method("NitroButtonClickedUp1", &VehicleNitro1::NitroButtonClickedUp1);
-  r.Method("Reactive", &VehicleNitro1::Reactive);
+  WL_FIELD(mode);
+  WL_FIELD(value);
+  WL_FIELD(startLook);
+  WL_FIELD(EndLook);
+  WL_RUNTIME(isNitro);
+  WL_RUNTIME(nitroresttime);
+  WL_FIELD(key);
+  WL_FIELD(Car1AfterBurner1);
+  WL_FIELD(Car1AfterBurner2);
+  WL_FIELD(reactivenitro);
+  WL_METHOD(NitroButtonClickedDown1);
+  WL_METHOD(NitroButtonClickedUp1);
+  WL_METHOD(Reactive);
 }
 
 bool VehicleNitro1::UsesButton() {

@@ -13,8 +13,8 @@ class Image;
 class Camera;
 
 class VehicleNitro1 : public Behaviour {
-  WL_COMPONENT(VehicleNitro1, Behaviour)
  public:
+  WL_COMPONENT(VehicleNitro1, Behaviour)
   enum class Mode : int { Acceleration = 0, Impulse = 1 };
 
   Mode mode = Mode::Acceleration;

@@ -11,30 +11,30 @@
 namespace wl {
 
 WL_REGISTER(VehicleStandardInput) {
-  r.Field("target", &VehicleStandardInput::target);
-  r.Field("continuousForwardAndReverse", &VehicleStandardInput::continuousForwardAndReverse);
-  r.Field("throttleAndBrakeInput", &VehicleStandardInput::throttleAndBrakeInput);
-  r.Field("steerAxis", &VehicleStandardInput::steerAxis);
-  r.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
-  r.Field("throttleAxis", &VehicleStandardInput::throttleAxis);
-  r.Field("brakeAxis", &VehicleStandardInput::brakeAxis);
-  r.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
-  r.Field("resetVehicleKey", &VehicleStandardInput::resetVehicleKey);
-  r.Field("m_doReset", &VehicleStandardInput::m_doReset);
-  r.Field("nitor", &VehicleStandardInput::nitor);
-  r.Field("once", &VehicleStandardInput::once);
-  r.Field("VN", &VehicleStandardInput::VN);
-  r.Field("nitroAudioSource", &VehicleStandardInput::nitroAudioSource);
-  r.Field("race", &VehicleStandardInput::race);
-  r.Field("brake", &VehicleStandardInput::brake);
-  r.Field("steer", &VehicleStandardInput::steer);
-  r.Field("handbrake", &VehicleStandardInput::handbrake);
-  r.Method("RaceInput", &VehicleStandardInput::RaceInput);
-  r.Method("BrakeInput", &VehicleStandardInput::BrakeInput);
-  r.Method("SteerInput", &VehicleStandardInput::SteerInput);
-  r.Method("HandBrakeInput", &VehicleStandardInput::HandBrakeInput);
-  r.Method("NitroDown", &VehicleStandardInput::NitroDown);
-  r.Method("NitroUp", &VehicleStandardInput::NitroUp);
+  WL_FIELD(target);
+  WL_FIELD(continuousForwardAndReverse);
+  WL_FIELD(throttleAndBrakeInput);
+  WL_FIELD(steerAxis);
+  WL_FIELD(throttleAndBrakeAxis);
+  WL_FIELD(throttleAxis);
+  WL_FIELD(brakeAxis);
+  WL_FIELD(handbrakeAxis);
+  WL_FIELD(resetVehicleKey);
+  WL_RUNTIME(m_doReset);
+  WL_RUNTIME(nitor);
+  WL_RUNTIME(once);
+  WL_RUNTIME(VN);
+  WL_FIELD(nitroAudioSource);
+  WL_RUNTIME(race);
+  WL_RUNTIME(brake);
+  WL_RUNTIME(steer);
+  WL_RUNTIME(handbrake);
+  WL_METHOD(RaceInput);
+  WL_METHOD(BrakeInput);
+  WL_METHOD(SteerInput);
+  WL_METHOD(HandBrakeInput);
+  WL_METHOD(NitroDown);
+  WL_METHOD(NitroUp);
 }
 
 void VehicleStandardInput::Awake() {

@@ -15,8 +15,8 @@ class VehicleNitro1;
 class AudioSource;
 
 class VehicleStandardInput : public Behaviour {
-  WL_COMPONENT(VehicleStandardInput, Behaviour)
  public:
+  WL_COMPONENT(VehicleStandardInput, Behaviour)
   enum class ThrottleAndBrakeInput : int { SingleAxis = 0, SeparateAxes = 1 };
 
   Ref<VehiclePhysicsController> target;

@@ -11,20 +11,20 @@
 namespace wl {
 
 WL_REGISTER(FracturePiece) {
-  r.Field("velocity", &FracturePiece::velocity);
-  r.Field("spinAxis", &FracturePiece::spinAxis);
-  r.Field("spinSpeed", &FracturePiece::spinSpeed);
-  r.Field("timeLeft", &FracturePiece::timeLeft);
+  WL_RUNTIME(velocity);
+  WL_RUNTIME(spinAxis);
+  WL_RUNTIME(spinSpeed);
+  WL_RUNTIME(timeLeft);
 }
 
 WL_REGISTER(MeshFracture) {
-  r.Field("piecesPerSide", &MeshFracture::piecesPerSide);
-  r.Field("pieceTemplate", &MeshFracture::pieceTemplate);
-  r.Field("explosionSpeed", &MeshFracture::explosionSpeed);
-  r.Field("spin", &MeshFracture::spin);
-  r.Field("lifetime", &MeshFracture::lifetime);
-  r.Field("mass", &MeshFracture::mass);
-  r.Field("pieceLayer", &MeshFracture::pieceLayer);
+  WL_FIELD(piecesPerSide);
+  WL_FIELD(pieceTemplate);
+  WL_FIELD(explosionSpeed);
+  WL_FIELD(spin);
+  WL_FIELD(lifetime);
+  WL_FIELD(mass);
+  WL_FIELD(pieceLayer);
 }
 
 void FracturePiece::Update() {

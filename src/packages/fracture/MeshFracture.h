@@ -13,8 +13,8 @@
 namespace wl {
 
 class FracturePiece : public Behaviour {
-  WL_COMPONENT(FracturePiece, Behaviour)
  public:
+  WL_COMPONENT(FracturePiece, Behaviour)
   Vector3 velocity;         // world units per second
   Vector3 spinAxis{0, 1, 0};
   float spinSpeed = 0.0f;   // degrees per second
@@ -25,8 +25,8 @@ class FracturePiece : public Behaviour {
 };
 
 class MeshFracture : public Behaviour {
-  WL_COMPONENT(MeshFracture, Behaviour)
  public:
+  WL_COMPONENT(MeshFracture, Behaviour)
   int piecesPerSide = 2;        // the object's box is cut into this many pieces along each axis
   Prefab pieceTemplate;         // the look of one piece (a unit cube, scaled); none: bare pieces
   float explosionSpeed = 12.0f; // world units per second, outwards and up

@@ -11,18 +11,18 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(DailyRewardDay) {
-  r.Field("claimedMark", &DailyRewardDay::claimedMark);
-  r.Field("todayMark", &DailyRewardDay::todayMark);
+  WL_FIELD(claimedMark);
+  WL_FIELD(todayMark);
 }
 
 WL_REGISTER(DailyRewards) {
-  r.Field("days", &DailyRewards::days);
-  r.Field("claimButton", &DailyRewards::claimButton);
-  r.Field("statusText", &DailyRewards::statusText);
-  r.Field("panel", &DailyRewards::panel);
-  r.Method("ClaimPrize", &DailyRewards::ClaimPrize);
-  r.Method("Close", &DailyRewards::Close);
-  r.Method("Refresh", &DailyRewards::Refresh);
+  WL_FIELD(days);
+  WL_FIELD(claimButton);
+  WL_FIELD(statusText);
+  WL_FIELD(panel);
+  WL_METHOD(ClaimPrize);
+  WL_METHOD(Close);
+  WL_METHOD(Refresh);
 }
 
 namespace {

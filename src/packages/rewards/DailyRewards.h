@@ -22,8 +22,8 @@ struct DailyRewardDay {
 };
 
 class DailyRewards : public Behaviour {
-  WL_COMPONENT(DailyRewards, Behaviour)
  public:
+  WL_COMPONENT(DailyRewards, Behaviour)
   static constexpr int kDays = 7;
 
   std::vector<DailyRewardDay> days;  // index 0 is day 1

@@ -12,16 +12,16 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(TimedReward) {
-  r.Field("unit", &TimedReward::unit);
-  r.Field("reward", &TimedReward::reward);
+  WL_FIELD(unit);
+  WL_FIELD(reward);
 }
 
 WL_REGISTER(TimedRewards) {
-  r.Field("rewards", &TimedRewards::rewards);
-  r.Field("cooldownSeconds", &TimedRewards::cooldownSeconds);
-  r.Field("claimButtons", &TimedRewards::claimButtons);
-  r.Field("timerText", &TimedRewards::timerText);
-  r.Method("ClaimReward", &TimedRewards::ClaimReward);
+  WL_FIELD(rewards);
+  WL_FIELD(cooldownSeconds);
+  WL_FIELD(claimButtons);
+  WL_FIELD(timerText);
+  WL_METHOD(ClaimReward);
 }
 
 Ref<TimedRewards> TimedRewards::instance;

@@ -21,8 +21,8 @@ struct TimedReward {
 };
 
 class TimedRewards : public Behaviour {
-  WL_COMPONENT(TimedRewards, Behaviour)
  public:
+  WL_COMPONENT(TimedRewards, Behaviour)
   std::vector<TimedReward> rewards;
   int cooldownSeconds = 4 * 3600;
   std::vector<Ref<Button>> claimButtons;  // one per reward, shown while claimable

@@ -5,21 +5,21 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(VehicleTuning) {
-  r.Field("topSpeed", &VehicleTuning::topSpeed);
-  r.Field("acceleration", &VehicleTuning::acceleration);
-  r.Field("reverseSpeed", &VehicleTuning::reverseSpeed);
-  r.Field("reverseAcceleration", &VehicleTuning::reverseAcceleration);
-  r.Field("brakeDeceleration", &VehicleTuning::brakeDeceleration);
-  r.Field("turnRate", &VehicleTuning::turnRate);
-  r.Field("grip", &VehicleTuning::grip);
-  r.Field("steerResponse", &VehicleTuning::steerResponse);
-  r.Field("handbrakeTurnBoost", &VehicleTuning::handbrakeTurnBoost);
-  r.Field("handbrakeGrip", &VehicleTuning::handbrakeGrip);
-  r.Field("handbrakeDrag", &VehicleTuning::handbrakeDrag);
-  r.Field("leanAngle", &VehicleTuning::leanAngle);
-  r.Field("planingSpeed", &VehicleTuning::planingSpeed);
-  r.Field("planingLift", &VehicleTuning::planingLift);
-  r.Field("humpDrag", &VehicleTuning::humpDrag);
+  WL_FIELD(topSpeed);
+  WL_FIELD(acceleration);
+  WL_FIELD(reverseSpeed);
+  WL_FIELD(reverseAcceleration);
+  WL_FIELD(brakeDeceleration);
+  WL_FIELD(turnRate);
+  WL_FIELD(grip);
+  WL_FIELD(steerResponse);
+  WL_FIELD(handbrakeTurnBoost);
+  WL_FIELD(handbrakeGrip);
+  WL_FIELD(handbrakeDrag);
+  WL_FIELD(leanAngle);
+  WL_FIELD(planingSpeed);
+  WL_FIELD(planingLift);
+  WL_FIELD(humpDrag);
 }
 
 namespace hull {

@@ -7,24 +7,24 @@
 namespace wl {
 
 WL_REGISTER(VehicleCameraController) {
-  r.Field("target", &VehicleCameraController::target);
-  r.Field("distance", &VehicleCameraController::distance);
-  r.Field("height", &VehicleCameraController::height);
-  r.Field("lookHeight", &VehicleCameraController::lookHeight);
-  r.Field("rotationDamping", &VehicleCameraController::rotationDamping);
-  r.Field("heightDamping", &VehicleCameraController::heightDamping);
-  r.Method("Snap", &VehicleCameraController::Snap);
+  WL_FIELD(target);
+  WL_FIELD(distance);
+  WL_FIELD(height);
+  WL_FIELD(lookHeight);
+  WL_FIELD(rotationDamping);
+  WL_FIELD(heightDamping);
+  WL_METHOD(Snap);
 }
 
 WL_REGISTER(VehicleCamera) {
-  r.Field("target", &VehicleCamera::target);
-  r.Field("distance", &VehicleCamera::distance);
-  r.Field("height", &VehicleCamera::height);
-  r.Field("lookAhead", &VehicleCamera::lookAhead);
-  r.Field("lookHeight", &VehicleCamera::lookHeight);
-  r.Field("followDamping", &VehicleCamera::followDamping);
-  r.Field("rotationDamping", &VehicleCamera::rotationDamping);
-  r.Method("Snap", &VehicleCamera::Snap);
+  WL_FIELD(target);
+  WL_FIELD(distance);
+  WL_FIELD(height);
+  WL_FIELD(lookAhead);
+  WL_FIELD(lookHeight);
+  WL_FIELD(followDamping);
+  WL_FIELD(rotationDamping);
+  WL_METHOD(Snap);
 }
 
 namespace {

@@ -9,8 +9,8 @@ namespace wl {
 
 // Trails the target's heading with separate damping for turning and for height.
 class VehicleCameraController : public Behaviour {
-  WL_COMPONENT(VehicleCameraController, Behaviour)
  public:
+  WL_COMPONENT(VehicleCameraController, Behaviour)
   Ref<Transform> target;
   float distance = 12.0f;        // behind the target, on the water plane
   float height = 5.0f;           // above the target
@@ -28,8 +28,8 @@ class VehicleCameraController : public Behaviour {
 
 // Springs towards a point behind and above the target and looks a little ahead of it.
 class VehicleCamera : public Behaviour {
-  WL_COMPONENT(VehicleCamera, Behaviour)
  public:
+  WL_COMPONENT(VehicleCamera, Behaviour)
   Ref<Transform> target;
   float distance = 9.0f;
   float height = 3.5f;

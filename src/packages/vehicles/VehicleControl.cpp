@@ -8,26 +8,26 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(CarSetting) {
-  r.Field("LimitForwardSpeed", &CarSetting::LimitForwardSpeed);
-  r.Field("LimitBackwardSpeed", &CarSetting::LimitBackwardSpeed);
+  WL_FIELD(LimitForwardSpeed);
+  WL_FIELD(LimitBackwardSpeed);
 }
 
 WL_REGISTER(VehicleAIInput) {
-  r.Field("AIAccel", &VehicleAIInput::AIAccel);
-  r.Field("AISteer", &VehicleAIInput::AISteer);
-  r.Field("AIBrake", &VehicleAIInput::AIBrake);
+  WL_RUNTIME(AIAccel);
+  WL_RUNTIME(AISteer);
+  WL_RUNTIME(AIBrake);
 }
 
 WL_REGISTER(VehicleControl) {
-  r.Field("vehicleMode", &VehicleControl::vehicleMode);
-  r.Field("controlMode", &VehicleControl::controlMode);
-  r.Field("carSetting", &VehicleControl::carSetting);
-  r.Field("tuning", &VehicleControl::tuning);
-  r.Field("accelFwd", &VehicleControl::accelFwd);
-  r.Field("accelBack", &VehicleControl::accelBack);
-  r.Field("steerAmount", &VehicleControl::steerAmount);
-  r.Field("myRigidbody", &VehicleControl::myRigidbody);
-  r.Field("speed", &VehicleControl::speed);
+  WL_FIELD(vehicleMode);
+  WL_FIELD(controlMode);
+  WL_FIELD(carSetting);
+  WL_FIELD(tuning);
+  WL_RUNTIME(accelFwd);
+  WL_RUNTIME(accelBack);
+  WL_RUNTIME(steerAmount);
+  WL_FIELD(myRigidbody);
+  WL_RUNTIME(speed);
 }
 
 namespace {

@@ -18,16 +18,16 @@ struct CarSetting {
 // The driver's outputs that VehicleControl reads in AICar mode, every physics step, from the
 // component of this type on its own object. The AI driver derives from it and writes them.
 class VehicleAIInput : public Behaviour {
-  WL_COMPONENT(VehicleAIInput, Behaviour)
  public:
+  WL_COMPONENT(VehicleAIInput, Behaviour)
   float AIAccel = 0.0f;   // throttle, negative brakes while moving forwards (and reverses when still)
   float AISteer = 0.0f;   // in units of full lock, positive turns right; beyond +-1 is full lock
   bool AIBrake = false;
 };
 
 class VehicleControl : public Behaviour {
-  WL_COMPONENT(VehicleControl, Behaviour)
  public:
+  WL_COMPONENT(VehicleControl, Behaviour)
   static constexpr float kSpeedFactor = 2.7f;
   static constexpr float kTouchSteerStep = 0.07f;  // most the steering moves per step on touch
   static constexpr float kLimitEase = 2.0f;        // drive fades over this much reading below a limit

@@ -8,15 +8,15 @@
 namespace wl {
 
 WL_REGISTER(VehiclePhysicsController) {
-  r.Field("steerInput", &VehiclePhysicsController::steerInput);
-  r.Field("throttleInput", &VehiclePhysicsController::throttleInput);
-  r.Field("brakeInput", &VehiclePhysicsController::brakeInput);
-  r.Field("handbrakeInput", &VehiclePhysicsController::handbrakeInput);
-  r.Field("tuning", &VehiclePhysicsController::tuning);
-  r.Field("respawnTags", &VehiclePhysicsController::respawnTags);
-  r.Field("speed", &VehiclePhysicsController::speed);
-  r.Method("ResetVehicle", &VehiclePhysicsController::ResetVehicle);
-  r.Method("Respawn", &VehiclePhysicsController::Respawn);
+  WL_RUNTIME(steerInput);
+  WL_RUNTIME(throttleInput);
+  WL_RUNTIME(brakeInput);
+  WL_RUNTIME(handbrakeInput);
+  WL_FIELD(tuning);
+  WL_FIELD(respawnTags);
+  WL_RUNTIME(speed);
+  WL_METHOD(ResetVehicle);
+  WL_METHOD(Respawn);
 }
 
 namespace {

@@ -11,8 +11,8 @@
 namespace wl {
 
 class VehiclePhysicsController : public Behaviour {
-  WL_COMPONENT(VehiclePhysicsController, Behaviour)
  public:
+  WL_COMPONENT(VehiclePhysicsController, Behaviour)
   float steerInput = 0.0f;      // -1..1, positive turns right
   float throttleInput = 0.0f;   // -1..1, negative drives backwards
   float brakeInput = 0.0f;      // 0..1

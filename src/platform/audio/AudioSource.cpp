@@ -13,16 +13,16 @@ float AudioListener::volume = 1.0f;
 WL_REGISTER(AudioListener) {}
 
 WL_REGISTER(AudioSource) {
-  r.Field("clip", &AudioSource::clip);
-  r.Field("volume", &AudioSource::volume);
-  r.Field("pitch", &AudioSource::pitch);
-  r.Field("loop", &AudioSource::loop);
-  r.Field("playOnAwake", &AudioSource::playOnAwake);
-  r.Field("mute", &AudioSource::mute);
-  r.Method("Play", &AudioSource::Play);
-  r.Method("Stop", &AudioSource::Stop);
-  r.Method("Pause", &AudioSource::Pause);
-  r.Method("UnPause", &AudioSource::UnPause);
+  WL_FIELD(clip);
+  WL_FIELD(volume);
+  WL_FIELD(pitch);
+  WL_FIELD(loop);
+  WL_FIELD(playOnAwake);
+  WL_FIELD(mute);
+  WL_METHOD(Play);
+  WL_METHOD(Stop);
+  WL_METHOD(Pause);
+  WL_METHOD(UnPause);
 }
 
 namespace {

@@ -16,15 +16,15 @@
 namespace wl {
 
 class AudioListener : public Behaviour {
-  WL_COMPONENT(AudioListener, Behaviour)
  public:
+  WL_COMPONENT(AudioListener, Behaviour)
   // Master volume of everything heard, 0..1.
   static float volume;
 };
 
 class AudioSource : public Behaviour {
-  WL_COMPONENT(AudioSource, Behaviour)
  public:
+  WL_COMPONENT(AudioSource, Behaviour)
   Ref<AudioClip> clip;
   float volume = 1.0f;  // 0..1
   float pitch = 1.0f;   // playback speed; 2 plays an octave up in half the time

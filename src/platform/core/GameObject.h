@@ -107,8 +107,8 @@ class Behaviour : public Component {
 };
 
 class Transform : public Component {
-  WL_COMPONENT(Transform, Component)
  public:
+  WL_COMPONENT(Transform, Component)
   Transform* parent() const { return parent_; }
   void SetParent(Transform* p, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
@@ -215,27 +215,27 @@ class GameObject : public Object {
   Component* AddComponent(const TypeInfo& type);
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(T::StaticType()));
+    return static_cast<T*>(AddComponent(TypeOf<T>()));
   }
   Component* GetComponent(const TypeInfo& type) const;
   template <class T>
   T* GetComponent() const {
-    return static_cast<T*>(GetComponent(T::StaticType()));
+    return static_cast<T*>(GetComponent(TypeOf<T>()));
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (c && !c->destroyRequested() && c->GetType().IsA(T::StaticType())) out.push_back(static_cast<T*>(c.get()));
+      if (c && !c->destroyRequested() && c->GetType().IsA(TypeOf<T>())) out.push_back(static_cast<T*>(c.get()));
   }
   Component* GetComponentInChildren(const TypeInfo& type, bool includeInactive = false) const;
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    return static_cast<T*>(GetComponentInChildren(T::StaticType(), includeInactive));
+    return static_cast<T*>(GetComponentInChildren(TypeOf<T>(), includeInactive));
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     std::vector<Component*> all;
-    CollectInChildren(T::StaticType(), includeInactive, all);
+    CollectInChildren(TypeOf<T>(), includeInactive, all);
     for (Component* c : all) out.push_back(static_cast<T*>(c));
   }
   // Calls f(T*) for every component of type T here and below, without allocating.
@@ -243,13 +243,13 @@ class GameObject : public Object {
   void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (c && !c->destroyRequested() && c->GetType().IsA(T::StaticType())) f(static_cast<T*>(c.get()));
+      if (c && !c->destroyRequested() && c->GetType().IsA(TypeOf<T>())) f(static_cast<T*>(c.get()));
     for (Transform* ch : transform_->children()) ch->gameObject()->ForEachComponentInChildren<T>(f, includeInactive);
   }
   Component* GetComponentInParent(const TypeInfo& type) const;
   template <class T>
   T* GetComponentInParent() const {
-    return static_cast<T*>(GetComponentInParent(T::StaticType()));
+    return static_cast<T*>(GetComponentInParent(TypeOf<T>()));
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

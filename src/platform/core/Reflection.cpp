@@ -1,8 +1,9 @@
 #include "platform/core/Reflection.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
-#include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 
 namespace wl {
@@ -28,6 +29,13 @@ const char* FieldKindName(FieldKind k) {
     case FieldKind::Call: return "call";
   }
   return "?";
+}
+
+void detail::RefuseRegistration(const std::string& owner, const char* what, const std::string& name,
+                                 const std::string& why) {
+  std::fprintf(stderr, "reflection: %s: %s '%s' %s\n", owner.c_str(), what, name.c_str(), why.c_str());
+  std::fflush(stderr);
+  std::abort();
 }
 
 bool BoundCall::Invoke() const {
@@ -85,10 +93,7 @@ Types& T() {
 void TypeRegistry::Add(TypeInfo& t) {
   auto& r = T();
   auto [it, inserted] = r.byName.emplace(t.name(), &t);
-  if (!inserted && it->second != &t) {
-    Debug::LogError("two component types are named " + t.name());
-    return;
-  }
+  if (!inserted && it->second != &t) detail::RefuseRegistration(t.name(), "type", t.name(), "registered by two classes");
   if (inserted) r.all.push_back(&t);
 }
 

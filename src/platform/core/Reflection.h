@@ -65,6 +65,9 @@ struct FieldInfo {
   std::string name;
   const FieldType* type = nullptr;
   std::function<void*(void*)> address;  // owner -> field
+  // Run-time state (counters, timers, references found at start): dumped like any field, but
+  // the game sets it, so the scene loader refuses it.
+  bool runtime = false;
 };
 
 enum class ArgKind { None, Int, Float, String };
@@ -152,6 +155,33 @@ class TypeRegistry {
   static const std::vector<TypeInfo*>& All();
 };
 
+// What the registration macros and the component templates reach through, whatever access the
+// class declared them under: the macros make it a friend.
+struct TypeAccess {
+  template <class T>
+  static TypeInfo& Of() {
+    return T::StaticType();
+  }
+  template <class T>
+  using Super = typename T::Super;
+  template <class T>
+  using StructFn = decltype(T::StaticStruct());
+};
+
+// The type information of a component class: what GetComponent<T>() and friends look up.
+template <class T>
+const TypeInfo& TypeOf() {
+  return TypeAccess::Of<T>();
+}
+
+namespace detail {
+// A name registered twice on a type (or over a base type's) would make lookups pick one
+// silently and dumps repeat a key. Registration runs in static initialisers, before any log or
+// test exists, so this prints the type and the name and aborts the program.
+[[noreturn]] void RefuseRegistration(const std::string& owner, const char* what, const std::string& name,
+                                     const std::string& why);
+}  // namespace detail
+
 // ---- Field type deduction --------------------------------------------------------------------
 
 template <class T>
@@ -173,7 +203,7 @@ struct IsRef<Ref<T>> : std::true_type {
 template <class T, class = void>
 struct HasStaticStruct : std::false_type {};
 template <class T>
-struct HasStaticStruct<T, std::void_t<decltype(T::StaticStruct())>> : std::true_type {};
+struct HasStaticStruct<T, std::void_t<TypeAccess::StructFn<T>>> : std::true_type {};
 
 template <class T>
 const FieldType* MakeScalar(FieldKind k) {
@@ -221,7 +251,7 @@ struct FieldTypeOf {
           f.assetType = Target::AssetTypeName();
         } else {
           f.kind = FieldKind::ComponentRef;
-          f.componentType = []() -> const TypeInfo& { return Target::StaticType(); };
+          f.componentType = []() -> const TypeInfo& { return TypeOf<Target>(); };
         }
         f.setRef = [](void* a, Object* o) { *static_cast<Ref<Target>*>(a) = Ref<Target>(dynamic_cast<Target*>(o)); };
         f.getRef = [](const void* a) -> Object* { return static_cast<const Ref<Target>*>(a)->get(); };
@@ -255,21 +285,26 @@ struct FieldTypeOf {
   }
 };
 
-// Builder handed to a component's reflection function.
+// Builder handed to a component's reflection function. Each name is checked against the names
+// already registered on the type and on its base types; a repeat aborts (see RefuseRegistration).
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods)
-      : fields_(fields), methods_(methods) {}
+  using Owner = T;
 
+  TypeBuilder(std::string owner, std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods,
+              const TypeInfo* base)
+      : owner_(std::move(owner)), fields_(fields), methods_(methods), base_(base) {}
+
+  // A field the scene files supply.
   template <class M>
   TypeBuilder& Field(const char* name, M T::*member) {
-    FieldInfo f;
-    f.name = name;
-    f.type = FieldTypeOf<M>::Get();
-    f.address = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
-    fields_.push_back(std::move(f));
-    return *this;
+    return AddField(name, member, false);
+  }
+  // Run-time state: dumped, never loaded.
+  template <class M>
+  TypeBuilder& RuntimeField(const char* name, M T::*member) {
+    return AddField(name, member, true);
   }
 
   template <class R, class C>
@@ -294,12 +329,33 @@ class TypeBuilder {
   }
 
  private:
-  TypeBuilder& Add(const char* name, ArgKind k, std::function<void(Component*, const Arg&)> f) {
-    if (methods_) methods_->push_back(MethodInfo{name, k, std::move(f)});
+  template <class M>
+  TypeBuilder& AddField(const char* name, M T::*member, bool runtime) {
+    for (const FieldInfo& f : fields_)
+      if (f.name == name) detail::RefuseRegistration(owner_, "field", name, "registered twice");
+    if (base_ && base_->FindField(name))
+      detail::RefuseRegistration(owner_, "field", name, "already registered on a base type");
+    FieldInfo f;
+    f.name = name;
+    f.type = FieldTypeOf<M>::Get();
+    f.address = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+    f.runtime = runtime;
+    fields_.push_back(std::move(f));
     return *this;
   }
+  TypeBuilder& Add(const char* name, ArgKind k, std::function<void(Component*, const Arg&)> f) {
+    if (!methods_) return *this;
+    for (const MethodInfo& m : *methods_)
+      if (m.name == name) detail::RefuseRegistration(owner_, "operation", name, "registered twice");
+    if (base_ && base_->FindMethod(name))
+      detail::RefuseRegistration(owner_, "operation", name, "already registered on a base type");
+    methods_->push_back(MethodInfo{name, k, std::move(f)});
+    return *this;
+  }
+  std::string owner_;
   std::vector<FieldInfo>& fields_;
   std::vector<MethodInfo>* methods_;
+  const TypeInfo* base_;
 };
 
 namespace detail {
@@ -324,11 +380,11 @@ constexpr unsigned UpdatePhases() {
 }
 template <class T>
 TypeInfo& DeclareType(const char* name, void (*reflect)(TypeBuilder<T>&)) {
-  static TypeInfo ti(name, []() -> const TypeInfo* { return &T::Super::StaticType(); },
+  static TypeInfo ti(name, []() -> const TypeInfo* { return &TypeOf<TypeAccess::Super<T>>(); },
                      std::is_abstract_v<T> ? nullptr : &Factory<T>);
   static bool done = [&] {
     ti.updatePhases = UpdatePhases<T>();
-    TypeBuilder<T> b(ti.fields_, &ti.methods_);
+    TypeBuilder<T> b(ti.name(), ti.fields_, &ti.methods_, ti.base());
     reflect(b);
     TypeRegistry::Add(ti);
     return true;
@@ -341,7 +397,7 @@ StructInfo& DeclareStruct(const char* name, void (*reflect)(TypeBuilder<T>&)) {
   static StructInfo si;
   static bool done = [&] {
     si.name = name;
-    TypeBuilder<T> b(si.fields, nullptr);
+    TypeBuilder<T> b(si.name, si.fields, nullptr, nullptr);
     reflect(b);
     return true;
   }();
@@ -353,27 +409,34 @@ StructInfo& DeclareStruct(const char* name, void (*reflect)(TypeBuilder<T>&)) {
 }  // namespace wl
 
 // Inside a component class: declares its type information. Base is the direct base component.
-#define WL_COMPONENT(T, Base)                                                    \
- public:                                                                         \
-  using Super = Base;                                                            \
-  static ::wl::TypeInfo& StaticType();                                           \
-  const ::wl::TypeInfo& GetType() const override { return T::StaticType(); }     \
-                                                                                 \
- private:
+// It leaves the access as it found it; TypeOf<T>() reaches the type from anywhere, T::StaticType()
+// only where the macro stands under public.
+#define WL_COMPONENT(T, Base)                     \
+  friend struct ::wl::TypeAccess;                 \
+  using Super = Base;                             \
+  static ::wl::TypeInfo& StaticType();            \
+  const ::wl::TypeInfo& GetType() const override { return T::StaticType(); }
 
-// In the component's .cpp: registers the type and opens its reflection function body.
-#define WL_REGISTER(T)                                                                   \
-  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                   \
-  ::wl::TypeInfo& T::StaticType() { return ::wl::detail::DeclareType<T>(#T, &wl_reflect_##T); } \
-  [[maybe_unused]] static const ::wl::TypeInfo& wl_registrar_##T = T::StaticType();     \
+// In the component's .cpp: registers the type and opens its reflection function body, where the
+// fields and operations are declared with the macros below.
+#define WL_REGISTER(T)                                                                              \
+  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                              \
+  ::wl::TypeInfo& T::StaticType() { return ::wl::detail::DeclareType<T>(#T, &wl_reflect_##T); }     \
+  [[maybe_unused]] static const ::wl::TypeInfo& wl_registrar_##T = ::wl::TypeOf<T>();               \
   static void wl_reflect_##T([[maybe_unused]] ::wl::TypeBuilder<T>& r)
 
 // A plain struct whose fields are reflected (nested settings such as a vehicle's tuning).
-#define WL_STRUCT(T) \
- public:             \
+#define WL_STRUCT(T)              \
+  friend struct ::wl::TypeAccess; \
   static ::wl::StructInfo& StaticStruct();
 
 #define WL_REGISTER_STRUCT(T)                                                                      \
   static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                             \
   ::wl::StructInfo& T::StaticStruct() { return ::wl::detail::DeclareStruct<T>(#T, &wl_reflect_##T); } \
   static void wl_reflect_##T([[maybe_unused]] ::wl::TypeBuilder<T>& r)
+
+// Inside a registration body: one line per field or operation, named by the member's own
+// spelling (the names scenes, scripts and traces use).
+#define WL_FIELD(member) r.Field(#member, &std::remove_reference_t<decltype(r)>::Owner::member)
+#define WL_RUNTIME(member) r.RuntimeField(#member, &std::remove_reference_t<decltype(r)>::Owner::member)
+#define WL_METHOD(member) r.Method(#member, &std::remove_reference_t<decltype(r)>::Owner::member)

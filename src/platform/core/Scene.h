@@ -143,7 +143,7 @@ void DontDestroyOnLoad(GameObject* obj);
 Component* FindObjectOfType(const TypeInfo& type, bool includeInactive = false);
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-  return static_cast<T*>(FindObjectOfType(T::StaticType(), includeInactive));
+  return static_cast<T*>(FindObjectOfType(TypeOf<T>(), includeInactive));
 }
 void FindObjectsOfType(const TypeInfo& type, std::vector<Component*>& out, bool includeInactive = false);
 

@@ -275,11 +275,17 @@ class Parser {
     tc.fields = ParseFieldSet(*p.fields, *tc.type, p.path);
   }
 
+  // Run-time state is the game's to set; a file naming it is as wrong as an unknown field.
+  void RequireLoadable(const FieldInfo& f, const std::string& path, const std::string& comp, const std::string& field) {
+    if (f.runtime) Fail(path, comp, field, "run-time state, set by the game: scenes and templates cannot set it");
+  }
+
   TFields ParseFieldSet(const json& fields, const TypeInfo& type, const std::string& path) {
     TFields out;
     for (auto& [k, v] : fields.items()) {
       const FieldInfo* f = type.FindField(k);
       if (!f) Fail(path, type.name(), k, "unknown field");
+      RequireLoadable(*f, path, type.name(), k);
       out.emplace_back(f, ParseValue(v, f->type, path, type.name(), k));
     }
     return out;
@@ -417,6 +423,7 @@ class Parser {
         for (auto& [k, v] : j.items()) {
           const FieldInfo* f = si.FindField(k);
           if (!f) Fail(path, comp, field + "." + k, "unknown field");
+          RequireLoadable(*f, path, comp, field + "." + k);
           out.fields.emplace_back(f, ParseValue(v, f->type, path, comp, field + "." + k));
         }
         break;

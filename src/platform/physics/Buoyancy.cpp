@@ -7,15 +7,15 @@
 namespace wl {
 
 WL_REGISTER(Buoyancy) {
-  r.Field("floatPoints", &Buoyancy::floatPoints);
-  r.Field("draft", &Buoyancy::draft);
-  r.Field("buoyancy", &Buoyancy::buoyancy);
-  r.Field("heaveDamping", &Buoyancy::heaveDamping);
-  r.Field("waterDrag", &Buoyancy::waterDrag);
-  r.Field("waterAngularDrag", &Buoyancy::waterAngularDrag);
-  r.Field("selfRighting", &Buoyancy::selfRighting);
-  r.Field("splashSpeed", &Buoyancy::splashSpeed);
-  r.Field("onSplash", &Buoyancy::onSplash);
+  WL_FIELD(floatPoints);
+  WL_FIELD(draft);
+  WL_FIELD(buoyancy);
+  WL_FIELD(heaveDamping);
+  WL_FIELD(waterDrag);
+  WL_FIELD(waterAngularDrag);
+  WL_FIELD(selfRighting);
+  WL_FIELD(splashSpeed);
+  WL_FIELD(onSplash);
 }
 
 void Buoyancy::OnEnable() { body_ = GetComponent<Rigidbody>(); }

@@ -10,8 +10,8 @@
 namespace wl {
 
 class Buoyancy : public Behaviour {
-  WL_COMPONENT(Buoyancy, Behaviour)
  public:
+  WL_COMPONENT(Buoyancy, Behaviour)
   std::vector<Vector3> floatPoints;  // in the body's frame; empty: its origin
   float draft = 1.0f;                // depth at which a point gives its full lift
   float buoyancy = 2.0f;             // full lift as a multiple of the body's weight

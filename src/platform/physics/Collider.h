@@ -27,8 +27,8 @@ struct ColliderShape {
 };
 
 class Collider : public Behaviour {
-  WL_COMPONENT(Collider, Behaviour)
  public:
+  WL_COMPONENT(Collider, Behaviour)
   bool isTrigger = false;
   Vector3 center;            // offset of the shape in the object's frame
   float friction = 0.5f;     // for a collider on a rigid body, the body's first solid collider decides
@@ -52,22 +52,22 @@ class Collider : public Behaviour {
 };
 
 class BoxCollider : public Collider {
-  WL_COMPONENT(BoxCollider, Collider)
  public:
+  WL_COMPONENT(BoxCollider, Collider)
   Vector3 size = Vector3::one();
   ColliderShape shape() const override;
 };
 
 class SphereCollider : public Collider {
-  WL_COMPONENT(SphereCollider, Collider)
  public:
+  WL_COMPONENT(SphereCollider, Collider)
   float radius = 0.5f;
   ColliderShape shape() const override;
 };
 
 class CapsuleCollider : public Collider {
-  WL_COMPONENT(CapsuleCollider, Collider)
  public:
+  WL_COMPONENT(CapsuleCollider, Collider)
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // 0 x, 1 y, 2 z
@@ -78,8 +78,8 @@ class CapsuleCollider : public Collider {
 // used and it may sit on a rigid body. The mesh is read when the collider is enabled; call
 // MarkMeshChanged() after editing the arrays of an enabled collider.
 class MeshCollider : public Collider {
-  WL_COMPONENT(MeshCollider, Collider)
  public:
+  WL_COMPONENT(MeshCollider, Collider)
   std::vector<Vector3> vertices;
   std::vector<int> triangles;  // three vertex indices per triangle
   bool convex = false;

@@ -15,22 +15,22 @@ using physics_detail::World;
 // ---- colliders --------------------------------------------------------------------------------
 
 WL_REGISTER(Collider) {
-  r.Field("isTrigger", &Collider::isTrigger);
-  r.Field("center", &Collider::center);
-  r.Field("friction", &Collider::friction);
-  r.Field("bounciness", &Collider::bounciness);
+  WL_FIELD(isTrigger);
+  WL_FIELD(center);
+  WL_FIELD(friction);
+  WL_FIELD(bounciness);
 }
-WL_REGISTER(BoxCollider) { r.Field("size", &BoxCollider::size); }
-WL_REGISTER(SphereCollider) { r.Field("radius", &SphereCollider::radius); }
+WL_REGISTER(BoxCollider) { WL_FIELD(size); }
+WL_REGISTER(SphereCollider) { WL_FIELD(radius); }
 WL_REGISTER(CapsuleCollider) {
-  r.Field("radius", &CapsuleCollider::radius);
-  r.Field("height", &CapsuleCollider::height);
-  r.Field("direction", &CapsuleCollider::direction);
+  WL_FIELD(radius);
+  WL_FIELD(height);
+  WL_FIELD(direction);
 }
 WL_REGISTER(MeshCollider) {
-  r.Field("vertices", &MeshCollider::vertices);
-  r.Field("triangles", &MeshCollider::triangles);
-  r.Field("convex", &MeshCollider::convex);
+  WL_FIELD(vertices);
+  WL_FIELD(triangles);
+  WL_FIELD(convex);
 }
 
 void Collider::Prepare() { World::Get().ColliderCreated(this); }
@@ -121,15 +121,15 @@ const std::string& Collision::tag() const {
 // ---- rigid body -------------------------------------------------------------------------------
 
 WL_REGISTER(Rigidbody) {
-  r.Field("mass", &Rigidbody::mass);
-  r.Field("drag", &Rigidbody::drag);
-  r.Field("angularDrag", &Rigidbody::angularDrag);
-  r.Field("useGravity", &Rigidbody::useGravity);
-  r.Field("isKinematic", &Rigidbody::isKinematic);
-  r.Field("freezeRotation", &Rigidbody::freezeRotation);
-  r.Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode);
-  r.Method("WakeUp", &Rigidbody::WakeUp);
-  r.Method("Sleep", &Rigidbody::Sleep);
+  WL_FIELD(mass);
+  WL_FIELD(drag);
+  WL_FIELD(angularDrag);
+  WL_FIELD(useGravity);
+  WL_FIELD(isKinematic);
+  WL_FIELD(freezeRotation);
+  WL_FIELD(collisionDetectionMode);
+  WL_METHOD(WakeUp);
+  WL_METHOD(Sleep);
 }
 
 Rigidbody::~Rigidbody() {
@@ -265,7 +265,7 @@ void Rigidbody::WakeUp() { wakeRequested_ = true; }
 
 // ---- water ------------------------------------------------------------------------------------
 
-WL_REGISTER(Water) { r.Field("level", &Water::level); }
+WL_REGISTER(Water) { WL_FIELD(level); }
 
 float Water::SurfaceHeight() const { return transform()->position().y + level; }
 Water* Water::current() { return World::Get().currentWater(); }

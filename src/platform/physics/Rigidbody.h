@@ -21,8 +21,8 @@ enum class ForceMode : int {
 enum class CollisionDetectionMode : int { Discrete = 0, Continuous = 1 };
 
 class Rigidbody : public Behaviour {
-  WL_COMPONENT(Rigidbody, Behaviour)
  public:
+  WL_COMPONENT(Rigidbody, Behaviour)
   float mass = 1.0f;
   float drag = 0.0f;           // linear damping per second: v *= 1 / (1 + drag * dt)
   float angularDrag = 0.05f;   // the same for spin

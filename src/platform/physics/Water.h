@@ -7,8 +7,8 @@
 namespace wl {
 
 class Water : public Behaviour {
-  WL_COMPONENT(Water, Behaviour)
  public:
+  WL_COMPONENT(Water, Behaviour)
   float level = 0.0f;
 
   float SurfaceHeight() const;

@@ -68,26 +68,26 @@ const char* HumanBoneName(HumanBodyBones b) {
 }
 
 WL_REGISTER_STRUCT(AnimatorState) {
-  r.Field("name", &AnimatorState::name);
-  r.Field("parameter", &AnimatorState::parameter);
-  r.Field("value", &AnimatorState::value);
-  r.Field("motion", &AnimatorState::motion);
-  r.Field("target", &AnimatorState::target);
-  r.Field("amount", &AnimatorState::amount);
-  r.Field("duration", &AnimatorState::duration);
-  r.Field("loop", &AnimatorState::loop);
+  WL_FIELD(name);
+  WL_FIELD(parameter);
+  WL_FIELD(value);
+  WL_FIELD(motion);
+  WL_FIELD(target);
+  WL_FIELD(amount);
+  WL_FIELD(duration);
+  WL_FIELD(loop);
 }
 
 WL_REGISTER_STRUCT(AnimatorLayer) {
-  r.Field("name", &AnimatorLayer::name);
-  r.Field("iKPass", &AnimatorLayer::iKPass);
+  WL_FIELD(name);
+  WL_FIELD(iKPass);
 }
 
 WL_REGISTER(Animator) {
-  r.Field("states", &Animator::states);
-  r.Field("layers", &Animator::layers);
-  r.Field("speed", &Animator::speed);
-  r.Method("Restart", &Animator::Restart);
+  WL_FIELD(states);
+  WL_FIELD(layers);
+  WL_FIELD(speed);
+  WL_METHOD(Restart);
 }
 
 // ---- Registry ----------------------------------------------------------------------------------

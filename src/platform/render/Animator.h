@@ -54,8 +54,8 @@ struct AnimatorLayer {
 };
 
 class Animator : public Behaviour {
-  WL_COMPONENT(Animator, Behaviour)
  public:
+  WL_COMPONENT(Animator, Behaviour)
   std::vector<AnimatorState> states;
   std::vector<AnimatorLayer> layers{AnimatorLayer{}};
   float speed = 1.0f;

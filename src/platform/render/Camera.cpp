@@ -22,17 +22,17 @@ std::vector<Light*>& Lights() {
 // ---- Camera ------------------------------------------------------------------------------------
 
 WL_REGISTER(Camera) {
-  r.Field("fieldOfView", &Camera::fieldOfView);
-  r.Field("nearClipPlane", &Camera::nearClipPlane);
-  r.Field("farClipPlane", &Camera::farClipPlane);
-  r.Field("clearFlags", &Camera::clearFlags);
-  r.Field("backgroundColor", &Camera::backgroundColor);
-  r.Field("cullingMask", &Camera::cullingMask);
-  r.Field("depth", &Camera::depth);
-  r.Field("orthographic", &Camera::orthographic);
-  r.Field("orthographicSize", &Camera::orthographicSize);
-  r.Field("rect", &Camera::rect);
-  r.Field("targetTexture", &Camera::targetTexture);
+  WL_FIELD(fieldOfView);
+  WL_FIELD(nearClipPlane);
+  WL_FIELD(farClipPlane);
+  WL_FIELD(clearFlags);
+  WL_FIELD(backgroundColor);
+  WL_FIELD(cullingMask);
+  WL_FIELD(depth);
+  WL_FIELD(orthographic);
+  WL_FIELD(orthographicSize);
+  WL_FIELD(rect);
+  WL_FIELD(targetTexture);
 }
 
 void Camera::OnEnable() {
@@ -191,12 +191,12 @@ Matrix4x4 ObliqueProjection(const Matrix4x4& projection, const Vector4& c) {
 
 // ---- Skybox, light, settings -------------------------------------------------------------------
 
-WL_REGISTER(Skybox) { r.Field("material", &Skybox::material); }
+WL_REGISTER(Skybox) { WL_FIELD(material); }
 
 WL_REGISTER(Light) {
-  r.Field("type", &Light::type);
-  r.Field("color", &Light::color);
-  r.Field("intensity", &Light::intensity);
+  WL_FIELD(type);
+  WL_FIELD(color);
+  WL_FIELD(intensity);
 }
 
 void Light::OnEnable() {
@@ -239,14 +239,14 @@ void RenderSettings::Reset() {
 }
 
 WL_REGISTER(SceneLighting) {
-  r.Field("ambientLight", &SceneLighting::ambientLight);
-  r.Field("fog", &SceneLighting::fog);
-  r.Field("fogMode", &SceneLighting::fogMode);
-  r.Field("fogColor", &SceneLighting::fogColor);
-  r.Field("fogDensity", &SceneLighting::fogDensity);
-  r.Field("fogStartDistance", &SceneLighting::fogStartDistance);
-  r.Field("fogEndDistance", &SceneLighting::fogEndDistance);
-  r.Field("skybox", &SceneLighting::skybox);
+  WL_FIELD(ambientLight);
+  WL_FIELD(fog);
+  WL_FIELD(fogMode);
+  WL_FIELD(fogColor);
+  WL_FIELD(fogDensity);
+  WL_FIELD(fogStartDistance);
+  WL_FIELD(fogEndDistance);
+  WL_FIELD(skybox);
 }
 
 void SceneLighting::Awake() {

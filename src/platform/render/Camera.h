@@ -15,8 +15,8 @@ namespace wl {
 enum class CameraClearFlags : int { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera : public Behaviour {
-  WL_COMPONENT(Camera, Behaviour)
  public:
+  WL_COMPONENT(Camera, Behaviour)
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
@@ -89,8 +89,8 @@ Matrix4x4 ObliqueProjection(const Matrix4x4& projection, const Vector4& c);
 
 // A camera's own sky: used instead of the scene's when it clears to the skybox.
 class Skybox : public Behaviour {
-  WL_COMPONENT(Skybox, Behaviour)
  public:
+  WL_COMPONENT(Skybox, Behaviour)
   Ref<Material> material;
 };
 
@@ -98,8 +98,8 @@ enum class LightType : int { Spot = 0, Directional = 1, Point = 2 };
 
 // The lit shader uses the first enabled directional light.
 class Light : public Behaviour {
-  WL_COMPONENT(Light, Behaviour)
  public:
+  WL_COMPONENT(Light, Behaviour)
   LightType type = LightType::Directional;
   Color color = Color::white();
   float intensity = 1.0f;
@@ -133,8 +133,8 @@ struct RenderSettings {
 
 // Puts a scene's lighting and fog into RenderSettings when it wakes.
 class SceneLighting : public Behaviour {
-  WL_COMPONENT(SceneLighting, Behaviour)
  public:
+  WL_COMPONENT(SceneLighting, Behaviour)
   Color ambientLight{0.4f, 0.42f, 0.48f, 1};
   bool fog = false;
   FogMode fogMode = FogMode::Linear;

@@ -8,28 +8,28 @@
 namespace wl {
 
 WL_REGISTER_STRUCT(ParticleBurst) {
-  r.Field("time", &ParticleBurst::time);
-  r.Field("count", &ParticleBurst::count);
+  WL_FIELD(time);
+  WL_FIELD(count);
 }
 
 WL_REGISTER(ParticleSystem) {
-  r.Field("duration", &ParticleSystem::duration);
-  r.Field("loop", &ParticleSystem::loop);
-  r.Field("playOnAwake", &ParticleSystem::playOnAwake);
-  r.Field("startLifetime", &ParticleSystem::startLifetime);
-  r.Field("startSpeed", &ParticleSystem::startSpeed);
-  r.Field("startSize", &ParticleSystem::startSize);
-  r.Field("startColor", &ParticleSystem::startColor);
-  r.Field("endColor", &ParticleSystem::endColor);
-  r.Field("endSize", &ParticleSystem::endSize);
-  r.Field("gravityModifier", &ParticleSystem::gravityModifier);
-  r.Field("maxParticles", &ParticleSystem::maxParticles);
-  r.Field("rateOverTime", &ParticleSystem::rateOverTime);
-  r.Field("bursts", &ParticleSystem::bursts);
-  r.Field("shape", &ParticleSystem::shape);
-  r.Field("shapeAngle", &ParticleSystem::shapeAngle);
-  r.Field("shapeRadius", &ParticleSystem::shapeRadius);
-  r.Field("worldSpace", &ParticleSystem::worldSpace);
+  WL_FIELD(duration);
+  WL_FIELD(loop);
+  WL_FIELD(playOnAwake);
+  WL_FIELD(startLifetime);
+  WL_FIELD(startSpeed);
+  WL_FIELD(startSize);
+  WL_FIELD(startColor);
+  WL_FIELD(endColor);
+  WL_FIELD(endSize);
+  WL_FIELD(gravityModifier);
+  WL_FIELD(maxParticles);
+  WL_FIELD(rateOverTime);
+  WL_FIELD(bursts);
+  WL_FIELD(shape);
+  WL_FIELD(shapeAngle);
+  WL_FIELD(shapeRadius);
+  WL_FIELD(worldSpace);
 }
 
 namespace {

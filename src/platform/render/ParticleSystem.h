@@ -19,8 +19,8 @@ struct ParticleBurst {
 enum class ParticleShape : int { Cone = 0, Sphere = 1 };
 
 class ParticleSystem : public Renderer {
-  WL_COMPONENT(ParticleSystem, Renderer)
  public:
+  WL_COMPONENT(ParticleSystem, Renderer)
   float duration = 1.0f;  // length of one emission cycle
   bool loop = true;
   bool playOnAwake = true;  // plays whenever the object becomes active

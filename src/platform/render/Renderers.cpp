@@ -42,7 +42,7 @@ float MaxScale(const Matrix4x4& m) {
 
 // ---- Renderer ----------------------------------------------------------------------------------
 
-WL_REGISTER(Renderer) { r.Field("sharedMaterial", &Renderer::sharedMaterial); }
+WL_REGISTER(Renderer) { WL_FIELD(sharedMaterial); }
 
 void Renderer::OnEnable() {
   stillFrames_ = 0;
@@ -86,7 +86,7 @@ bool Renderer::WorldBounds(Vector3&, float&) const { return false; }
 
 // ---- Meshes ------------------------------------------------------------------------------------
 
-WL_REGISTER(MeshFilter) { r.Field("mesh", &MeshFilter::mesh); }
+WL_REGISTER(MeshFilter) { WL_FIELD(mesh); }
 
 WL_REGISTER(MeshRenderer) {}
 
@@ -115,13 +115,13 @@ bool MeshRenderer::WorldBounds(Vector3& center, float& radius) const {
 // ---- Lines -------------------------------------------------------------------------------------
 
 WL_REGISTER(LineRenderer) {
-  r.Field("positions", &LineRenderer::positions);
-  r.Field("useWorldSpace", &LineRenderer::useWorldSpace);
-  r.Field("loop", &LineRenderer::loop);
-  r.Field("startWidth", &LineRenderer::startWidth);
-  r.Field("endWidth", &LineRenderer::endWidth);
-  r.Field("startColor", &LineRenderer::startColor);
-  r.Field("endColor", &LineRenderer::endColor);
+  WL_FIELD(positions);
+  WL_FIELD(useWorldSpace);
+  WL_FIELD(loop);
+  WL_FIELD(startWidth);
+  WL_FIELD(endWidth);
+  WL_FIELD(startColor);
+  WL_FIELD(endColor);
 }
 
 void LineRenderer::SetPosition(int i, const Vector3& p) {
@@ -142,14 +142,14 @@ Material* LineRenderer::DefaultMaterial() const { return BuiltinDefault("Sprites
 // ---- Text --------------------------------------------------------------------------------------
 
 WL_REGISTER(TextMesh) {
-  r.Field("text", &TextMesh::text);
-  r.Field("fontSize", &TextMesh::fontSize);
-  r.Field("characterSize", &TextMesh::characterSize);
-  r.Field("lineSpacing", &TextMesh::lineSpacing);
-  r.Field("anchor", &TextMesh::anchor);
-  r.Field("alignment", &TextMesh::alignment);
-  r.Field("color", &TextMesh::color);
-  r.Field("billboard", &TextMesh::billboard);
+  WL_FIELD(text);
+  WL_FIELD(fontSize);
+  WL_FIELD(characterSize);
+  WL_FIELD(lineSpacing);
+  WL_FIELD(anchor);
+  WL_FIELD(alignment);
+  WL_FIELD(color);
+  WL_FIELD(billboard);
 }
 
 namespace {

@@ -18,8 +18,8 @@ class Camera;
 enum class RendererKind : uint8_t { Mesh, Particles, Line, Text };
 
 class Renderer : public Behaviour {
-  WL_COMPONENT(Renderer, Behaviour)
  public:
+  WL_COMPONENT(Renderer, Behaviour)
   Ref<Material> sharedMaterial;
 
   // This renderer's own copy of its material, made on first use; it then becomes the shared
@@ -67,14 +67,14 @@ class Renderer : public Behaviour {
 
 // The mesh a MeshRenderer on the same object draws.
 class MeshFilter : public Behaviour {
-  WL_COMPONENT(MeshFilter, Behaviour)
  public:
+  WL_COMPONENT(MeshFilter, Behaviour)
   Ref<Mesh> mesh;
 };
 
 class MeshRenderer : public Renderer {
-  WL_COMPONENT(MeshRenderer, Renderer)
  public:
+  WL_COMPONENT(MeshRenderer, Renderer)
   RendererKind kind() const override { return RendererKind::Mesh; }
   bool WorldBounds(Vector3& center, float& radius) const override;
   // The MeshFilter's mesh, or none.
@@ -86,8 +86,8 @@ class MeshRenderer : public Renderer {
 
 // A strip of camera-facing segments through a list of points.
 class LineRenderer : public Renderer {
-  WL_COMPONENT(LineRenderer, Renderer)
  public:
+  WL_COMPONENT(LineRenderer, Renderer)
   std::vector<Vector3> positions;
   bool useWorldSpace = true;
   bool loop = false;
@@ -116,8 +116,8 @@ enum class TextAlignment : int { Left, Center, Right };
 // characterSize x fontSize / 10 world units tall; the text lies in the object's xy plane, read
 // from -z, or faces the camera when billboard is set.
 class TextMesh : public Renderer {
-  WL_COMPONENT(TextMesh, Renderer)
  public:
+  WL_COMPONENT(TextMesh, Renderer)
   std::string text;
   int fontSize = 13;
   float characterSize = 0.1f;

@@ -8,8 +8,8 @@
 namespace wl {
 
 class DemoCounter : public Behaviour {
-  WL_COMPONENT(DemoCounter, Behaviour)
  public:
+  WL_COMPONENT(DemoCounter, Behaviour)
   int count = 3;
   float interval = 1.0f;
   Ref<GameObject> panel;
@@ -39,21 +39,21 @@ class DemoCounter : public Behaviour {
 };
 
 WL_REGISTER(DemoCounter) {
-  r.Field("count", &DemoCounter::count);
-  r.Field("interval", &DemoCounter::interval);
-  r.Field("panel", &DemoCounter::panel);
-  r.Field("runs", &DemoCounter::runs);
-  r.Method("Reset", &DemoCounter::Reset);
-  r.Method("Finish", &DemoCounter::Finish);
+  WL_FIELD(count);
+  WL_FIELD(interval);
+  WL_FIELD(panel);
+  WL_FIELD(runs);
+  WL_METHOD(Reset);
+  WL_METHOD(Finish);
 }
 
 class DemoSpinner : public Behaviour {
-  WL_COMPONENT(DemoSpinner, Behaviour)
  public:
+  WL_COMPONENT(DemoSpinner, Behaviour)
   float degreesPerSecond = 90.0f;
   void Update() override { transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime(), 0)); }
 };
 
-WL_REGISTER(DemoSpinner) { r.Field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
+WL_REGISTER(DemoSpinner) { WL_FIELD(degreesPerSecond); }
 
 }  // namespace wl

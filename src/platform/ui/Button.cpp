@@ -8,13 +8,13 @@
 namespace wl {
 
 WL_REGISTER(Button) {
-  r.Field("onClick", &Button::onClick);
-  r.Method("Press", &Button::Press);
+  WL_FIELD(onClick);
+  WL_METHOD(Press);
 }
 
 WL_REGISTER(PressReleaseButton) {
-  r.Field("onPress", &PressReleaseButton::onPress);
-  r.Field("onRelease", &PressReleaseButton::onRelease);
+  WL_FIELD(onPress);
+  WL_FIELD(onRelease);
 }
 
 namespace {

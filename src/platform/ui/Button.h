@@ -12,8 +12,8 @@
 namespace wl {
 
 class Button : public Selectable {
-  WL_COMPONENT(Button, Selectable)
  public:
+  WL_COMPONENT(Button, Selectable)
   std::vector<BoundCall> onClick;
 
   // Whether a tap can press it now: visible (active in hierarchy, enabled, under an enabled
@@ -32,8 +32,8 @@ class Button : public Selectable {
 };
 
 class PressReleaseButton : public Selectable {
-  WL_COMPONENT(PressReleaseButton, Selectable)
  public:
+  WL_COMPONENT(PressReleaseButton, Selectable)
   std::vector<BoundCall> onPress;    // when the first pointer goes down on it
   std::vector<BoundCall> onRelease;  // when the last pointer holding it comes up (anywhere)
 

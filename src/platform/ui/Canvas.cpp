@@ -9,9 +9,9 @@
 namespace wl {
 
 WL_REGISTER(Canvas) {
-  r.Field("sortingOrder", &Canvas::sortingOrder);
-  r.Field("referenceResolution", &Canvas::referenceResolution);
-  r.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  WL_FIELD(sortingOrder);
+  WL_FIELD(referenceResolution);
+  WL_FIELD(matchWidthOrHeight);
 }
 
 WL_REGISTER(RectMask2D) {}

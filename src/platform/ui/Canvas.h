@@ -10,8 +10,8 @@
 namespace wl {
 
 class Canvas : public Behaviour {
-  WL_COMPONENT(Canvas, Behaviour)
  public:
+  WL_COMPONENT(Canvas, Behaviour)
   int sortingOrder = 0;                    // higher draws on top and takes pointers first
   Vector2 referenceResolution{1280, 720};  // the design size the widgets are laid out for
   // 0 scales with the screen width, 1 with its height; values between blend the two (in log space).
@@ -35,8 +35,8 @@ class Canvas : public Behaviour {
 
 // Clips the drawing and the pointer hits of its descendants to its rectangle (scroll views).
 class RectMask2D : public Behaviour {
-  WL_COMPONENT(RectMask2D, Behaviour)
  public:
+  WL_COMPONENT(RectMask2D, Behaviour)
 };
 
 // True when the object is active and every canvas among it and its ancestors is enabled, and

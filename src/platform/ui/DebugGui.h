@@ -15,8 +15,8 @@ struct GuiStyle {
 };
 
 class GuiBehaviour : public Behaviour {
-  WL_COMPONENT(GuiBehaviour, Behaviour)
  public:
+  WL_COMPONENT(GuiBehaviour, Behaviour)
   GuiBehaviour();
   ~GuiBehaviour() override;
   virtual void OnGUI() {}

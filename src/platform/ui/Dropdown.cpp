@@ -11,17 +11,17 @@
 namespace wl {
 
 WL_REGISTER(Dropdown) {
-  r.Field("options", &Dropdown::options);
-  r.Field("value", &Dropdown::value);
-  r.Field("captionText", &Dropdown::captionText);
-  r.Field("onValueChanged", &Dropdown::onValueChanged);
-  r.Field("listColor", &Dropdown::listColor);
-  r.Field("selectedItemColor", &Dropdown::selectedItemColor);
-  r.Field("itemTextColor", &Dropdown::itemTextColor);
-  r.Field("itemFontSize", &Dropdown::itemFontSize);
-  r.Method("SetValue", &Dropdown::SetValue);
-  r.Method("Show", &Dropdown::Show);
-  r.Method("Hide", &Dropdown::Hide);
+  WL_FIELD(options);
+  WL_FIELD(value);
+  WL_FIELD(captionText);
+  WL_FIELD(onValueChanged);
+  WL_FIELD(listColor);
+  WL_FIELD(selectedItemColor);
+  WL_FIELD(itemTextColor);
+  WL_FIELD(itemFontSize);
+  WL_METHOD(SetValue);
+  WL_METHOD(Show);
+  WL_METHOD(Hide);
 }
 
 void Dropdown::Start() { RefreshShownValue(); }

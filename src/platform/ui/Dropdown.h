@@ -12,8 +12,8 @@
 namespace wl {
 
 class Dropdown : public Selectable, public LayoutController {
-  WL_COMPONENT(Dropdown, Selectable)
  public:
+  WL_COMPONENT(Dropdown, Selectable)
   std::vector<std::string> options;
   // The selected position. A direct write shows on the caption at the next frame, unnotified.
   int value = 0;

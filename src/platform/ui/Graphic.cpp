@@ -14,34 +14,34 @@
 namespace wl {
 
 WL_REGISTER(Graphic) {
-  r.Field("color", &Graphic::color);
-  r.Field("raycastTarget", &Graphic::raycastTarget);
+  WL_FIELD(color);
+  WL_FIELD(raycastTarget);
 }
 
 WL_REGISTER(BaseMeshEffect) {}
 
 WL_REGISTER(Image) {
-  r.Field("sprite", &Image::sprite);
-  r.Field("type", &Image::type);
-  r.Field("fillMethod", &Image::fillMethod);
-  r.Field("fillOrigin", &Image::fillOrigin);
-  r.Field("fillAmount", &Image::fillAmount);
-  r.Field("fillClockwise", &Image::fillClockwise);
-  r.Field("preserveAspect", &Image::preserveAspect);
+  WL_FIELD(sprite);
+  WL_FIELD(type);
+  WL_FIELD(fillMethod);
+  WL_FIELD(fillOrigin);
+  WL_FIELD(fillAmount);
+  WL_FIELD(fillClockwise);
+  WL_FIELD(preserveAspect);
 }
 
 WL_REGISTER(RawImage) {
-  r.Field("texture", &RawImage::texture);
-  r.Field("uvRect", &RawImage::uvRect);
+  WL_FIELD(texture);
+  WL_FIELD(uvRect);
 }
 
 WL_REGISTER(Text) {
-  r.Field("text", &Text::text);
-  r.Field("fontSize", &Text::fontSize);
-  r.Field("alignment", &Text::alignment);
-  r.Field("lineSpacing", &Text::lineSpacing);
-  r.Field("horizontalOverflow", &Text::horizontalOverflow);
-  r.Method("SetText", &Text::SetText);
+  WL_FIELD(text);
+  WL_FIELD(fontSize);
+  WL_FIELD(alignment);
+  WL_FIELD(lineSpacing);
+  WL_FIELD(horizontalOverflow);
+  WL_METHOD(SetText);
 }
 
 // A script dump of a text reference shows what the label says.

@@ -14,8 +14,8 @@
 namespace wl {
 
 class Graphic : public Behaviour {
-  WL_COMPONENT(Graphic, Behaviour)
  public:
+  WL_COMPONENT(Graphic, Behaviour)
   Color color = Color::white();
   bool raycastTarget = true;  // takes pointer hits (and blocks them from widgets below)
 
@@ -59,8 +59,8 @@ class Graphic : public Behaviour {
 
 // Rewrites a graphic's vertex stream after each rebuild (only while active and enabled).
 class BaseMeshEffect : public Behaviour {
-  WL_COMPONENT(BaseMeshEffect, Behaviour)
  public:
+  WL_COMPONENT(BaseMeshEffect, Behaviour)
   virtual void ModifyMesh(UIMesh& mesh) = 0;
   Graphic* graphic() const { return GetComponent<Graphic>(); }
   // Subclasses that override these call them: the graphic rebuilds with or without the effect.
@@ -70,8 +70,8 @@ class BaseMeshEffect : public Behaviour {
 
 // A picture or a plain coloured rectangle, optionally filled part way (bars, gauges).
 class Image : public Graphic {
-  WL_COMPONENT(Image, Graphic)
  public:
+  WL_COMPONENT(Image, Graphic)
   enum class Type { Simple = 0, Filled = 1 };
   enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
@@ -105,8 +105,8 @@ class Image : public Graphic {
 
 // A texture drawn as it is (downloaded icons, render textures), with a texture-coordinate window.
 class RawImage : public Graphic {
-  WL_COMPONENT(RawImage, Graphic)
  public:
+  WL_COMPONENT(RawImage, Graphic)
   Ref<Texture> texture;
   Vector4 uvRect{0, 0, 1, 1};  // x, y, width, height in texture coordinates, y up
 
@@ -126,8 +126,8 @@ class RawImage : public Graphic {
 // A label in DejaVu Sans (Latin-1). Setting the text through SetText reports the change to the
 // trace at once; a direct write to `text` is reported when the UI system next looks (each frame).
 class Text : public Graphic {
-  WL_COMPONENT(Text, Graphic)
  public:
+  WL_COMPONENT(Text, Graphic)
   // Where the lines sit in the rectangle (the world-space text of the renderer has its own).
   enum class Anchor {
     UpperLeft = 0,

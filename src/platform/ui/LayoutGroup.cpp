@@ -6,10 +6,10 @@
 namespace wl {
 
 WL_REGISTER(GridLayoutGroup) {
-  r.Field("cellSize", &GridLayoutGroup::cellSize);
-  r.Field("spacing", &GridLayoutGroup::spacing);
-  r.Field("padding", &GridLayoutGroup::padding);
-  r.Field("constraintCount", &GridLayoutGroup::constraintCount);
+  WL_FIELD(cellSize);
+  WL_FIELD(spacing);
+  WL_FIELD(padding);
+  WL_FIELD(constraintCount);
 }
 
 int GridLayoutGroup::columns(const RectTransform& self) const {

@@ -7,8 +7,8 @@
 namespace wl {
 
 class GridLayoutGroup : public Behaviour, public LayoutController {
-  WL_COMPONENT(GridLayoutGroup, Behaviour)
  public:
+  WL_COMPONENT(GridLayoutGroup, Behaviour)
   Vector2 cellSize{100, 100};
   Vector2 spacing{0, 0};
   Vector4 padding{0, 0, 0, 0};  // left, right, top, bottom

@@ -6,11 +6,11 @@
 namespace wl {
 
 WL_REGISTER(RectTransform) {
-  r.Field("anchorMin", &RectTransform::anchorMin);
-  r.Field("anchorMax", &RectTransform::anchorMax);
-  r.Field("pivot", &RectTransform::pivot);
-  r.Field("anchoredPosition", &RectTransform::anchoredPosition);
-  r.Field("sizeDelta", &RectTransform::sizeDelta);
+  WL_FIELD(anchorMin);
+  WL_FIELD(anchorMax);
+  WL_FIELD(pivot);
+  WL_FIELD(anchoredPosition);
+  WL_FIELD(sizeDelta);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {

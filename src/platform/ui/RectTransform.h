@@ -11,8 +11,8 @@ namespace wl {
 class Canvas;
 
 class RectTransform : public Component {
-  WL_COMPONENT(RectTransform, Component)
  public:
+  WL_COMPONENT(RectTransform, Component)
   enum class Axis { Horizontal = 0, Vertical = 1 };
 
   Vector2 anchorMin{0.5f, 0.5f};  // fractions of the parent's rectangle

@@ -10,25 +10,25 @@
 namespace wl {
 
 WL_REGISTER(ScrollRect) {
-  r.Field("content", &ScrollRect::content);
-  r.Field("viewport", &ScrollRect::viewport);
-  r.Field("horizontal", &ScrollRect::horizontal);
-  r.Field("vertical", &ScrollRect::vertical);
-  r.Field("movementType", &ScrollRect::movementType);
-  r.Field("inertia", &ScrollRect::inertia);
-  r.Field("decelerationRate", &ScrollRect::decelerationRate);
-  r.Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
-  r.Field("velocity", &ScrollRect::velocity);
+  WL_FIELD(content);
+  WL_FIELD(viewport);
+  WL_FIELD(horizontal);
+  WL_FIELD(vertical);
+  WL_FIELD(movementType);
+  WL_FIELD(inertia);
+  WL_FIELD(decelerationRate);
+  WL_FIELD(scrollSensitivity);
+  WL_RUNTIME(velocity);
 }
 
 WL_REGISTER(ListView) {
-  r.Field("content", &ListView::content);
-  r.Field("itemHeight", &ListView::itemHeight);
-  r.Field("spacing", &ListView::spacing);
-  r.Field("fontSize", &ListView::fontSize);
-  r.Field("textColor", &ListView::textColor);
-  r.Field("itemColor", &ListView::itemColor);
-  r.Method("Clear", &ListView::Clear);
+  WL_FIELD(content);
+  WL_FIELD(itemHeight);
+  WL_FIELD(spacing);
+  WL_FIELD(fontSize);
+  WL_FIELD(textColor);
+  WL_FIELD(itemColor);
+  WL_METHOD(Clear);
 }
 
 // ---- ScrollRect ------------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 namespace wl {
 
 class ScrollRect : public Behaviour, public PointerHandler {
-  WL_COMPONENT(ScrollRect, Behaviour)
  public:
+  WL_COMPONENT(ScrollRect, Behaviour)
   enum class MovementType { Unrestricted = 0, Clamped = 1 };
 
   Ref<RectTransform> content;   // a child of the viewport
@@ -54,8 +54,8 @@ class ScrollRect : public Behaviour, public PointerHandler {
 };
 
 class ListView : public Behaviour {
-  WL_COMPONENT(ListView, Behaviour)
  public:
+  WL_COMPONENT(ListView, Behaviour)
   Ref<RectTransform> content;  // default: the content of a scroll view on this object, else this
   float itemHeight = 120.0f;
   float spacing = 10.0f;

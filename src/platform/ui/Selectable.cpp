@@ -6,16 +6,16 @@
 namespace wl {
 
 WL_REGISTER(Selectable) {
-  r.Field("interactable", &Selectable::interactable);
-  r.Field("transition", &Selectable::transition);
-  r.Field("targetGraphic", &Selectable::targetGraphic);
-  r.Field("normalColor", &Selectable::normalColor);
-  r.Field("highlightedColor", &Selectable::highlightedColor);
-  r.Field("pressedColor", &Selectable::pressedColor);
-  r.Field("disabledColor", &Selectable::disabledColor);
-  r.Field("highlightedSprite", &Selectable::highlightedSprite);
-  r.Field("pressedSprite", &Selectable::pressedSprite);
-  r.Field("disabledSprite", &Selectable::disabledSprite);
+  WL_FIELD(interactable);
+  WL_FIELD(transition);
+  WL_FIELD(targetGraphic);
+  WL_FIELD(normalColor);
+  WL_FIELD(highlightedColor);
+  WL_FIELD(pressedColor);
+  WL_FIELD(disabledColor);
+  WL_FIELD(highlightedSprite);
+  WL_FIELD(pressedSprite);
+  WL_FIELD(disabledSprite);
 }
 
 bool Selectable::IsInteractable() const {

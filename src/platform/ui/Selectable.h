@@ -39,8 +39,8 @@ class PointerHandler {
 // An interactive widget: an interactable switch and the looks of its states, shown as a tint of
 // its target graphic (or, with SpriteSwap, another picture on a target image).
 class Selectable : public Behaviour, public PointerHandler {
-  WL_COMPONENT(Selectable, Behaviour)
  public:
+  WL_COMPONENT(Selectable, Behaviour)
   enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
 
   bool interactable = true;

@@ -8,15 +8,15 @@
 namespace wl {
 
 WL_REGISTER(Slider) {
-  r.Field("fillRect", &Slider::fillRect);
-  r.Field("handleRect", &Slider::handleRect);
-  r.Field("direction", &Slider::direction);
-  r.Field("minValue", &Slider::minValue);
-  r.Field("maxValue", &Slider::maxValue);
-  r.Field("wholeNumbers", &Slider::wholeNumbers);
-  r.Field("value", &Slider::value);
-  r.Field("onValueChanged", &Slider::onValueChanged);
-  r.Method("SetValue", &Slider::SetValue);
+  WL_FIELD(fillRect);
+  WL_FIELD(handleRect);
+  WL_FIELD(direction);
+  WL_FIELD(minValue);
+  WL_FIELD(maxValue);
+  WL_FIELD(wholeNumbers);
+  WL_FIELD(value);
+  WL_FIELD(onValueChanged);
+  WL_METHOD(SetValue);
 }
 
 float Slider::Clamped(float v) const {

@@ -10,8 +10,8 @@
 namespace wl {
 
 class Slider : public Selectable, public LayoutController {
-  WL_COMPONENT(Slider, Selectable)
  public:
+  WL_COMPONENT(Slider, Selectable)
   enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
   Ref<RectTransform> fillRect;    // its anchors span the filled part of its parent

@@ -10,9 +10,9 @@
 namespace wl {
 
 WL_REGISTER(SteeringWheel) {
-  r.Field("maximumSteeringAngle", &SteeringWheel::maximumSteeringAngle);
-  r.Field("wheelReleasedSpeed", &SteeringWheel::wheelReleasedSpeed);
-  r.Field("onSteer", &SteeringWheel::onSteer);
+  WL_FIELD(maximumSteeringAngle);
+  WL_FIELD(wheelReleasedSpeed);
+  WL_FIELD(onSteer);
 }
 
 void SteeringWheel::Awake() { EnsureRectTransform(gameObject()); }

@@ -11,8 +11,8 @@
 namespace wl {
 
 class SteeringWheel : public Behaviour, public PointerHandler {
-  WL_COMPONENT(SteeringWheel, Behaviour)
  public:
+  WL_COMPONENT(SteeringWheel, Behaviour)
   float maximumSteeringAngle = 200.0f;  // degrees either way
   float wheelReleasedSpeed = 200.0f;    // degrees per second back to the centre
   std::vector<BoundCall> onSteer;       // an operation taking a number (the steering amount)

@@ -5,13 +5,13 @@
 
 namespace wl {
 
-WL_REGISTER(ToggleGroup) { r.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+WL_REGISTER(ToggleGroup) { WL_FIELD(allowSwitchOff); }
 
 WL_REGISTER(Toggle) {
-  r.Field("isOn", &Toggle::isOn);
-  r.Field("graphic", &Toggle::graphic);
-  r.Field("group", &Toggle::group);
-  r.Field("onValueChanged", &Toggle::onValueChanged);
+  WL_FIELD(isOn);
+  WL_FIELD(graphic);
+  WL_FIELD(group);
+  WL_FIELD(onValueChanged);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) { isOn = on; }

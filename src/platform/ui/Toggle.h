@@ -10,14 +10,14 @@
 namespace wl {
 
 class ToggleGroup : public Behaviour {
-  WL_COMPONENT(ToggleGroup, Behaviour)
  public:
+  WL_COMPONENT(ToggleGroup, Behaviour)
   bool allowSwitchOff = false;  // whether tapping the toggle that is on turns it off
 };
 
 class Toggle : public Selectable, public LayoutController {
-  WL_COMPONENT(Toggle, Selectable)
  public:
+  WL_COMPONENT(Toggle, Selectable)
   bool isOn = true;
   Ref<Graphic> graphic;  // the check mark, enabled while on
   Ref<ToggleGroup> group;
