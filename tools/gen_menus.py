@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes the start-up scene (build index 0) and the menu scene "home" (build index 1): the main
 menu, mode and level screens, showroom, coin store, settings, achievements, daily and timed rewards.
-Deterministic: the same sources give the same files."""
+Deterministic: the same sources give the same files. `--out DIR` writes into DIR instead of assets/."""
+import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene  # noqa: E402
+from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, add_output_arg, set_output  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 
@@ -468,6 +469,9 @@ def startup_scene():
 
 
 def main():
+    ap = argparse.ArgumentParser()
+    add_output_arg(ap)
+    set_output(ap.parse_args().out)
     displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
     startup_scene()
     home_scene(displays)

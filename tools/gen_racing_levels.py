@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Writes the twenty racing levels (assets/prefabs/levels/racing_<i>.json) and the opponent
 templates (assets/prefabs/ai/opponent_<n>.json). Deterministic: the same run writes the same files.
+`--out DIR` writes into DIR instead of assets/; `--quiet` leaves out the summary per level.
 
 A level is one lap of a closed course (two in three) or a point-to-point run. It carries position
 checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
 finish where the race ends, a start pose for the player and each opponent, and one linked racing
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
 and nodes that go on past the finish."""
+import argparse
 import math
 import os
 import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wl_content.scene import obj, comp, mesh, ref, write_template  # noqa: E402
+from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -284,11 +286,17 @@ def write_level(level):
 
 
 def main():
+    ap = argparse.ArgumentParser()
+    add_output_arg(ap)
+    ap.add_argument("--quiet", action="store_true", help="print nothing")
+    args = ap.parse_args()
+    set_output(args.out)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
     for level in range(LEVELS):
         length, count, closed = write_level(level)
-        print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
+        if not args.quiet:
+            print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
 
 
 if __name__ == "__main__":

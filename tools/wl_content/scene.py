@@ -1,8 +1,21 @@
-"""Scene and template objects as plain dicts, written as stable, sorted-key JSON."""
+"""Scene and template objects as plain dicts, written as JSON with one-space indents and the keys in
+the order the generator built them (not sorted): the same input gives the same bytes."""
 import json
 import os
 
 ASSETS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "assets")
+_out = ASSETS
+
+
+def add_output_arg(parser):
+    parser.add_argument("--out", default=ASSETS, metavar="DIR",
+                        help="assets folder to write into (default: the source tree's assets/)")
+
+
+def set_output(folder):
+    """Where the following writes go: the assets folder or a stand-in for it."""
+    global _out
+    _out = folder
 
 
 def obj(name, components=(), children=(), id=None, tag=None, layer=None, active=True,
@@ -74,7 +87,7 @@ def mesh(shape, material, **extra):
 
 
 def _write(rel, data):
-    path = os.path.join(ASSETS, rel)
+    path = os.path.join(_out, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     text = json.dumps(data, indent=1, sort_keys=False) + "\n"
     with open(path, "w") as f:
