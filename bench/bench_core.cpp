@@ -6,8 +6,8 @@
 #include "AllocCounter.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
-#include "platform/core/internal/EngineInternal.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "platform/prefs/Prefs.h"
 
 namespace wl {

@@ -5,10 +5,10 @@
 // wrapping malloc; the steady state should make none.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <malloc.h>
 
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -103,8 +103,7 @@ void BuildCourse(std::vector<GameObject*>& vehicles) {
   for (int i = 0; i < 100; ++i)
     Box("Coin", "Coin", {10.0f * std::sin(i * 0.7f), 1, 20.0f + i * 29.0f}, {2, 2, 2}, true);
   for (int i = 0; i < 30; ++i) Box("Checkpoint", "Waypoint", {0, 1, 50.0f + i * 100.0f}, {51.3f, 2.85f, 2.85f}, true);
-  for (int i = 0; i < 20; ++i)
-    Box("Prop", "Props", {(i % 2 ? 18.0f : -18.0f), 1, 75.0f + i * 145.0f}, {3, 3, 3}, true);
+  for (int i = 0; i < 20; ++i) Box("Prop", "Props", {(i % 2 ? 18.0f : -18.0f), 1, 75.0f + i * 145.0f}, {3, 3, 3}, true);
   vehicles = {Vehicle("Player", 0, false), Vehicle("AI 1", -8, true), Vehicle("AI 2", 8, true)};
 }
 

@@ -50,7 +50,9 @@ class StoreOnDisk {
 
 void Report(benchmark::State& state, std::vector<double>& us, long long allocs, long long ops) {
   std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))]; };
+  auto at = [&](double q) {
+    return us.empty() ? 0.0 : us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = us.empty() ? 0.0 : us.back();

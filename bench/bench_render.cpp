@@ -37,8 +37,8 @@ class BenchMirror : public Behaviour {
     Vector4 plane{n.x, n.y, n.z, -Vector3::Dot(n, p) - 0.1f};
     Matrix4x4 view = cam->worldToCameraMatrix() * RenderMath::ReflectionMatrix(plane);
     r->SetWorldToCameraMatrix(view);
-    r->SetProjectionMatrix(RenderMath::ObliqueProjection(cam->projectionMatrix(),
-                                                         RenderMath::CameraSpacePlane(view, p, n, 1.0f, 0.1f)));
+    r->SetProjectionMatrix(
+        RenderMath::ObliqueProjection(cam->projectionMatrix(), RenderMath::CameraSpacePlane(view, p, n, 1.0f, 0.1f)));
     r->SetAspect(cam->aspect());
     m->SetTexture("_ReflectionTex", r->targetTexture.get());
     Vector3 s = transform()->lossyScale();
@@ -93,8 +93,8 @@ std::string CourseScene(bool props) {
       {"type": "MeshRenderer", "fields": {"sharedMaterial": "Water #3070a0"}},
       {"type": "BenchMirror", "fields": {"viewer": {"ref": "cam"}, "mirror": {"ref": "mirror"}}}]})";
   // Buoys, rings, boats and crates round the course.
-  const char* kinds[][2] = {{"sphere-low", "Lit #ff6030"}, {"torus", "Lit #ffd020"}, {"hull", "Lit #e0e0e0"},
-                            {"box", "Lit #8060c0"}, {"capsule-low", "Lit #30c0a0"}, {"cylinder", "Lit #c04040"}};
+  const char* kinds[][2] = {{"sphere-low", "Lit #ff6030"}, {"torus", "Lit #ffd020"},       {"hull", "Lit #e0e0e0"},
+                            {"box", "Lit #8060c0"},        {"capsule-low", "Lit #30c0a0"}, {"cylinder", "Lit #c04040"}};
   for (int i = 0; i < (props ? 24 : 0); ++i) {
     float a = static_cast<float>(i) / 24.0f * 6.2831853f;
     s << R"(, {"name": "Prop)" << i << R"(", "position": [)" << std::sin(a) * 12.0f << ", 0.8, " << std::cos(a) * 12.0f
@@ -107,7 +107,8 @@ std::string CourseScene(bool props) {
         {"type": "MeshFilter", "fields": {"mesh": "hull"}}, {"type": "MeshRenderer", "fields": {"sharedMaterial": "Lit #2050ff"}}],
         "children": [{"name": "Rider", "position": [0, 0.4, 0], "components": [{"type": "RiderRig"}, {"type": "Animator"}]},
                      {"name": "Rank", "position": [0, 2.4, 0], "components": [
-                       {"type": "TextMesh", "fields": {"text": ")" << i + 1 << R"(st", "fontSize": 40, "billboard": true}}]},
+                       {"type": "TextMesh", "fields": {"text": ")"
+      << i + 1 << R"(st", "fontSize": 40, "billboard": true}}]},
                      {"name": "Spray", "position": [0, 0, -1], "components": [{"type": "ParticleSystem", "fields": {
                        "rateOverTime": 80, "startLifetime": 0.6, "startSize": 0.25, "gravityModifier": 0.6}}]}]})";
   // The race HUD: pedals, nitro, pause, timer, coins, the position panel and a minimap frame.

@@ -126,7 +126,8 @@ void BM_HudFrame(benchmark::State& state) {
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(us.size(), 1));
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) /
+                                       static_cast<double>(std::max<size_t>(us.size(), 1));
   Engine::Get().Shutdown();
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);

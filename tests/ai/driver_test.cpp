@@ -12,7 +12,8 @@ namespace {
 
 // An opponent at the origin heading +z, its driver disabled as in the templates, and a short
 // path: node 1 at the nose, 2 ahead, 3 off to the right, "self" linked to itself, and a braking
-// node, and a race controller with no store (it only publishes itself). A position checkpoint stands at (40, 0, 0) facing -x, the finish at (-40, 0, 0).
+// node, and a race controller with no store (it only publishes itself). A position checkpoint stands at (40, 0, 0)
+// facing -x, the finish at (-40, 0, 0).
 const char* kScene = R"({"name": "drive", "objects": [
   {"name": "Water", "components": [{"type": "Water"}]},
   {"name": "Race", "components": [{"type": "GameManager"}]},

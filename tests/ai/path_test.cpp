@@ -35,11 +35,9 @@ TEST_F(PathTest, LinkNamesByPositionAndLinksNeighbours) {
     int nodes;
   };
   const std::vector<Case> cases = {
-      {{"1", "2", "3"}, true, 3},
-      {{"1"}, true, 1},
-      {{"b", "a", "c"}, false, 3},            // renamed by sibling position
-      {{"1", "1/9", "2"}, true, 2},           // a grandchild is not a node
-      {{"7", "1", "x"}, true, 3},             // "1" found even when it is not first
+      {{"1", "2", "3"}, true, 3},   {{"1"}, true, 1}, {{"b", "a", "c"}, false, 3},  // renamed by sibling position
+      {{"1", "1/9", "2"}, true, 2},                                                 // a grandchild is not a node
+      {{"7", "1", "x"}, true, 3},  // "1" found even when it is not first
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names[0] + "... (" + std::to_string(c.names.size()) + ")");

@@ -34,8 +34,10 @@ std::string Scene(int vehicles) {
     const std::string n = std::to_string(i);
     s += R"(,{"name": "Racer )" + n + R"(", "position": [)" + std::to_string(i * 30 - 100) + R"(, 0, 0], "components": [
       {"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
-      {"type": "VehicleInfo", "fields": {"textMesh": {"ref": "l)" + n + R"("}, "isPlayerCar": )" + (i == 0 ? "true" : "false") + R"(}}],
-      "children": [{"id": "l)" + n + R"(", "name": "Label", "components": [{"type": "TextMesh"}]}]})";
+      {"type": "VehicleInfo", "fields": {"textMesh": {"ref": "l)" +
+         n + R"("}, "isPlayerCar": )" + (i == 0 ? "true" : "false") + R"(}}],
+      "children": [{"id": "l)" +
+         n + R"(", "name": "Label", "components": [{"type": "TextMesh"}]}]})";
   }
   return s + "]}";
 }

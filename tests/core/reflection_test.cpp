@@ -20,40 +20,43 @@ class RepeatedNameTest : public ::testing::TestWithParam<Repeat> {};
 // A type registered at run time over Probe, as a derived component's registration would be.
 TEST_P(RepeatedNameTest, AbortsNamingTheTypeAndTheName) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TypeInfo scratch("Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);
+  TypeInfo scratch(
+      "Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);
   TypeBuilder<Probe> r(scratch.name(), scratch.fields_, &scratch.methods_, scratch.base());
   EXPECT_DEATH(GetParam().registers(r), GetParam().mustSay);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RepeatedNameTest,
-    ::testing::Values(
-        Repeat{"FieldTwice",
-               [](TypeBuilder<Probe>& r) {
-                 r.Field("count", &Probe::value);
-                 r.RuntimeField("count", &Probe::updates);
-               },
-               "Scratch: field 'count' registered twice"},
-        Repeat{"FieldOverABaseField", [](TypeBuilder<Probe>& r) { r.Field("label", &Probe::label); },
-               "Scratch: field 'label' already registered on a base type"},
-        Repeat{"OperationTwice",
-               [](TypeBuilder<Probe>& r) {
-                 r.Method("Poke", &Probe::Bump);
-                 r.Method("Poke", &Probe::Add);
-               },
-               "Scratch: operation 'Poke' registered twice"},
-        Repeat{"OperationOverABaseOperation", [](TypeBuilder<Probe>& r) { r.Method("Bump", &Probe::Bump); },
-               "Scratch: operation 'Bump' already registered on a base type"}),
-    [](const ::testing::TestParamInfo<Repeat>& i) { return i.param.what; });
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatedNameTest,
+                         ::testing::Values(Repeat{"FieldTwice",
+                                                  [](TypeBuilder<Probe>& r) {
+                                                    r.Field("count", &Probe::value);
+                                                    r.RuntimeField("count", &Probe::updates);
+                                                  },
+                                                  "Scratch: field 'count' registered twice"},
+                                           Repeat{"FieldOverABaseField",
+                                                  [](TypeBuilder<Probe>& r) { r.Field("label", &Probe::label); },
+                                                  "Scratch: field 'label' already registered on a base type"},
+                                           Repeat{"OperationTwice",
+                                                  [](TypeBuilder<Probe>& r) {
+                                                    r.Method("Poke", &Probe::Bump);
+                                                    r.Method("Poke", &Probe::Add);
+                                                  },
+                                                  "Scratch: operation 'Poke' registered twice"},
+                                           Repeat{"OperationOverABaseOperation",
+                                                  [](TypeBuilder<Probe>& r) { r.Method("Bump", &Probe::Bump); },
+                                                  "Scratch: operation 'Bump' already registered on a base type"}),
+                         [](const ::testing::TestParamInfo<Repeat>& i) { return i.param.what; });
 
 TEST(RegistrationDeathTest, ATypeNameTakenByASecondClassAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TypeInfo twin("Probe", []() -> const TypeInfo* { return &TypeOf<Behaviour>(); }, nullptr);
+  TypeInfo twin(
+      "Probe", []() -> const TypeInfo* { return &TypeOf<Behaviour>(); }, nullptr);
   EXPECT_DEATH(TypeRegistry::Add(twin), "Probe: type 'Probe' registered by two classes");
 }
 
 TEST(Registration, NewNamesAreAddedWithTheirKind) {
-  TypeInfo scratch("Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);
+  TypeInfo scratch(
+      "Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);
   TypeBuilder<Probe> r(scratch.name(), scratch.fields_, &scratch.methods_, scratch.base());
   r.Field("count", &Probe::value).RuntimeField("frames", &Probe::updates).Method("Poke", &Probe::Bump);
   ASSERT_EQ(scratch.ownFields().size(), 2u);

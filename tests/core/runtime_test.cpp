@@ -8,8 +8,8 @@
 #include "core/probes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
-#include "platform/core/internal/EngineInternal.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/internal/EngineInternal.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
@@ -78,7 +78,8 @@ TEST_F(RuntimeTest, LifeCycleFollowsTheFrameOrder) {
     {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]},
     {"name": "C", "active": false, "components": [{"type": "Probe", "fields": {"label": "c"}}]}]})"));
   // Every behaviour is prepared, with its fields set, before any awakes; a hidden one too.
-  std::vector<std::string> expected = {"a.Prepare", "b.Prepare", "c.Prepare", "a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"};
+  std::vector<std::string> expected = {"a.Prepare",  "b.Prepare", "c.Prepare", "a.Awake",
+                                       "a.OnEnable", "b.Awake",   "b.OnEnable"};
   EXPECT_EQ(Calls(), expected);
   Calls().clear();
   GameObject* c = SceneManager::GetActiveScene()->rootObjects().back();
@@ -141,7 +142,8 @@ TEST_F(RuntimeTest, WorldPosesFollowEveryMoveOfAnAncestorAndAReparenting) {
 }
 
 TEST_F(RuntimeTest, ObjectsSpawnedDuringAPassStartOnTheNextPass) {
-  WriteAsset("prefabs/s.json", R"({"root": {"name": "S", "components": [{"type": "Probe", "fields": {"label": "s"}}]}})");
+  WriteAsset("prefabs/s.json",
+             R"({"root": {"name": "S", "components": [{"type": "Probe", "fields": {"label": "s"}}]}})");
   ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "A", "components": [
     {"type": "Probe", "fields": {"label": "a", "spawnOnUpdate": true, "spawn": "prefabs/s.json"}}]}]})"));
   Calls().clear();
@@ -337,7 +339,8 @@ TEST_P(SceneErrorTest, FailsWithOneClearErrorAndLoadsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrorTest,
     ::testing::Values(
-        BadScene{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        BadScene{"UnknownType",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                  {"object 'A'", "component 'Nope'", "unknown component type"}},
         BadScene{"UnknownField",
                  R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
@@ -346,16 +349,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"WrongValueType",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"value": "x"}}]}]})",
                  {"field 'value'", "expected an integer, got a string"}},
-        BadScene{"DanglingReference",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": {"ref": "ghost"}}}]}]})",
-                 {"field 'other'", "dangling reference to 'ghost'"}},
+        BadScene{
+            "DanglingReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": {"ref": "ghost"}}}]}]})",
+            {"field 'other'", "dangling reference to 'ghost'"}},
         BadScene{"ReferenceToMissingComponent",
                  R"({"objects": [{"id": "x", "name": "X"},
                      {"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"ref": "x"}}}]}]})",
                  {"field 'peer'", "has no Probe"}},
-        BadScene{"MissingTemplate",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefabs/none.json"}}]}]})",
-                 {"field 'spawn'", "prefabs/none.json"}},
+        BadScene{
+            "MissingTemplate",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefabs/none.json"}}]}]})",
+            {"field 'spawn'", "prefabs/none.json"}},
         BadScene{"RunTimeField",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"updates": 3}}]}]})",
                  {"object 'A'", "component 'Probe'", "field 'updates'", "run-time state"}},

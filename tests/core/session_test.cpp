@@ -31,7 +31,8 @@ class SessionTest : public EngineTest {
   }
 
   // Runs a script for `seconds` and returns the trace lines and the exit code.
-  std::vector<nlohmann::json> Run(const std::string& script, double seconds, int* code, std::string* initError = nullptr) {
+  std::vector<nlohmann::json> Run(const std::string& script, double seconds, int* code,
+                                  std::string* initError = nullptr) {
     WriteAsset("script.json", script);
     RunOptions o;
     o.headless = true;
@@ -120,8 +121,9 @@ TEST_F(SessionTest, AStepThatCannotBeCarriedOutEndsTheRunWithAnError) {
 }
 
 TEST_F(SessionTest, MalformedScriptsAreRefusedBeforeTheRun) {
-  for (const char* s : {R"({"step": []})", R"({"steps": [{"t": 1}]})", R"({"steps": [{"key": "M", "call": "Probe.Bump"}]})",
-                        R"({"steps": [{"t": 1, "frame": 3, "quit": true}]})", R"({"steps": [{"wait": 1}]})", "[oops"}) {
+  for (const char* s :
+       {R"({"step": []})", R"({"steps": [{"t": 1}]})", R"({"steps": [{"key": "M", "call": "Probe.Bump"}]})",
+        R"({"steps": [{"t": 1, "frame": 3, "quit": true}]})", R"({"steps": [{"wait": 1}]})", "[oops"}) {
     int code = 0;
     std::string err;
     Run(s, 1.0, &code, &err);

@@ -34,7 +34,10 @@ TEST_F(AchievementRulesTest, EachRuleSiteWritesItsFlagsAtTheThresholdUnlessClaim
   const std::vector<RuleCase> cases = {
       {"play time just short", {}, 0, [] { PlayTimeCounted(599); }, {}},
       {"play time of ten minutes", {}, 0, [] { PlayTimeCounted(600); }, {"Achievement1Available=1"}},
-      {"play time of twenty minutes raises both, 1 first", {}, 0, [] { PlayTimeCounted(1200); },
+      {"play time of twenty minutes raises both, 1 first",
+       {},
+       0,
+       [] { PlayTimeCounted(1200); },
        {"Achievement1Available=1", "Achievement3Available=1"}},
       {"play time with 1 claimed", {1}, 0, [] { PlayTimeCounted(5000); }, {"Achievement3Available=1"}},
       {"the fifth vehicle bought", {}, 0, [] { VehicleBought(4); }, {"Achievement2Available=1"}},
@@ -47,14 +50,26 @@ TEST_F(AchievementRulesTest, EachRuleSiteWritesItsFlagsAtTheThresholdUnlessClaim
       {"completion to 19", {}, 0, [] { LevelCompleted(19); }, {}},
       {"level screen at count 3", {}, 0, [] { LevelScreenShown(3); }, {}},
       {"level screen at count 4", {}, 0, [] { LevelScreenShown(4); }, {"Achievement4Available=1"}},
-      {"level screen after a jump to 19 raises 4 then 6", {}, 0, [] { LevelScreenShown(19); },
+      {"level screen after a jump to 19 raises 4 then 6",
+       {},
+       0,
+       [] { LevelScreenShown(19); },
        {"Achievement4Available=1", "Achievement6Available=1"}},
       {"level screen at 19 with 4 claimed", {4}, 0, [] { LevelScreenShown(19); }, {"Achievement6Available=1"}},
       {"earnings short of the mark", {}, 49000, [] { AddRaceEarnings(999); }, {"GameEarnings=49999"}},
-      {"earnings reaching the mark", {}, 49000, [] { AddRaceEarnings(1000); },
+      {"earnings reaching the mark",
+       {},
+       49000,
+       [] { AddRaceEarnings(1000); },
        {"GameEarnings=50000", "Achievement5Available=1"}},
       {"earnings stop growing once 5 is claimed", {5}, 49000, [] { AddRaceEarnings(5000); }, {}},
-      {"raising an available one writes it again", {}, 0, [] { Raise(4); Raise(4); },
+      {"raising an available one writes it again",
+       {},
+       0,
+       [] {
+         Raise(4);
+         Raise(4);
+       },
        {"Achievement4Available=1", "Achievement4Available=1"}},
   };
   for (const RuleCase& c : cases) {

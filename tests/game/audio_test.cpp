@@ -45,8 +45,9 @@ TEST_F(GameSoundsTest, EveryGameSoundIsSynthesisedByName) {
 
   // A scene naming a sound the game does not have fails to load and says which ones it has.
   std::string loadError;
-  EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
-                         &loadError));
+  EXPECT_FALSE(
+      LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
+                &loadError));
   EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
   EXPECT_NE(loadError.find("beep"), std::string::npos) << loadError;
 }

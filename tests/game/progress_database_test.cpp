@@ -32,7 +32,7 @@ class ProgressTest : public EngineTest {
 
 struct EdgeCase {
   const char* what;
-  std::function<void()> saved;               // the store before the first scene loads
+  std::function<void()> saved;                // the store before the first scene loads
   std::function<void(DatabaseManager&)> act;  // then, on the live store
   std::map<std::string, int> expect;          // probes (see below) and what they give
 };
@@ -57,9 +57,15 @@ TEST_F(ProgressTest, EdgeCasesOfTheSavedProgressStore) {
       {"a fresh install gives 0 everywhere",
        [] {},
        [](DatabaseManager&) {},
-       {{"GetCoins()", 0}, {"GetCurrentMode()", 0}, {"GetCurrentLevel()", 0}, {"GetCurrentVehicle()", 0},
-        {"GetRacingLevelsUnlocked()", 0}, {"GetWaypointsLevelsUnlocked()", 0}, {"GetVehicleUnlock(0)", 0},
-        {"has Coins", 0}, {"has Vehicle0", 0}}},
+       {{"GetCoins()", 0},
+        {"GetCurrentMode()", 0},
+        {"GetCurrentLevel()", 0},
+        {"GetCurrentVehicle()", 0},
+        {"GetRacingLevelsUnlocked()", 0},
+        {"GetWaypointsLevelsUnlocked()", 0},
+        {"GetVehicleUnlock(0)", 0},
+        {"has Coins", 0},
+        {"has Vehicle0", 0}}},
       {"the balance is read from the store at creation",
        [] { Prefs::SetInt(K(PrefKeys::Coins), 250); },
        [](DatabaseManager&) {},
@@ -87,7 +93,11 @@ TEST_F(ProgressTest, EdgeCasesOfTheSavedProgressStore) {
       {"the vehicle key is Vehicle and the decimal index",
        [] {},
        [](DatabaseManager& db) { db.SetVehicleUnlock(12); },
-       {{"Vehicle12", 1}, {"GetVehicleUnlock(12)", 1}, {"has Vehicle012", 0}, {"has Vehicle_12", 0}, {"has Vehicle1", 0}}},
+       {{"Vehicle12", 1},
+        {"GetVehicleUnlock(12)", 1},
+        {"has Vehicle012", 0},
+        {"has Vehicle_12", 0},
+        {"has Vehicle1", 0}}},
       {"PrivacyPolicy with any value counts as accepted",
        [] { Prefs::SetInt(K(PrefKeys::PrivacyPolicy), 0); },
        [](DatabaseManager&) {},
@@ -102,8 +112,13 @@ TEST_F(ProgressTest, EdgeCasesOfTheSavedProgressStore) {
          db.SetWaypointsLevelsUnlocked(4);
          Prefs::SetInt(K(PrefKeys::Mode), 1);  // another writer, such as the mode screen
        },
-       {{"GetCurrentMode()", 1}, {"CurrentLevel", 7}, {"CurrentVehicle", 3}, {"LevelsUnlockedRacing", 19},
-        {"LevelsUnlockedWaypoints", 4}, {"GetCurrentLevel()", 7}, {"GetRacingLevelsUnlocked()", 19}}},
+       {{"GetCurrentMode()", 1},
+        {"CurrentLevel", 7},
+        {"CurrentVehicle", 3},
+        {"LevelsUnlockedRacing", 19},
+        {"LevelsUnlockedWaypoints", 4},
+        {"GetCurrentLevel()", 7},
+        {"GetRacingLevelsUnlocked()", 19}}},
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,11 +5,11 @@
 #include <set>
 
 #include "game/ai/PositionManager.h"
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
-#include "game/audio/SoundManager.h"
-#include "platform/core/Engine.h"
 #include "packages/rewards/TimedRewards.h"
+#include "platform/core/Engine.h"
 #include "platform/runner/FieldWriter.h"
 #include "support/EngineTest.h"
 
@@ -260,8 +260,8 @@ TEST_F(RegistryTest, EveryLoadableFieldRoundTripsThroughTheLoaderAndTheTraceWrit
   for (const TypeInfo* t : TypeRegistry::All()) {
     if (!t->instantiable()) continue;
     SCOPED_TRACE(t->name());
-    const std::string host =
-        R"({"name": "Host", "active": false, "components": [{"type": ")" + t->name() + R"(", "fields": )";
+    const std::string host = R"({"name": "Host", "active": false, "components": [{"type": ")" + t->name() +
+                             R"(", "fields": )";
     std::string error;
     ASSERT_TRUE(LoadScene(R"({"objects": [)" + host + "{}}]}]}", &error)) << error;
     Component* fresh = Host(*t);

@@ -65,7 +65,7 @@ TEST_F(MainMenuTest, EveryDailyPrizeIsPaidOnItsDay) {
     int coins;
     const char* check;
   };
-  const Day days[] = {{2500, ""}, {2500, "vehicle5"}, {12500, ""}, {37500, ""},
+  const Day days[] = {{2500, ""},  {2500, "vehicle5"},      {12500, ""},       {37500, ""},
                       {87500, ""}, {87500, "vehicles0to9"}, {137500, "levels"}};
   for (int d = 0; d < 7; ++d) {
     SCOPED_TRACE("day " + std::to_string(d + 1));
@@ -103,7 +103,8 @@ TEST_F(MainMenuTest, SecondDayPrizeTakesTheFirstUnownedVehicleOrNothing) {
   for (int v = 1; v <= 22; ++v) all += ", \"Vehicle" + std::to_string(v) + "\": 1";
   Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1, "Vehicle3": 1}},
             {"frame": 2, "call": "MainMenu.OnClaimPrizeDailyRewards", "arg": 2},
-            {"frame": 3, "prefs_set": {"Vehicle0": 0)" + all + R"(}},
+            {"frame": 3, "prefs_set": {"Vehicle0": 0)" +
+        all + R"(}},
             {"frame": 4, "call": "MainMenu.OnClaimPrizeDailyRewards", "arg": 2},
             {"frame": 5, "call": "MainMenu.OnClaimPrizeDailyRewards", "arg": 0},
             {"frame": 6, "call": "MainMenu.OnClaimPrizeDailyRewards", "arg": 8}])");

@@ -13,8 +13,12 @@ namespace {
 
 class PanelsTest : public MenuSession {
  protected:
-  static const char* Prep() { return R"({"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"})"; }
-  static std::string Label(int pack) { return TextOf("Canvas/StorePanel/Packs/Pack" + std::to_string(pack) + "/Progress"); }
+  static const char* Prep() {
+    return R"({"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"})";
+  }
+  static std::string Label(int pack) {
+    return TextOf("Canvas/StorePanel/Packs/Pack" + std::to_string(pack) + "/Progress");
+  }
 };
 
 TEST_F(PanelsTest, CoinPacksPayAfterTheirVideosAndKeepCountsForTheScene) {

@@ -62,9 +62,8 @@ TEST_F(RewardsTest, DailyStreakFollowsTheCalendar) {
   };
   // Days 1..7 on seven calendar days, day 1 again after day 7, a second claim the same day, a
   // claim just after midnight, a missed day, then the clock set back before the last claim.
-  const Step steps[] = {{0, 0, 1},   {0, 3000, 0}, {1, -43000, 2}, {2, 0, 3}, {3, 0, 4},  {4, 0, 5},
-                        {5, 0, 6},   {6, 0, 7},    {7, 0, 1},      {7, 5, 0}, {9, 0, 1},  {5, 0, 0},
-                        {9, 40000, 0}, {10, 0, 2}};
+  const Step steps[] = {{0, 0, 1}, {0, 3000, 0}, {1, -43000, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5},     {5, 0, 6},
+                        {6, 0, 7}, {7, 0, 1},    {7, 5, 0},      {9, 0, 1}, {5, 0, 0}, {9, 40000, 0}, {10, 0, 2}};
   for (const Step& s : steps) {
     SCOPED_TRACE("day " + std::to_string(s.day) + " +" + std::to_string(s.seconds) + "s");
     EXPECT_EQ(ClaimOn(s.day, s.seconds), s.expect);
@@ -98,7 +97,7 @@ TEST_F(RewardsTest, TimedRewardsShareOneCooldownAndSurviveABackwardClock) {
   EXPECT_EQ(*(at + 1), "1");
   EXPECT_EQ(Prefs::GetString("TimedRewardsTime"), std::to_string(kNoon));
   EXPECT_EQ(timed->SecondsLeft(), 3600);
-  timed->ClaimReward(0);  // still cooling down
+  timed->ClaimReward(0);                 // still cooling down
   RewardsClock::Set(kNoon - 10 * kDay);  // the player sets the date back
   timed->ClaimReward(0);
   EXPECT_EQ(timed->SecondsLeft(), 3600);

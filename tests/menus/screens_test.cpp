@@ -16,7 +16,9 @@ namespace {
 class ScreensTest : public MenuSession {
  protected:
   static std::string Level(int i) { return "Canvas/LevelPanel/Grid/Level" + std::to_string(i); }
-  static const char* Prep() { return R"({"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"})"; }
+  static const char* Prep() {
+    return R"({"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"})";
+  }
 };
 
 TEST_F(ScreensTest, ModeStripUnfoldsScrollsAndFoldsWithoutScrollingBack) {
@@ -56,20 +58,22 @@ TEST_F(ScreensTest, LevelScreenLocksWhatIsNotOpenAndRaisesAchievementsFourAndSix
     int a4, a6;
   };
   const Case cases[] = {
-      {1, 0, 9, false, 0, 0, 0},  {1, 3, 0, false, 3, 0, 0},   {1, 4, 0, false, 4, 1, 0},
+      {1, 0, 9, false, 0, 0, 0},   {1, 3, 0, false, 3, 0, 0},   {1, 4, 0, false, 4, 1, 0},
       {2, 0, 13, false, 13, 1, 0}, {2, 2, 14, false, 14, 1, 1}, {1, 25, 0, true, 19, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " waypoints " + std::to_string(c.waypoints) + " racing " +
                  std::to_string(c.racing));
     char prefs[200];
-    std::snprintf(prefs, sizeof prefs,
-                  R"({"frame": 0, "prefs_set": {"LevelsUnlockedWaypoints": %d, "LevelsUnlockedRacing": %d, "Achievement4Claimed": %d}})",
-                  c.waypoints, c.racing, c.claimed4 ? 1 : 0);
+    std::snprintf(
+        prefs, sizeof prefs,
+        R"({"frame": 0, "prefs_set": {"LevelsUnlockedWaypoints": %d, "LevelsUnlockedRacing": %d, "Achievement4Claimed": %d}})",
+        c.waypoints, c.racing, c.claimed4 ? 1 : 0);
     Wipe();
     Start(std::string("[") + Prep() + "," + prefs + R"(,
       {"frame": 2, "click": "MainMenu.Play"},
-      {"frame": 3, "click": "ModeSelection.SelectMode", "arg": )" + std::to_string(c.mode) + "}]");
+      {"frame": 3, "click": "ModeSelection.SelectMode", "arg": )" +
+          std::to_string(c.mode) + "}]");
     ASSERT_TRUE(Frames(3));
     EXPECT_TRUE(Active("Canvas/LevelPanel"));
     for (int i = 0; i < 20; ++i) {

@@ -61,11 +61,12 @@ class VehicleTest : public PhysicsTest {
 };
 
 TEST_F(VehicleTest, WaterFloatsBodiesAtTheirDepthAndReportsSplashes) {
-  Load(Scene({R"({"id": "water", "name": "Water", "position": [0, 2, 0], "components": [{"type": "Water", "fields": {"level": 1}}, {"type": "Counter"}]})",
-              R"({"name": "Crate", "position": [0, 9, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"},
+  Load(Scene(
+      {R"({"id": "water", "name": "Water", "position": [0, 2, 0], "components": [{"type": "Water", "fields": {"level": 1}}, {"type": "Counter"}]})",
+       R"({"name": "Crate", "position": [0, 9, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"},
                   {"type": "Buoyancy", "fields": {"draft": 1, "buoyancy": 2,
                    "onSplash": {"target": {"ref": "water"}, "component": "Counter", "method": "Add"}}}]})",
-              R"({"name": "Float", "position": [5, 2.5, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"},
+       R"({"name": "Float", "position": [5, 2.5, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"},
                   {"type": "Buoyancy", "fields": {"draft": 1, "buoyancy": 4}}]})"}));
   float level = 0;
   ASSERT_TRUE(Physics::WaterLevel(level));
@@ -131,9 +132,9 @@ TEST_F(VehicleTest, SteeringLeansIntoTheTurnTheHandbrakeCarvesAndBrakesDiffer) {
   Steps(40);
   const float turned = Mathf::DeltaAngle(yaw0, Yaw(Find("turn")->transform()));
   const float carved = Mathf::DeltaAngle(yawCarve0, Yaw(Find("carve")->transform()));
-  EXPECT_GT(turned, 30.0f);                  // to the right
-  EXPECT_GT(carved, turned * 1.4f);          // sharper with the handbrake
-  EXPECT_LT(Ctl("carve")->speed, Ctl("turn")->speed);  // and it bleeds speed
+  EXPECT_GT(turned, 30.0f);                                                            // to the right
+  EXPECT_GT(carved, turned * 1.4f);                                                    // sharper with the handbrake
+  EXPECT_LT(Ctl("carve")->speed, Ctl("turn")->speed);                                  // and it bleeds speed
   EXPECT_LT(Find("turn")->transform()->right().y, -std::sin(10.0f * Mathf::Deg2Rad));  // right side down
   Steps(200);
   EXPECT_NEAR(Ctl("soft")->speed, 0.0f, 0.5f);
@@ -144,9 +145,10 @@ TEST_F(VehicleTest, SteeringLeansIntoTheTurnTheHandbrakeCarvesAndBrakesDiffer) {
 }
 
 TEST_F(VehicleTest, ResetPutsItUprightWhereItIsAndRespawnReturnsToTheLastCheckpoint) {
-  Load(Scene({kWater, Ski("ski", 0, -40),
-              R"({"name": "Gate", "tag": "Waypoint", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [20, 4, 2]}}]})",
-              R"({"name": "Ring", "tag": "Coin", "position": [0, 1, 60], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [20, 4, 2]}}]})"}));
+  Load(Scene(
+      {kWater, Ski("ski", 0, -40),
+       R"({"name": "Gate", "tag": "Waypoint", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [20, 4, 2]}}]})",
+       R"({"name": "Ring", "tag": "Coin", "position": [0, 1, 60], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [20, 4, 2]}}]})"}));
   auto* ctl = Ctl("ski");
   Transform* t = Find("ski")->transform();
   auto* rb = Get<Rigidbody>("ski");
@@ -195,8 +197,7 @@ TEST_F(VehicleTest, ResetPutsItUprightWhereItIsAndRespawnReturnsToTheLastCheckpo
 }
 
 TEST_F(VehicleTest, VehicleControlReadsTheDriverCapsItsReadingAndEasesTouchSteering) {
-  Load(Scene({kWater,
-              Ski("ai", 0, 0, "", "VehicleControl", R"(, "carSetting": {"LimitForwardSpeed": 60})"),
+  Load(Scene({kWater, Ski("ai", 0, 0, "", "VehicleControl", R"(, "carSetting": {"LimitForwardSpeed": 60})"),
               Ski("cruise", 300, 0, "", "VehicleControl"),
               Ski("touch", 600, 0, "", "VehicleControl", R"(, "vehicleMode": 1, "controlMode": 1)")}));
   for (const char* n : {"ai", "cruise"}) Find(n)->AddComponent<VehicleAIInput>();
@@ -258,8 +259,9 @@ TEST_F(VehicleTest, VehicleControlReadsTheDriverCapsItsReadingAndEasesTouchSteer
 }
 
 TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
-  Load(Scene({kWater, Ski("ski", 0, -100),
-              R"({"name": "Ramp", "position": [0, 0.3, 40], "rotation": [-15, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [12, 1, 16]}}]})"}));
+  Load(Scene(
+      {kWater, Ski("ski", 0, -100),
+       R"({"name": "Ramp", "position": [0, 0.3, 40], "rotation": [-15, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [12, 1, 16]}}]})"}));
   Get<Buoyancy>("ski")->onSplash.target = Get<Counter>("Water");
   Get<Buoyancy>("ski")->onSplash.method = TypeOf<Counter>().FindMethod("Add");
   Ctl("ski")->throttleInput = 1;
@@ -280,9 +282,10 @@ TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
 }
 
 TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
-  Load(Scene({kWater, Ski("ski", 0, 0),
-              R"({"name": "Chase", "position": [50, 50, 50], "components": [{"type": "VehicleCameraController", "fields": {"target": {"ref": "ski"}}}]})",
-              R"({"name": "Follow", "position": [-50, 50, 50], "components": [{"type": "VehicleCamera", "fields": {"target": {"ref": "ski"}}}]})"}));
+  Load(Scene(
+      {kWater, Ski("ski", 0, 0),
+       R"({"name": "Chase", "position": [50, 50, 50], "components": [{"type": "VehicleCameraController", "fields": {"target": {"ref": "ski"}}}]})",
+       R"({"name": "Follow", "position": [-50, 50, 50], "components": [{"type": "VehicleCamera", "fields": {"target": {"ref": "ski"}}}]})"}));
   Ctl("ski")->throttleInput = 1;
   Ctl("ski")->steerInput = 0.3f;
   Frames(240);
@@ -307,11 +310,13 @@ TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
 }
 
 TEST_F(VehicleTest, ShatteringHidesTheObjectAndItsPiecesFlyApartThenVanish) {
-  WriteAsset("templates/shard.json", R"({"root": {"name": "Shard", "components": [{"type": "Counter"}, {"type": "BoxCollider"}]}})");
-  Load(Scene({R"({"name": "Crate", "tag": "Props", "position": [0, 1, 10], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}}]})",
-              R"({"name": "Barrel", "tag": "Props", "position": [0, 1, 30], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}},
+  WriteAsset("templates/shard.json",
+             R"({"root": {"name": "Shard", "components": [{"type": "Counter"}, {"type": "BoxCollider"}]}})");
+  Load(Scene(
+      {R"({"name": "Crate", "tag": "Props", "position": [0, 1, 10], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}}]})",
+       R"({"name": "Barrel", "tag": "Props", "position": [0, 1, 30], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 2, 2]}},
                   {"type": "MeshFracture", "fields": {"piecesPerSide": 3, "pieceTemplate": "templates/shard.json", "lifetime": 1}}]})",
-              R"({"name": "Ram", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"useGravity": false, "mass": 1000}}, {"type": "Smasher"}]})"}));
+       R"({"name": "Ram", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"useGravity": false, "mass": 1000}}, {"type": "Smasher"}]})"}));
   auto roots = [](std::string_view name, bool activeOnly) {
     std::vector<GameObject*> out;
     for (GameObject* g : SceneManager::GetActiveScene()->rootObjects())
@@ -342,7 +347,7 @@ TEST_F(VehicleTest, ShatteringHidesTheObjectAndItsPiecesFlyApartThenVanish) {
   EXPECT_TRUE(roots("Crate piece", false).empty());
   EXPECT_TRUE(roots("Barrel piece", true).empty());
   EXPECT_EQ(roots("Barrel piece", false).size(), 27u);  // kept for another time
-  EXPECT_EQ(MeshFracture::Shatter(crate), 0);  // already gone
+  EXPECT_EQ(MeshFracture::Shatter(crate), 0);           // already gone
 }
 
 }  // namespace

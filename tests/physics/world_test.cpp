@@ -62,7 +62,7 @@ TEST_F(PhysicsTest, CollisionReportCarriesContactPointsNormalsAndTheOtherTag) {
   ASSERT_EQ(Count("floor hit ball"), 1);
   ASSERT_EQ(Recorder::Hits().size(), 2u);
   const Collision& fromBall = Recorder::Hits()[0].collider->gameObject()->name() == "Floor" ? Recorder::Hits()[0]
-                                                                                          : Recorder::Hits()[1];
+                                                                                            : Recorder::Hits()[1];
   const Collision& fromFloor = &fromBall == &Recorder::Hits()[0] ? Recorder::Hits()[1] : Recorder::Hits()[0];
   EXPECT_EQ(fromBall.tag(), "Ground");
   EXPECT_EQ(fromBall.rigidbody, nullptr);
@@ -121,9 +121,10 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformRaisesTriggersAndSwitchesCle
 }
 
 TEST_F(PhysicsTest, DeactivationRemovesBodiesAndVelocityCanBeRestored) {
-  Load(Scene({Ball("ball", {0, 5, 0}, "", R"("useGravity": false)"),
-              R"({"name": "Shelf", "position": [20, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}]})",
-              Ball("rest", {20, 0.5f, 0})}));
+  Load(Scene(
+      {Ball("ball", {0, 5, 0}, "", R"("useGravity": false)"),
+       R"({"name": "Shelf", "position": [20, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}]})",
+       Ball("rest", {20, 0.5f, 0})}));
   auto* rb = Get<Rigidbody>("ball");
   rb->SetVelocity({5, 0, 0});
   rb->SetAngularVelocity({0, 3, 0});
@@ -273,11 +274,12 @@ TEST_F(PhysicsTest, StepIsFixedStopsAtTimeScaleZeroAndRepeatsExactly) {
 TEST_F(PhysicsTest, IgnoredLayersNeitherTouchNorReport) {
   Physics::IgnoreLayerCollision(8, 9);
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
-  Load(Scene({R"({"name": "Wall", "layer": 9, "position": [0, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4]}}]})",
-              R"({"name": "Gate", "layer": 9, "position": [4, 0, 0], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 4, 4]}}]})",
-              R"({"name": "ghost", "layer": 8, "position": [-3, 0, 0], "components": [{"type": "SphereCollider"},
+  Load(Scene(
+      {R"({"name": "Wall", "layer": 9, "position": [0, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 4, 4]}}]})",
+       R"({"name": "Gate", "layer": 9, "position": [4, 0, 0], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 4, 4]}}]})",
+       R"({"name": "ghost", "layer": 8, "position": [-3, 0, 0], "components": [{"type": "SphereCollider"},
                   {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "Recorder", "fields": {"label": "ghost"}}]})",
-              R"({"name": "solid", "layer": 0, "position": [-3, 0, 1.5], "components": [{"type": "SphereCollider"},
+       R"({"name": "solid", "layer": 0, "position": [-3, 0, 1.5], "components": [{"type": "SphereCollider"},
                   {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "Recorder", "fields": {"label": "solid"}}]})"}));
   Get<Rigidbody>("ghost")->SetVelocity({5, 0, 0});
   Get<Rigidbody>("solid")->SetVelocity({5, 0, 0});
@@ -297,12 +299,13 @@ TEST_F(PhysicsTest, IgnoredLayersNeitherTouchNorReport) {
 
 TEST_F(PhysicsTest, MeshShoresCapsulesAndRaycasts) {
   // A square of two triangles, scaled by its transform; a capsule comes to rest on it.
-  Load(Scene({R"({"name": "Shore", "position": [0, 1, 0], "scale": [10, 1, 10], "components": [{"type": "MeshCollider", "fields": {
+  Load(Scene(
+      {R"({"name": "Shore", "position": [0, 1, 0], "scale": [10, 1, 10], "components": [{"type": "MeshCollider", "fields": {
         "vertices": [[-1, 0, -1], [1, 0, -1], [1, 0, 1], [-1, 0, 1]], "triangles": [0, 2, 1, 0, 3, 2]}}]})",
-              R"({"name": "Pole", "position": [3, 4, 3], "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 3, "direction": 1}},
+       R"({"name": "Pole", "position": [3, 4, 3], "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 3, "direction": 1}},
                   {"type": "Rigidbody", "fields": {"freezeRotation": true}}]})",
-              R"({"name": "Sensor", "position": [-3, 2, -3], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]})",
-              R"({"name": "Broken", "components": [{"type": "MeshCollider", "fields": {"vertices": [[0, 0, 0], [1, 0, 0]], "triangles": [0, 1, 5]}}]})"}));
+       R"({"name": "Sensor", "position": [-3, 2, -3], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]})",
+       R"({"name": "Broken", "components": [{"type": "MeshCollider", "fields": {"vertices": [[0, 0, 0], [1, 0, 0]], "triangles": [0, 1, 5]}}]})"}));
   Steps(100);
   EXPECT_NEAR(Find("Pole")->transform()->position().y, 1.0f + 1.5f, 0.06f);
   EXPECT_TRUE(LogContains("MeshCollider on Broken"));
@@ -320,8 +323,9 @@ TEST_F(PhysicsTest, MeshShoresCapsulesAndRaycasts) {
 }
 
 TEST_F(PhysicsTest, BadNumbersAreRefusedWithOneErrorAndTheRestCarriesOn) {
-  Load(Scene({kFloor, Ball("ball", {0, 0.5f, 0}), Ball("heavy", {5, 0.5f, 0}, "", R"("mass": -3)"),
-              R"({"name": "Odd", "position": [10, 3, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+  Load(Scene(
+      {kFloor, Ball("ball", {0, 0.5f, 0}), Ball("heavy", {5, 0.5f, 0}, "", R"("mass": -3)"),
+       R"({"name": "Odd", "position": [10, 3, 0], "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
                   {"type": "Rigidbody"}]})"}));
   Steps(1);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -332,7 +336,7 @@ TEST_F(PhysicsTest, BadNumbersAreRefusedWithOneErrorAndTheRestCarriesOn) {
   Get<BoxCollider>("Odd")->size = {nan, 1, 1};
   Find("Odd")->transform()->SetPosition({nan, 0, 0});
   Steps(50);
-  EXPECT_GT(rb->velocity().x, 1.0f);  // the good call still counted (rolling now)
+  EXPECT_GT(rb->velocity().x, 1.0f);                                   // the good call still counted (rolling now)
   EXPECT_NEAR(Find("heavy")->transform()->position().y, 0.5f, 0.05f);  // a usable mass stood in
   EXPECT_TRUE(std::isfinite(Get<Rigidbody>("Odd")->velocity().y));
   int errors = 0;

@@ -103,7 +103,7 @@ TEST_F(PrefsTest, NeitherTheGameNorTheToolStartsOnAFolderInUse) {
   const fs::path scratch = dir_ / "scratch";
   fs::create_directories(scratch);
   ToolRun game = Wakeline(scratch, {"--headless", "--frames", "1", "--data-dir", dir_.string(), "--assets",
-                                std::string(WL_SOURCE_DIR) + "/assets"});
+                                    std::string(WL_SOURCE_DIR) + "/assets"});
   EXPECT_EQ(game.code, 2);
   EXPECT_NE(game.err.find("another copy of the game is already running on the data folder"), std::string::npos)
       << game.err;

@@ -78,7 +78,8 @@ TEST_F(PrefsTest, AKilledWriterLeavesTheLastAcknowledgedValueOrTheNext) {
     const std::string text = Prefs::GetString("CounterText");
     const int textN = text.empty() ? -1 : std::stoi(text);
     ASSERT_TRUE(textN == counter || textN == counter - 1 || (textN == lastText && counter <= start))
-        << "counter " << counter << ", text " << textN << ", start " << start << ", previous text " << lastText << ", acknowledged " << acked;
+        << "counter " << counter << ", text " << textN << ", start " << start << ", previous text " << lastText
+        << ", acknowledged " << acked;
     ASSERT_EQ(text, textN < 0 ? "" : TextFor(textN));
     lastText = textN;
     Prefs::Close();

@@ -44,8 +44,8 @@ TEST_F(PrefsTest, ADamagedFileIsMovedAsideAndTheLastGoodCopyRestored) {
       {"zero-filled", [](const std::string& g) { return std::string(g.size(), '\0'); }, Copy::Good},
       {"truncated to half", [](const std::string& g) { return g.substr(0, g.size() / 2); }, Copy::Good},
       {"truncated to nothing", [](const std::string&) { return std::string(); }, Copy::Good},
-      {"garbage after the header page", [](const std::string& g) { return g.substr(0, 4096) + RandomBytes(g.size() - 4096, 2); },
-       Copy::Good},
+      {"garbage after the header page",
+       [](const std::string& g) { return g.substr(0, 4096) + RandomBytes(g.size() - 4096, 2); }, Copy::Good},
       {"one page in the middle overwritten",
        [](const std::string& g) {
          std::string b = g;
@@ -151,8 +151,9 @@ TEST_F(PrefsTest, AReadOnlyFolderServesTheSavedValuesAndLogsEachFailedWrite) {
   const std::string before = ReadBytes(file());
   const bool root = ::geteuid() == 0;
   // Root writes anywhere, so the child gives up its rights instead; others lose the write bits.
-  if (!root) fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                             fs::perm_options::remove);
+  if (!root)
+    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   int code = InChild([&] {
     if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
     ChildChecks c;

@@ -54,10 +54,27 @@ TEST_F(PrefsTest, ReadsGiveTheStoredValueOfTheRightTypeOrTheAbsentValue) {
       {"string", [] { P::SetString("a", "rewarded ad is called"); }, "a", T::String, 0, 0, "rewarded ad is called"},
       {"empty string still counts as present", [] { P::SetString("PrivacyPolicy", ""); }, "PrivacyPolicy", T::String},
       {"string with UTF-8 and a NUL byte", [&] { P::SetString("Name", withNul); }, "Name", T::String, 0, 0, withNul},
-      {"a key takes the type of its last write", [] { P::SetInt("K", 7); P::SetString("K", "x"); }, "K", T::String, 0,
-       0, "x"},
-      {"deleted", [] { P::SetInt("K", 7); P::DeleteKey("K"); }, "K", {}},
-      {"delete all", [] { P::SetInt("K", 7); P::SetFloat("F", 2.0f); P::DeleteAll(); }, "K", {}},
+      {"a key takes the type of its last write",
+       [] {
+         P::SetInt("K", 7);
+         P::SetString("K", "x");
+       },
+       "K", T::String, 0, 0, "x"},
+      {"deleted",
+       [] {
+         P::SetInt("K", 7);
+         P::DeleteKey("K");
+       },
+       "K",
+       {}},
+      {"delete all",
+       [] {
+         P::SetInt("K", 7);
+         P::SetFloat("F", 2.0f);
+         P::DeleteAll();
+       },
+       "K",
+       {}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);

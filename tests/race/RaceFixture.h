@@ -25,9 +25,8 @@ class RaceTest : public EngineTest {
 
   void SetUp() override {
     EngineTest::SetUp();
-    EngineEvents::Get().textChanged.push_back([this](const std::string& path, const std::string& text) {
-      texts.emplace_back(path, text);
-    });
+    EngineEvents::Get().textChanged.push_back(
+        [this](const std::string& path, const std::string& text) { texts.emplace_back(path, text); });
     WriteAsset("prefabs/vehicle.json", R"({"root": {"name": "Bike", "tag": "Player", "components": [
         {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider"},
         {"type": "CarController", "fields": {"arrow": {"ref": "arrow"}}}],
@@ -41,10 +40,11 @@ class RaceTest : public EngineTest {
   void Level(int seconds, int reward, const std::string& file = "prefabs/level.json", int type = 0) {
     Prefab::ClearCache();  // templates are parsed once per run
     WriteAsset(file, R"({"root": {"name": "Level", "components": [{"type": "LevelInfo", "fields": {
-        "levelType": )" + std::to_string(type) + R"(, "vehiclePos": {"ref": "start"}, "waypoints": {"ref": "wps"},
+        "levelType": )" + std::to_string(type) +
+                         R"(, "vehiclePos": {"ref": "start"}, "waypoints": {"ref": "wps"},
         "endPoint": {"ref": "end"}, "cameraEndPos": {"ref": "cam"}, "vehicleEndPos": {"ref": "model"},
-        "fireWorks": {"ref": "fw"}, "levelReward": )" + std::to_string(reward) + R"(, "levelTime": )" +
-                           std::to_string(seconds) + R"(}}],
+        "fireWorks": {"ref": "fw"}, "levelReward": )" +
+                         std::to_string(reward) + R"(, "levelTime": )" + std::to_string(seconds) + R"(}}],
       "children": [
         {"id": "start", "name": "Start", "position": [5, 0, 7]},
         {"id": "wps", "name": "Waypoints", "children": [
@@ -82,13 +82,18 @@ class RaceTest : public EngineTest {
     }
     std::string scene = R"({"objects": [
       {"name": "Store", "components": [{"type": "DatabaseManager"}]},
-      )" + Panel("pause", "Pause") + ", " + Panel("gameplay", "Gameplay") + ", " + Panel("addTime", "AddTime") + ", " +
-                        Panel("complete", "Complete") + ", " + Panel("fail", "Fail") + ", " + Panel("loading", "Loading") +
-                        ", " + Panel("ads", "AdsCallerEnd") + ", " + Panel("warn", "Warning") + ", " +
-                        Panel("double", "Double", true) + ", " + Panel("finishAt", "FinishAt") + R"(,
-      {"id": "timerBox", "name": "TimerBox", "children": [)" + Label("timer", "Timer") + R"(]},
-      {"id": "cpBox", "name": "CpBox", "children": [)" + Label("cp", "Cp") + R"(]},
-      )" + Label("count", "Count") + ", " + Label("coins", "Coins") + ", " + Label("over", "Over") + ", " +
+      )" + Panel("pause", "Pause") +
+                        ", " + Panel("gameplay", "Gameplay") + ", " + Panel("addTime", "AddTime") + ", " +
+                        Panel("complete", "Complete") + ", " + Panel("fail", "Fail") + ", " +
+                        Panel("loading", "Loading") + ", " + Panel("ads", "AdsCallerEnd") + ", " +
+                        Panel("warn", "Warning") + ", " + Panel("double", "Double", true) + ", " +
+                        Panel("finishAt", "FinishAt") + R"(,
+      {"id": "timerBox", "name": "TimerBox", "children": [)" +
+                        Label("timer", "Timer") + R"(]},
+      {"id": "cpBox", "name": "CpBox", "children": [)" +
+                        Label("cp", "Cp") + R"(]},
+      )" + Label("count", "Count") +
+                        ", " + Label("coins", "Coins") + ", " + Label("over", "Over") + ", " +
                         Label("earned", "Earned") + ", " + Label("reward", "Reward") + ", " + Label("total", "Total") +
                         popObjs + R"(,
       {"id": "free", "name": "FreePos", "position": [-3, 0, 2]},
@@ -98,11 +103,13 @@ class RaceTest : public EngineTest {
         "loadingPanel": {"ref": "loading"}, "adsCallerEnd": {"ref": "ads"}, "captureAllCheckpoints": {"ref": "warn"},
         "doubleRewardButton": {"ref": "double"}, "finishAtText": {"ref": "finishAt"},
         "vehiclesPrefabs": ["prefabs/vehicle.json"], "endVehiclesPrefabs": ["prefabs/display.json"],
-        "levelsPrefabs": [)" + levels + R"(], "racingLevelsPrefabs": [)" + levels + R"(],
+        "levelsPrefabs": [)" +
+                        levels + R"(], "racingLevelsPrefabs": [)" + levels + R"(],
         "freeModePos": {"ref": "free"}, "timerText": {"ref": "timer"}, "checkPointsText": {"ref": "cp"},
         "countText": {"ref": "count"}, "coinsTextGameplay": {"ref": "coins"}, "coinsTextGameover": {"ref": "over"},
         "coinsEarnedText": {"ref": "earned"}, "levelCompleteRewardText": {"ref": "reward"},
-        "coinsTextGameComplete": {"ref": "total"}, "coinAnims": [)" + anims + R"(], "tenCoinAnims": [)" + anims + R"(]
+        "coinsTextGameComplete": {"ref": "total"}, "coinAnims": [)" +
+                        anims + R"(], "tenCoinAnims": [)" + anims + R"(]
         )" + extra + R"(}}]}]})";
     std::string error;
     WriteAsset("build.json", R"({"scenes": [{"name": "home", "file": "scenes/home.json"},
@@ -145,7 +152,9 @@ class RaceTest : public EngineTest {
     GameObject* g = FindAny(path);
     return g ? g->GetComponent<Collider>() : nullptr;
   }
-  CarController* car() const { return gm() && gm()->vehicleObj ? gm()->vehicleObj->GetComponent<CarController>() : nullptr; }
+  CarController* car() const {
+    return gm() && gm()->vehicleObj ? gm()->vehicleObj->GetComponent<CarController>() : nullptr;
+  }
 
   std::vector<std::pair<std::string, std::string>> texts;
 };

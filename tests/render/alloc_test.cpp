@@ -1,7 +1,7 @@
 // Steady-state frames of a busy scene make no heap allocations, with or without OpenGL.
 #include <atomic>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "RenderTest.h"
@@ -46,10 +46,11 @@ TEST_F(AllocTest, HeadlessFramesAllocateNothing) {
   Frames(120);  // pools and buffers reach their size
   probe->layers.reserve(probe->layers.size() + 200);
   auto* rank = Get<TextMesh>("Rank");
-  EXPECT_EQ(AllocationsOver(60, [&] {
-              rank->SetText("2nd");
-              Engine::Get().Frame();
-            }),
+  EXPECT_EQ(AllocationsOver(60,
+                            [&] {
+                              rank->SetText("2nd");
+                              Engine::Get().Frame();
+                            }),
             0);
   EXPECT_EQ(RenderSystem::Get().lastFrame().passes.size(), 2u);
 }

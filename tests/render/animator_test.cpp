@@ -75,10 +75,12 @@ class RiderIk : public AnimatorTest {
         {"id": "rf", "name": "PegR", "position": [0.15, 0.35, 0.3]},
         {"name": "Rider", "position": [0, 1, 0], "components": [
           {"type": "TestSkeleton"},
-          {"type": "Animator", "fields": {"layers": )" + layers + R"(}},
+          {"type": "Animator", "fields": {"layers": )" +
+                            layers + R"(}},
           {"type": "IkProbe", "fields": {"leftHand": {"ref": "lh"}, "rightHand": {"ref": "rh"},
                                         "leftFoot": {"ref": "lf"}, "rightFoot": {"ref": "rf"},
-                                        "weight": )" + std::to_string(weight) + "}}]}]}"));
+                                        "weight": )" +
+                            std::to_string(weight) + "}}]}]}"));
     anim = GameObject::Find("Bike/Rider")->GetComponent<Animator>();
     probe = anim->GetComponent<IkProbe>();
   }
@@ -95,8 +97,9 @@ TEST_F(RiderIk, LimbsReachTheirTargetsInTheSameFrameTheTargetsMove) {
   ExpectNear(Bone(HumanBodyBones::RightHand), {0.25f, 1.2f, 0.35f}, 1e-3f);
   ExpectNear(Bone(HumanBodyBones::LeftFoot), {-0.15f, 0.35f, 0.3f}, 1e-3f);
   ExpectNear(Bone(HumanBodyBones::RightFoot), {0.15f, 0.35f, 0.3f}, 1e-3f);
-  EXPECT_LT(Quaternion::Angle(anim->GetBoneTransform(HumanBodyBones::LeftHand)->rotation(), Quaternion::Euler(0, 0, 30)),
-            0.1f);
+  EXPECT_LT(
+      Quaternion::Angle(anim->GetBoneTransform(HumanBodyBones::LeftHand)->rotation(), Quaternion::Euler(0, 0, 30)),
+      0.1f);
   // The bike moves after the updates; the rider rides along and the hands stay on the grips.
   GameObject::Find("Bike")->GetComponent<LateMover>()->step = {0.02f, 0.01f, 0.5f};
   for (int i = 0; i < 5; ++i) {
@@ -141,7 +144,8 @@ TEST_F(RiderIk, ZeroWeightLeavesTheRestPoseAndFarTargetsStraightenTheLimb) {
 }
 
 TEST_F(AnimatorTest, NoIkPassWithoutAHumanoid) {
-  ASSERT_TRUE(LoadObjects(R"({"name": "Box", "components": [{"type": "Animator", "fields": {"layers": [{"iKPass": true}]}},
+  ASSERT_TRUE(
+      LoadObjects(R"({"name": "Box", "components": [{"type": "Animator", "fields": {"layers": [{"iKPass": true}]}},
                                                            {"type": "IkProbe"}]})"));
   Frames(2);
   EXPECT_FALSE(Get<Animator>("Box")->isHuman());

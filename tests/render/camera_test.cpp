@@ -58,7 +58,8 @@ TEST_F(CameraTest, ExplicitMatricesOverrideTheTransformUntilReset) {
   cam->ResetWorldToCameraMatrix();
   cam->ResetProjectionMatrix();
   ExpectNear(cam->worldToCameraMatrix().MultiplyPoint3x4({10, 10, 11}), {0, 0, -1});
-  EXPECT_EQ(cam->projectionMatrix(), Matrix4x4::Perspective(90, 320.0f / 180.0f, cam->nearClipPlane, cam->farClipPlane));
+  EXPECT_EQ(cam->projectionMatrix(),
+            Matrix4x4::Perspective(90, 320.0f / 180.0f, cam->nearClipPlane, cam->farClipPlane));
 
   // Aspect follows the target texture unless set.
   cam->targetTexture = RenderTexture::Create(512, 256, 16);

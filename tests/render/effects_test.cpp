@@ -21,7 +21,7 @@ TEST_F(EffectsTest, ParticleSystemEmitsBurstsAndRateAndParticlesLiveOutTheirLife
   Frames(15);  // 0.25 s: the second burst (at 0.2 s), capped by maxParticles
   EXPECT_EQ(burst->particleCount(), 14);
   burst->Play();  // still emitting: no restart
-  Frames(15);  // 0.5 s: the first burst's particles have died
+  Frames(15);     // 0.5 s: the first burst's particles have died
   EXPECT_EQ(burst->particleCount(), 2);
   Frames(15);
   EXPECT_EQ(burst->particleCount(), 0);
@@ -80,7 +80,8 @@ TEST_F(EffectsTest, LineRendererRefusesPointsOutsideItsCount) {
 
 TEST_F(EffectsTest, TextLabelReportsEachChangeOnce) {
   std::vector<std::string> seen;
-  EngineEvents::Get().textChanged.push_back([&](const std::string& path, const std::string& t) { seen.push_back(path + "=" + t); });
+  EngineEvents::Get().textChanged.push_back(
+      [&](const std::string& path, const std::string& t) { seen.push_back(path + "=" + t); });
   ASSERT_TRUE(LoadObjects(R"({"name": "Car", "children": [{"name": "Rank", "components": [{"type": "TextMesh"}]}]})"));
   auto* label = GameObject::Find("Car/Rank")->GetComponent<TextMesh>();
   label->SetText("1st");

@@ -43,7 +43,8 @@ TEST_F(GLRenderTest, SceneInAPngShowsTheObjectWhereTheCameraProjectsIt) {
   ASSERT_TRUE(LoadObjects(R"(
     {"name": "Cam", "position": [0, 0, -10], "components": [
       {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 1, 1]}}]},
-    {"name": "Box", "position": [3, 1, 0], "components": [)" + std::string(kUnlitBox) + "]}"));
+    {"name": "Box", "position": [3, 1, 0], "components": [)" +
+                          std::string(kUnlitBox) + "]}"));
   Frames(1);
   Vector3 s = Get<Camera>("Cam")->WorldToScreenPoint({3, 1, 0});
   const int x = static_cast<int>(s.x), y = 180 - static_cast<int>(s.y);
@@ -184,7 +185,8 @@ TEST_F(GLRenderTest, StillMeshesSharingAMaterialDrawAsOneBatchThatFollowsEveryCh
     boxes += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i * 2 - 3) +
              R"(, 0, 0], "components": [)" + kUnlitBox + "]}";
   ASSERT_TRUE(LoadObjects(R"({"name": "Cam", "position": [0, 0, -10], "components": [
-      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}}]})" + boxes));
+      {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 0, 1]}}]})" +
+                          boxes));
   Camera* cam = Get<Camera>("Cam");
   auto pixelOf = [&](Vector3 world) {
     Vector3 p = cam->WorldToScreenPoint(world);
@@ -274,7 +276,8 @@ TEST_F(GLRenderTest, WaterSamplesItsReflectionThroughTheProjectionMatrixAtReflec
   Transform* wt = GameObject::Find("Water")->transform();
   Vector3 s = wt->lossyScale();
   Matrix4x4 proj = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f}) *
-                   main->projectionMatrix() * main->worldToCameraMatrix() * Matrix4x4::Scale({1 / s.x, 1 / s.y, 1 / s.z});
+                   main->projectionMatrix() * main->worldToCameraMatrix() *
+                   Matrix4x4::Scale({1 / s.x, 1 / s.y, 1 / s.z});
   water->SetMatrix("_ProjMatrix", proj);
   water->SetTexture("_ReflectionTex", feed->targetTexture.get());
   water->SetFloat("_ReflectionIntensity", 1.0f);

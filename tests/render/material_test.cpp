@@ -135,7 +135,8 @@ TEST_F(MaterialTest, BadAssetNamesFailTheSceneWithTheReason) {
   WriteAsset("materials/tex.json", R"({"properties": {"_MainTex": "textures/none.png"}})");
   std::string error;
   EXPECT_FALSE(LoadObjects(R"({"name": "X", "components": [
-      {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/tex.json"}}]})", &error));
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "materials/tex.json"}}]})",
+                           &error));
   EXPECT_NE(error.find("textures/none.png"), std::string::npos) << error;
 }
 

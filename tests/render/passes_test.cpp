@@ -10,7 +10,8 @@ using PassTest = RenderTest;
 const char* kBox = R"({"type": "MeshFilter", "fields": {"mesh": "box"}}, {"type": "MeshRenderer"})";
 
 std::string Obj(const std::string& name, const std::string& extra, const std::string& components) {
-  return R"({"name": ")" + name + "\"" + (extra.empty() ? "" : ", " + extra) + R"(, "components": [)" + components + "]}";
+  return R"({"name": ")" + name + "\"" + (extra.empty() ? "" : ", " + extra) + R"(, "components": [)" + components +
+         "]}";
 }
 
 TEST_F(PassTest, CamerasRenderInDepthOrderBetweenTheirCallbacks) {
@@ -75,10 +76,10 @@ TEST_F(PassTest, CullingMaskAndViewDecideWhatIsDrawn) {
       // Everything but layer 4 (the water's layer).
       Obj("NoWater", R"("position": [0, 0, -5])", R"({"type": "Camera", "fields": {"cullingMask": -17}})") + "," +
       Obj("Water", R"("layer": 4)", kBox) + "," + Obj("Ahead", R"("position": [1, 0, 3])", kBox) + "," +
-      Obj("Behind", R"("position": [0, 0, -20])", kBox) + "," +
-      Obj("Off", R"("active": false)", kBox) + "," + Obj("Hidden", "", R"({"type": "MeshFilter", "fields": {"mesh": "box"}},
-          {"type": "MeshRenderer", "enabled": false})") + "," +
-      Obj("NoMesh", "", R"({"type": "MeshRenderer"})")));
+      Obj("Behind", R"("position": [0, 0, -20])", kBox) + "," + Obj("Off", R"("active": false)", kBox) + "," +
+      Obj("Hidden", "", R"({"type": "MeshFilter", "fields": {"mesh": "box"}},
+          {"type": "MeshRenderer", "enabled": false})") +
+      "," + Obj("NoMesh", "", R"({"type": "MeshRenderer"})")));
   Frames(1);
   const FrameRecord& f = RenderSystem::Get().lastFrame();
   auto* all = Get<Camera>("All");
@@ -115,10 +116,11 @@ TEST_F(PassTest, TransparentThingsDrawAfterOpaqueOnesFarthestFirst) {
 }
 
 TEST_F(PassTest, ClearModeSkyboxUsesTheCamerasOwnSkyFirst) {
-  ASSERT_TRUE(LoadObjects(Obj("Settings", "", R"({"type": "SceneLighting", "fields": {"skybox": "Skybox/Gradient #336699"}})") +
-                          "," + Obj("Own", "", R"({"type": "Camera"}, {"type": "Skybox", "fields": {"material": "Skybox/Gradient"}})") +
-                          "," + Obj("Scene", "", R"({"type": "Camera"})") + "," +
-                          Obj("Solid", "", R"({"type": "Camera", "fields": {"clearFlags": 2}})")));
+  ASSERT_TRUE(LoadObjects(
+      Obj("Settings", "", R"({"type": "SceneLighting", "fields": {"skybox": "Skybox/Gradient #336699"}})") + "," +
+      Obj("Own", "", R"({"type": "Camera"}, {"type": "Skybox", "fields": {"material": "Skybox/Gradient"}})") + "," +
+      Obj("Scene", "", R"({"type": "Camera"})") + "," +
+      Obj("Solid", "", R"({"type": "Camera", "fields": {"clearFlags": 2}})")));
   Frames(1);
   const FrameRecord& f = RenderSystem::Get().lastFrame();
   EXPECT_EQ(f.FirstPass(Get<Camera>("Own"))->skybox, Get<Skybox>("Own")->material.get());

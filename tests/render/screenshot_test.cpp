@@ -29,9 +29,10 @@ class ExecutableTest : public RenderTest {
   int Run(const std::string& script, const std::string& env, const std::string& args, std::string* err = nullptr) {
     WriteAsset("script.json", script);
     const std::string errFile = (dir_ / "stderr.txt").string();
-    std::string cmd = SanitizerEnvironment(dir_.string()) + " " + env + " " + WL_WAKELINE + " --quiet --assets " + dir_.string() + " --data-dir " +
-                      (dir_ / "data").string() + " --script " + (dir_ / "script.json").string() + " --trace " +
-                      (dir_ / "trace.jsonl").string() + " " + args + " 2>" + errFile;
+    std::string cmd = SanitizerEnvironment(dir_.string()) + " " + env + " " + WL_WAKELINE + " --quiet --assets " +
+                      dir_.string() + " --data-dir " + (dir_ / "data").string() + " --script " +
+                      (dir_ / "script.json").string() + " --trace " + (dir_ / "trace.jsonl").string() + " " + args +
+                      " 2>" + errFile;
     int status = std::system(cmd.c_str());
     if (err) {
       std::ifstream in(errFile);
@@ -72,7 +73,8 @@ TEST_F(ExecutableTest, ScreenshotToolCountsInTheStoreAndCapturesAtTwiceTheResolu
       {"frame": 7, "prefs_set": {"ssNo": 20}},
       {"frame": 8, "call": "ScreenShotTaker.TakeScreenShot"},
       {"frame": 10, "key": "A"},
-      {"frame": 12, "screenshot": ")" + (dir_ / "step.png").string() + R"("},
+      {"frame": 12, "screenshot": ")" +
+                     (dir_ / "step.png").string() + R"("},
       {"frame": 13, "prefs_dump": ["ssNo"]},
       {"frame": 14, "quit": true}]})",
                  "", "--headless");

@@ -47,9 +47,7 @@ class UiTest : public EngineTest {
     Screen::height = 720;
   }
   // Reference pixels (origin top-left) to screen pixels (origin bottom-left).
-  static Vector2 At(float x, float y) {
-    return {x * Screen::width / 1280.0f, (720.0f - y) * Screen::height / 720.0f};
-  }
+  static Vector2 At(float x, float y) { return {x * Screen::width / 1280.0f, (720.0f - y) * Screen::height / 720.0f}; }
   void Down(float x, float y, int id = 0) { Input::FeedPointer(id, At(x, y), true); }
   void Up(float x, float y, int id = 0) { Input::FeedPointer(id, At(x, y), false); }
   // Down in one frame, up in the next.

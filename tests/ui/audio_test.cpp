@@ -75,8 +75,9 @@ TEST_F(AudioTest, ClipsComeFromRegisteredRecipesOrTones) {
   }
   // A scene naming a sound nobody registered fails to load and lists the ones there are.
   std::string loadError;
-  EXPECT_FALSE(LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
-                         &loadError));
+  EXPECT_FALSE(
+      LoadScene(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {"clip": "kazoo"}}]}]})",
+                &loadError));
   EXPECT_NE(loadError.find("kazoo"), std::string::npos) << loadError;
   EXPECT_NE(loadError.find("test-blip"), std::string::npos) << loadError;
 }
@@ -146,7 +147,8 @@ TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
     float volume, master;
     bool mute;
     float share;
-  } cases[] = {{0.5f, 1.0f, false, 0.5f}, {1.0f, 0.25f, false, 0.25f}, {0.5f, 0.5f, false, 0.25f}, {1.0f, 1.0f, true, 0.0f}};
+  } cases[] = {
+      {0.5f, 1.0f, false, 0.5f}, {1.0f, 0.25f, false, 0.25f}, {0.5f, 0.5f, false, 0.25f}, {1.0f, 1.0f, true, 0.0f}};
   for (const Case& c : cases) {
     s->volume = c.volume;
     AudioListener::volume = c.master;

@@ -69,7 +69,7 @@ TEST_F(GuiTest, DebugPanelWidgetsAnswerThePointer) {
   Click(FromImGui(g->toggleMin.x + 8, (g->toggleMin.y + g->toggleMax.y) * 0.5f));
   EXPECT_TRUE(g->mirror);
   Click(FromImGui(g->barMax.x - 2, (g->barMin.y + g->barMax.y) * 0.5f));  // the right end of the bar
-  EXPECT_NEAR(g->red, 0.9f, 0.02f);  // the thumb covers the last tenth
+  EXPECT_NEAR(g->red, 0.9f, 0.02f);                                       // the thumb covers the last tenth
   Click(FromImGui(g->barMin.x + 2, (g->barMin.y + g->barMax.y) * 0.5f));
   EXPECT_NEAR(g->red, 0.0f, 0.02f);
 

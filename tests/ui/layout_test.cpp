@@ -41,12 +41,12 @@ Box MeshBox(const UIMesh& m) {
   return b;
 }
 
-#define EXPECT_BOX(b, X0, Y0, X1, Y1)   \
-  do {                                  \
-    EXPECT_NEAR((b).x0, X0, 0.01f);     \
-    EXPECT_NEAR((b).y0, Y0, 0.01f);     \
-    EXPECT_NEAR((b).x1, X1, 0.01f);     \
-    EXPECT_NEAR((b).y1, Y1, 0.01f);     \
+#define EXPECT_BOX(b, X0, Y0, X1, Y1) \
+  do {                                \
+    EXPECT_NEAR((b).x0, X0, 0.01f);   \
+    EXPECT_NEAR((b).y0, Y0, 0.01f);   \
+    EXPECT_NEAR((b).x1, X1, 0.01f);   \
+    EXPECT_NEAR((b).y1, Y1, 0.01f);   \
   } while (0)
 
 class LayoutTest : public UiTest {
@@ -114,8 +114,11 @@ TEST_F(LayoutTest, CanvasScalesFromTheReferenceResolution) {
   struct Case {
     int w, h;
     float match, scale;
-  } cases[] = {{1280, 720, 0.5f, 1.0f}, {1920, 1080, 0.5f, 1.5f}, {1280, 960, 1.0f, 960.0f / 720.0f},
-               {2560, 720, 0.0f, 2.0f}, {2560, 720, 0.5f, std::sqrt(2.0f)}};
+  } cases[] = {{1280, 720, 0.5f, 1.0f},
+               {1920, 1080, 0.5f, 1.5f},
+               {1280, 960, 1.0f, 960.0f / 720.0f},
+               {2560, 720, 0.0f, 2.0f},
+               {2560, 720, 0.5f, std::sqrt(2.0f)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
     Screen::width = c.w;
@@ -230,8 +233,8 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
   Frames(1);
   Box one = MeshBox(text->mesh());
   EXPECT_EQ(text->mesh().vertices.size(), 5u * 4u);  // a quad per visible glyph
-  EXPECT_NEAR(one.x1, 150, 4);                         // upper right: ends at the right edge
-  EXPECT_GT(one.y1, 100 - 40);                         // and starts at the top
+  EXPECT_NEAR(one.x1, 150, 4);                       // upper right: ends at the right edge
+  EXPECT_GT(one.y1, 100 - 40);                       // and starts at the top
   EXPECT_NEAR(text->preferredSize().y, 40, 0.01f);
   // The later languages' letters are in the font (not drawn as the fallback glyph).
   if (!ImGuiLayer::usingFallbackFont()) {
@@ -268,7 +271,8 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
 
 TEST_F(LayoutTest, TextChangesAreReportedOnceWithTheObjectPath) {
   std::vector<std::pair<std::string, std::string>> seen;
-  EngineEvents::Get().textChanged.push_back([&](const std::string& p, const std::string& t) { seen.emplace_back(p, t); });
+  EngineEvents::Get().textChanged.push_back(
+      [&](const std::string& p, const std::string& t) { seen.emplace_back(p, t); });
   ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Score", "components": [{"type": "Text", "fields": {"text": "0"}}]},
     {"name": "Hidden", "active": false, "components": [{"type": "Text", "fields": {"text": "start"}}]}]}]})"));

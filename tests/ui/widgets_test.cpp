@@ -30,7 +30,8 @@ std::string Call(const std::string& method, const std::string& arg = "") {
 // A 200x100 button in the middle of the screen (reference x 540..740, y 310..410).
 const std::string kButton = R"({"id": "ok", "name": "Ok", "components": [
     {"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}}, {"type": "Image"},
-    {"type": "Button", "fields": {"onClick": [)" + Call("Click") + "," + Call("SetInt", "7") + "]}}]}";
+    {"type": "Button", "fields": {"onClick": [)" +
+                            Call("Click") + "," + Call("SetInt", "7") + "]}}]}";
 
 class WidgetsTest : public UiTest {
  protected:
@@ -49,7 +50,7 @@ TEST_F(WidgetsTest, ButtonClicksOnReleaseOverItself) {
   Frames(1);
   EXPECT_TRUE(b->isPressed());
   EXPECT_EQ(probe()->clicks, 1);  // nothing on the way down
-  Up(900, 360);                    // released off the button: no click
+  Up(900, 360);                   // released off the button: no click
   Frames(1);
   EXPECT_FALSE(b->isPressed());
   EXPECT_EQ(probe()->clicks, 1);
@@ -98,7 +99,8 @@ TEST_F(WidgetsTest, WidgetsOnTopTakeThePointer) {
   // A panel drawn after the button covers its left half; a text on the button does not block it.
   ASSERT_TRUE(LoadScene(CanvasScene(R"({"name": "Ok", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}}, {"type": "Image"},
-      {"type": "Button", "fields": {"onClick": [)" + Call("Click") + R"(]}}], "children": [
+      {"type": "Button", "fields": {"onClick": [)" +
+                                    Call("Click") + R"(]}}], "children": [
         {"name": "Label", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
           "sizeDelta": [0, 0]}}, {"type": "Text", "fields": {"text": "OK"}}]}]},
     {"name": "Cover", "components": [{"type": "RectTransform", "fields": {"anchoredPosition": [-50, 0], "sizeDelta": [100, 100]}},
@@ -115,8 +117,10 @@ TEST_F(WidgetsTest, WidgetsOnTopTakeThePointer) {
 TEST_F(WidgetsTest, PressReleaseButtonsHoldWhileAnyFingerIsDown) {
   ASSERT_TRUE(LoadScene(CanvasScene(R"({"name": "Gas", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [200, 200]}}, {"type": "Image"},
-      {"type": "PressReleaseButton", "fields": {"onPress": [)" + Call("SetInt", "1") + R"(],
-                                               "onRelease": [)" + Call("SetInt", "0") + "]}}]}")));
+      {"type": "PressReleaseButton", "fields": {"onPress": [)" +
+                                    Call("SetInt", "1") + R"(],
+                                               "onRelease": [)" +
+                                    Call("SetInt", "0") + "]}}]}")));
   auto* gas = Get<PressReleaseButton>("Canvas/Gas");
   Down(640, 360, 1);
   Frames(1);
@@ -155,7 +159,8 @@ TEST_F(WidgetsTest, PressReleaseButtonsHoldWhileAnyFingerIsDown) {
 TEST_F(WidgetsTest, SteeringWheelTurnsClampsAndSpringsBack) {
   ASSERT_TRUE(LoadScene(CanvasScene(R"({"name": "Wheel", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [300, 300]}}, {"type": "Image"},
-      {"type": "SteeringWheel", "fields": {"onSteer": [)" + Call("SetFloat", "0") + "]}}]}")));
+      {"type": "SteeringWheel", "fields": {"onSteer": [)" +
+                                    Call("SetFloat", "0") + "]}}]}")));
   auto* wheel = Get<SteeringWheel>("Canvas/Wheel");
   ASSERT_TRUE(wheel);
   EXPECT_EQ(wheel->maximumSteeringAngle, 200.0f);
@@ -173,7 +178,7 @@ TEST_F(WidgetsTest, SteeringWheelTurnsClampsAndSpringsBack) {
     Frames(1);
   }
   EXPECT_NEAR(wheel->wheelAngle(), 90, 0.5f);
-  EXPECT_NEAR(probe()->floats.back(), 90.0f / 200.0f, 0.005f);  // every frame: angle / maximum
+  EXPECT_NEAR(probe()->floats.back(), 90.0f / 200.0f, 0.005f);       // every frame: angle / maximum
   EXPECT_NEAR(wheel->transform()->localEulerAngles().z, 270, 0.5f);  // shown turned right
   // On round and round: held at the maximum.
   for (int d = 100; d <= 720; d += 10) {
@@ -207,7 +212,8 @@ TEST_F(WidgetsTest, SteeringWheelTurnsClampsAndSpringsBack) {
 TEST_F(WidgetsTest, SliderFollowsTheFingerAndReportsItsValue) {
   ASSERT_TRUE(LoadScene(CanvasScene(R"({"name": "Volume", "components": [
       {"type": "RectTransform", "fields": {"sizeDelta": [400, 40]}},
-      {"type": "Slider", "fields": {"fillRect": {"ref": "fill"}, "onValueChanged": [)" + Call("SetFloat", "0") + R"(]}}],
+      {"type": "Slider", "fields": {"fillRect": {"ref": "fill"}, "onValueChanged": [)" +
+                                    Call("SetFloat", "0") + R"(]}}],
       "children": [{"name": "Area", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0],
                      "anchorMax": [1, 1], "sizeDelta": [0, 0]}}, {"type": "Image"}],
                     "children": [{"id": "fill", "name": "Fill", "components": [{"type": "RectTransform",
@@ -237,11 +243,13 @@ TEST_F(WidgetsTest, TogglesFlipAndGroupsKeepOneOn) {
   const std::string toggle = R"({"id": "%N", "name": "%N", "components": [
       {"type": "RectTransform", "fields": {"anchoredPosition": [%X, 0], "sizeDelta": [100, 100]}}, {"type": "Image"},
       {"type": "Toggle", "fields": {"isOn": %ON, "group": {"ref": "group"}, "graphic": {"ref": "%N/Tick"},
-                                    "onValueChanged": [)" + Call("SetInt", "0") + R"(]}}], "children": [
+                                    "onValueChanged": [)" +
+                             Call("SetInt", "0") + R"(]}}], "children": [
       {"name": "Tick", "components": [{"type": "Image"}]}]})";
   auto make = [&](const std::string& n, int x, bool on) {
     std::string s = toggle;
-    for (auto [k, v] : {std::pair<std::string, std::string>{"%N", n}, {"%X", std::to_string(x)}, {"%ON", on ? "true" : "false"}})
+    for (auto [k, v] :
+         {std::pair<std::string, std::string>{"%N", n}, {"%X", std::to_string(x)}, {"%ON", on ? "true" : "false"}})
       for (size_t p; (p = s.find(k)) != std::string::npos;) s.replace(p, k.size(), v);
     return s;
   };
@@ -257,7 +265,7 @@ TEST_F(WidgetsTest, TogglesFlipAndGroupsKeepOneOn) {
   EXPECT_FALSE(low->isOn);
   EXPECT_TRUE(highTick->enabled());
   EXPECT_EQ(probe()->ints, (std::vector<int>{0, 1}));  // Low went off, High came on
-  Tap(840, 360);  // the one that is on stays on in a group
+  Tap(840, 360);                                       // the one that is on stays on in a group
   EXPECT_TRUE(high->isOn);
   Get<ToggleGroup>("Canvas/Group")->allowSwitchOff = true;
   Tap(840, 360);
@@ -268,7 +276,8 @@ TEST_F(WidgetsTest, DropdownOpensSelectsAndCloses) {
   ASSERT_TRUE(LoadScene(CanvasScene(R"({"name": "Language", "components": [
       {"type": "RectTransform", "fields": {"anchoredPosition": [0, 200], "sizeDelta": [300, 60]}}, {"type": "Image"},
       {"type": "Dropdown", "fields": {"options": ["English", "French", "Spanish", "Italian", "German"],
-        "captionText": {"ref": "caption"}, "onValueChanged": [)" + Call("SetInt", "0") + R"(]}}], "children": [
+        "captionText": {"ref": "caption"}, "onValueChanged": [)" +
+                                    Call("SetInt", "0") + R"(]}}], "children": [
       {"id": "caption", "name": "Caption", "components": [{"type": "Text", "fields": {"text": "English"}}]}]})")));
   auto* dd = Get<Dropdown>("Canvas/Language");  // reference y 130..190; items of 60 below it
   auto* caption = Get<Text>("Canvas/Language/Caption");
@@ -304,7 +313,8 @@ TEST_F(WidgetsTest, ScrollListDragsClampsAndTapsRows) {
   auto* list = Get<ListView>("Canvas/List");
   auto* content = Get<RectTransform>("Canvas/List/Content");
   std::vector<int> tapped;
-  for (int i = 0; i < 10; ++i) list->AddItem(nullptr, "App " + std::to_string(i), [&tapped, i] { tapped.push_back(i); });
+  for (int i = 0; i < 10; ++i)
+    list->AddItem(nullptr, "App " + std::to_string(i), [&tapped, i] { tapped.push_back(i); });
   EXPECT_EQ(list->itemCount(), 10);
   Frames(1);
   EXPECT_FLOAT_EQ(content->rect().height, 1000);
@@ -345,7 +355,8 @@ TEST_F(WidgetsTest, ScrollListDragsClampsAndTapsRows) {
 
 TEST_F(WidgetsTest, ToastShowsForItsTimeAndReportsItsText) {
   std::vector<std::string> seen;
-  EngineEvents::Get().textChanged.push_back([&](const std::string& p, const std::string& t) { seen.push_back(p + ": " + t); });
+  EngineEvents::Get().textChanged.push_back(
+      [&](const std::string& p, const std::string& t) { seen.push_back(p + ": " + t); });
   Toast::Show("Reward hase added");
   EXPECT_TRUE(Toast::visible());
   EXPECT_EQ(seen, std::vector<std::string>{"Toast: Reward hase added"});

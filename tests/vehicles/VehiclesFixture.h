@@ -49,7 +49,8 @@ class VehiclesTest : public EngineTest {
         "children": [{"name": "Burner1", "active": false}, {"name": "Burner2", "active": false}]},
       {"id": "car", "name": "Car", "position": [0, 50, 0], "components": [
         {"type": "Rigidbody", "fields": {"useGravity": false}},
-        {"type": "VehiclePhysicsController", )" + controllerFields + R"(}]},
+        {"type": "VehiclePhysicsController", )" +
+                              controllerFields + R"(}]},
       {"name": "Input", "components": [{"type": "VehicleStandardInput", "fields": {"target": {"ref": "car"}}}]}
     ]})";
     std::string error;

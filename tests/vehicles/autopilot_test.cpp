@@ -40,19 +40,23 @@ class AutopilotTest : public EngineTest {
                    const std::vector<Gate>& walls = {}) {
     std::ostringstream s;
     const char* group = racing ? "Positions" : "Waypoints";
-    s << R"({"root": {"name": "Level", "components": [{"type": "LevelInfo", "fields": {"levelType": )" << (racing ? 1 : 0)
-      << R"(, "vehiclePos": {"ref": "start"}, "endPoint": {"ref": "finish"}, ")"
+    s << R"({"root": {"name": "Level", "components": [{"type": "LevelInfo", "fields": {"levelType": )"
+      << (racing ? 1 : 0) << R"(, "vehiclePos": {"ref": "start"}, "endPoint": {"ref": "finish"}, ")"
       << (racing ? "checkPointsForPosition" : "waypoints") << R"(": {"ref": "group"}, "levelTime": )" << levelTime
       << R"(}}], "children": [
-        {"id": "start", "name": "Start", "position": [0, 0.3, 0], "rotation": [0, )" << startYaw << R"(, 0]},
-        {"id": "finish", "name": "Finish", "tag": "EndPoint", "position": [)" << finish.x << ", 1, " << finish.z
+        {"id": "start", "name": "Start", "position": [0, 0.3, 0], "rotation": [0, )"
+      << startYaw << R"(, 0]},
+        {"id": "finish", "name": "Finish", "tag": "EndPoint", "position": [)"
+      << finish.x << ", 1, " << finish.z
       << R"(], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [24, 8, 4]}}]},
-        {"id": "group", "name": ")" << group << R"(", "children": [)";
+        {"id": "group", "name": ")"
+      << group << R"(", "children": [)";
     for (size_t i = 0; i < gates.size(); ++i) {
       s << (i ? "," : "") << R"({"id": "g)" << i << R"(", "name": "G)" << i << R"(", "tag": ")"
         << (racing ? "CPPosition" : "Waypoint") << R"(", "position": [)" << gates[i].x << ", 1, " << gates[i].z
         << R"(], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [16, 8, 16]}})";
-      if (!racing && i + 1 < gates.size()) s << R"(, {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "g)" << i + 1 << R"("}}})";
+      if (!racing && i + 1 < gates.size())
+        s << R"(, {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "g)" << i + 1 << R"("}}})";
       s << "]}";
     }
     s << "]}";
@@ -81,7 +85,8 @@ class AutopilotTest : public EngineTest {
         {"id": "bar", "name": "NitroBar", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"type": 1}}]}]},
       {"id": "input", "name": "VehicleInput", "components": [{"type": "VehicleStandardInput"}]},
       {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
-        "vehiclesPrefabs": ["prefabs/bike.json"], ")") + (mode == 2 ? "racingLevelsPrefabs" : "levelsPrefabs") +
+        "vehiclesPrefabs": ["prefabs/bike.json"], ")") +
+                              (mode == 2 ? "racingLevelsPrefabs" : "levelsPrefabs") +
                               R"(": ["prefabs/level.json"],
         "vehicleInput": {"ref": "input"}, "gameplayPanel": {"ref": "panel"}, "nitroBar": {"ref": "bar"}}}]}]})",
                           &error))

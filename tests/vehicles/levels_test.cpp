@@ -30,7 +30,7 @@ struct LevelRun {
   bool completed = false;
   bool timeAdded = false;
   bool unlockSaved = false;  // completing a level writes the next unlock to the store
-  std::string summary;  // the autopilot's race-over line
+  std::string summary;       // the autopilot's race-over line
   std::string error;
 };
 
@@ -59,8 +59,9 @@ LevelRun RunLevel(int level, const fs::path& base) {
   const std::string data = " --data-dir '" + dir.string() + "'";
   // Countdown 4.25 s, the timer's first second, then levelTime seconds: the offer comes after.
   const double end = r.levelTime + 6.5;
-  std::ofstream(dir / "script.json") << R"({"steps": [{"t": )" << end
-                                     << R"(, "dump": "GameManager", "fields": ["isGameOver", "isTimeAdded", "missionCompletePanel", "addTimePanel"]}]})";
+  std::ofstream(dir / "script.json")
+      << R"({"steps": [{"t": )" << end
+      << R"(, "dump": "GameManager", "fields": ["isGameOver", "isTimeAdded", "missionCompletePanel", "addTimePanel"]}]})";
   const std::string set = exe + " prefs set ";
   const std::string quiet = " > /dev/null 2>&1";
   if (std::system((set + "Mode 1 --int" + data + quiet).c_str()) != 0 ||

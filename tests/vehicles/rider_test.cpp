@@ -31,7 +31,8 @@ class RiderTest : public EngineTest {
     EXPECT_TRUE(LoadScene(R"({"objects": [
       {"id": "grip", "name": "Grip", "position": [-0.2, 1.1, 0.15]},
       {"name": "Rider", "layer": 3, "position": [0, 1, 0], "components": [
-        {"type": "RiderRig", "fields": {)" + rigFields + R"(}},
+        {"type": "RiderRig", "fields": {)" +
+                              rigFields + R"(}},
         {"type": "Animator", "fields": {"layers": [{"iKPass": true}]}},
         {"type": "HandPin", "fields": {"target": {"ref": "grip"}}}]}]})",
                           &error))

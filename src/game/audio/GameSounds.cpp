@@ -22,11 +22,11 @@ std::vector<float> Music() {
   const float beat = 0.5f;
   Synth s(32 * beat);
   const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};  // C3 A2 F2 G2
-  const float chords[4][3] = {{261.63f, 329.63f, 392.0f}, {220.0f, 261.63f, 329.63f},
-                              {174.61f, 220.0f, 261.63f}, {196.0f, 246.94f, 293.66f}};
-  const float lead[32] = {523.25f, 0, 659.25f, 587.33f, 523.25f, 0, 392.0f, 0, 440.0f, 0, 523.25f, 440.0f,
-                          392.0f, 0, 329.63f, 0, 349.23f, 0, 440.0f, 523.25f, 587.33f, 0, 523.25f, 0,
-                          493.88f, 0, 587.33f, 0, 783.99f, 0, 587.33f, 0};
+  const float chords[4][3] = {
+      {261.63f, 329.63f, 392.0f}, {220.0f, 261.63f, 329.63f}, {174.61f, 220.0f, 261.63f}, {196.0f, 246.94f, 293.66f}};
+  const float lead[32] = {523.25f, 0, 659.25f, 587.33f, 523.25f, 0, 392.0f,  0,       440.0f,  0, 523.25f, 440.0f,
+                          392.0f,  0, 329.63f, 0,       349.23f, 0, 440.0f,  523.25f, 587.33f, 0, 523.25f, 0,
+                          493.88f, 0, 587.33f, 0,       783.99f, 0, 587.33f, 0};
   for (int bar = 0; bar < 8; ++bar) {
     int c = bar % 4;
     for (int b = 0; b < 4; ++b) s.Tone((bar * 4 + b) * beat, beat, roots[c], 0.28f, 5.0f, 2);
@@ -75,25 +75,66 @@ struct Sound {
 };
 
 const Sound kSounds[] = {
-    {"beep", [] { Synth s(0.25f); s.Tone(0, 0.25f, 880, 0.6f, 8); return s.Done(); }},
-    {"bip", [] { Synth s(0.18f); s.Tone(0, 0.18f, 440, 0.6f, 10); return s.Done(); }},
-    {"go", [] { Synth s(0.6f); s.Tone(0, 0.6f, 1046.5f, 0.5f, 4); s.Tone(0, 0.6f, 523.25f, 0.3f, 4); return s.Done(); }},
-    {"click", [] { Synth s(0.05f); s.Tone(0, 0.05f, 2000, 0.5f, 60, 1); return s.Done(); }},
-    {"coin", [] { Synth s(0.3f); s.Tone(0, 0.08f, 987.77f, 0.45f, 2, 1); s.Tone(0.08f, 0.22f, 1318.5f, 0.45f, 9, 1); return s.Done(); }},
-    {"coin2", [] { Synth s(0.3f); s.Tone(0, 0.08f, 1318.5f, 0.4f, 2, 1); s.Tone(0.08f, 0.22f, 1760, 0.4f, 9, 1); return s.Done(); }},
-    {"coinPop", [] { Synth s(0.18f); s.Tone(0, 0.18f, 600, 0.5f, 12, 0, 1600); return s.Done(); }},
-    {"coinsCounting", [] {
+    {"beep",
+     [] {
+       Synth s(0.25f);
+       s.Tone(0, 0.25f, 880, 0.6f, 8);
+       return s.Done();
+     }},
+    {"bip",
+     [] {
+       Synth s(0.18f);
+       s.Tone(0, 0.18f, 440, 0.6f, 10);
+       return s.Done();
+     }},
+    {"go",
+     [] {
+       Synth s(0.6f);
+       s.Tone(0, 0.6f, 1046.5f, 0.5f, 4);
+       s.Tone(0, 0.6f, 523.25f, 0.3f, 4);
+       return s.Done();
+     }},
+    {"click",
+     [] {
+       Synth s(0.05f);
+       s.Tone(0, 0.05f, 2000, 0.5f, 60, 1);
+       return s.Done();
+     }},
+    {"coin",
+     [] {
+       Synth s(0.3f);
+       s.Tone(0, 0.08f, 987.77f, 0.45f, 2, 1);
+       s.Tone(0.08f, 0.22f, 1318.5f, 0.45f, 9, 1);
+       return s.Done();
+     }},
+    {"coin2",
+     [] {
+       Synth s(0.3f);
+       s.Tone(0, 0.08f, 1318.5f, 0.4f, 2, 1);
+       s.Tone(0.08f, 0.22f, 1760, 0.4f, 9, 1);
+       return s.Done();
+     }},
+    {"coinPop",
+     [] {
+       Synth s(0.18f);
+       s.Tone(0, 0.18f, 600, 0.5f, 12, 0, 1600);
+       return s.Done();
+     }},
+    {"coinsCounting",
+     [] {
        Synth s(1.5f);
        for (int i = 0; i < 25; ++i) s.Tone(i * 0.06f, 0.05f, i % 2 ? 1568 : 1760, 0.3f, 40, 1);
        return s.Done();
      }},
-    {"purchase", [] {
+    {"purchase",
+     [] {
        Synth s(0.7f);
        const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
        for (int i = 0; i < 4; ++i) s.Tone(i * 0.1f, 0.4f, notes[i], 0.35f, 6);
        return s.Done();
      }},
-    {"levelComplete", [] {
+    {"levelComplete",
+     [] {
        Synth s(1.8f);
        const float notes[5] = {392.0f, 523.25f, 659.25f, 783.99f, 1046.5f};
        for (int i = 0; i < 4; ++i) s.Tone(i * 0.15f, 0.3f, notes[i], 0.35f, 5, 1);
@@ -101,29 +142,60 @@ const Sound kSounds[] = {
        s.Tone(0.6f, 1.2f, notes[2], 0.25f, 2, 0);
        return s.Done();
      }},
-    {"checkpoint", [] { Synth s(0.5f); s.Tone(0, 0.5f, 783.99f, 0.4f, 5); s.Tone(0.1f, 0.4f, 1174.7f, 0.4f, 5); return s.Done(); }},
-    {"splash", [] { Synth s(0.7f); s.NoiseBurst(0, 0.7f, 0.9f, 5, 0.6f, 0.1f); return s.Done(); }},
-    {"explosion", [] {
+    {"checkpoint",
+     [] {
+       Synth s(0.5f);
+       s.Tone(0, 0.5f, 783.99f, 0.4f, 5);
+       s.Tone(0.1f, 0.4f, 1174.7f, 0.4f, 5);
+       return s.Done();
+     }},
+    {"splash",
+     [] {
+       Synth s(0.7f);
+       s.NoiseBurst(0, 0.7f, 0.9f, 5, 0.6f, 0.1f);
+       return s.Done();
+     }},
+    {"explosion",
+     [] {
        Synth s(1.4f);
        s.NoiseBurst(0, 1.4f, 1.0f, 3, 0.15f, 0.02f);
        s.Tone(0, 0.8f, 70, 0.6f, 4, 0, 35);
        return s.Done();
      }},
-    {"explosion2", [] {
+    {"explosion2",
+     [] {
        Synth s(1.0f);
        s.NoiseBurst(0, 1.0f, 1.0f, 4, 0.3f, 0.03f);
        s.Tone(0, 0.5f, 90, 0.5f, 6, 0, 40);
        return s.Done();
      }},
-    {"collision", [] { Synth s(0.35f); s.NoiseBurst(0, 0.35f, 0.8f, 14, 0.2f); s.Tone(0, 0.2f, 120, 0.5f, 16, 0, 60); return s.Done(); }},
-    {"collision2", [] { Synth s(0.3f); s.NoiseBurst(0, 0.3f, 0.8f, 18, 0.45f); s.Tone(0, 0.15f, 200, 0.4f, 20, 2, 90); return s.Done(); }},
-    {"firework", [] {
+    {"collision",
+     [] {
+       Synth s(0.35f);
+       s.NoiseBurst(0, 0.35f, 0.8f, 14, 0.2f);
+       s.Tone(0, 0.2f, 120, 0.5f, 16, 0, 60);
+       return s.Done();
+     }},
+    {"collision2",
+     [] {
+       Synth s(0.3f);
+       s.NoiseBurst(0, 0.3f, 0.8f, 18, 0.45f);
+       s.Tone(0, 0.15f, 200, 0.4f, 20, 2, 90);
+       return s.Done();
+     }},
+    {"firework",
+     [] {
        Synth s(1.4f);
        s.Tone(0, 0.35f, 400, 0.25f, 1, 0, 1400);
        for (int i = 0; i < 12; ++i) s.NoiseBurst(0.4f + i * 0.07f, 0.12f, 0.5f, 25, 0.8f);
        return s.Done();
      }},
-    {"swoosh", [] { Synth s(0.5f); s.NoiseBurst(0, 0.5f, 0.8f, 3, 0.05f, 0.5f); return s.Done(); }},
+    {"swoosh",
+     [] {
+       Synth s(0.5f);
+       s.NoiseBurst(0, 0.5f, 0.8f, 3, 0.05f, 0.5f);
+       return s.Done();
+     }},
     {"nitro", Nitro, true},
     {"engine", Engine, true},
     {"music", Music, true},

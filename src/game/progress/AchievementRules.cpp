@@ -17,9 +17,7 @@ void Check(AchievementMeasure measure, int value, AchievementMatch match) {
   }
 }
 
-void PlayTimeCounted(int totalSeconds) {
-  Check(AchievementMeasure::PlayTime, totalSeconds, AchievementMatch::AtLeast);
-}
+void PlayTimeCounted(int totalSeconds) { Check(AchievementMeasure::PlayTime, totalSeconds, AchievementMatch::AtLeast); }
 
 void VehicleBought(int vehicleIndex) {
   Check(AchievementMeasure::BoughtVehicle, vehicleIndex, AchievementMatch::Exactly);

@@ -13,8 +13,9 @@ inline constexpr std::string_view Coins = "Coins";  // int: the coin balance; on
 inline constexpr std::string_view Mode = "Mode";    // int: 0 free ride, 1 checkpoint levels, 2 racing levels
 inline constexpr std::string_view CurrentLevel = "CurrentLevel";      // int: level index within the mode
 inline constexpr std::string_view CurrentVehicle = "CurrentVehicle";  // int: chosen vehicle index
-inline constexpr std::string_view LevelsUnlockedWaypoints = "LevelsUnlockedWaypoints";  // int: highest open checkpoint level
-inline constexpr std::string_view LevelsUnlockedRacing = "LevelsUnlockedRacing";        // int: highest open racing level
+inline constexpr std::string_view LevelsUnlockedWaypoints =
+    "LevelsUnlockedWaypoints";                                                    // int: highest open checkpoint level
+inline constexpr std::string_view LevelsUnlockedRacing = "LevelsUnlockedRacing";  // int: highest open racing level
 // Vehicle ownership: "Vehicle" followed by the index in decimal (Vehicle0, Vehicle12); int, 1 when owned.
 inline constexpr std::string_view VehiclePrefix = "Vehicle";
 
@@ -31,7 +32,8 @@ inline constexpr std::array<std::string_view, AchievementCount> AchievementClaim
 
 // Menu and settings.
 inline constexpr std::string_view PrivacyPolicy = "PrivacyPolicy";  // int: present once accepted; only presence counts
-inline constexpr std::string_view Controls = "Controls";  // int: 0 buttons, 1 tilt, 2 steering wheel; main menu writes 0 if absent
+inline constexpr std::string_view Controls =
+    "Controls";  // int: 0 buttons, 1 tilt, 2 steering wheel; main menu writes 0 if absent
 inline constexpr int ControlsDefault = 0;
 inline constexpr std::string_view Sound = "Sound";  // float: master volume 0..1; main menu writes 1.0 if absent
 inline constexpr float SoundDefault = 1.0f;

@@ -1,8 +1,8 @@
 // Free ride: the open course for 100 seconds; no levels, no finish worth the name, no opponents.
+#include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
-#include "game/progress/DatabaseManager.h"
 
 namespace wl {
 

@@ -8,12 +8,12 @@
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/LevelInfo.h"
-#include "game/vehicles/VehicleStandardInput.h"
-#include "packages/vehicles/VehicleCameras.h"
-#include "packages/vehicles/VehiclePhysicsController.h"
 #include "game/race/RaceAchievements.h"
 #include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/vehicles/VehicleStandardInput.h"
+#include "packages/vehicles/VehicleCameras.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -129,8 +129,8 @@ namespace {
 // A stored index outside its list (a hand-edited or older save) falls back to the first entry.
 int CheckedIndex(int value, int count, const char* what) {
   if (value >= 0 && value < count) return value;
-  Debug::LogWarning(std::string("GameManager: stored ") + what + " " + std::to_string(value) +
-                    " is out of range (0.." + std::to_string(count - 1) + "); using 0");
+  Debug::LogWarning(std::string("GameManager: stored ") + what + " " + std::to_string(value) + " is out of range (0.." +
+                    std::to_string(count - 1) + "); using 0");
   return 0;
 }
 

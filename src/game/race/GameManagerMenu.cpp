@@ -6,10 +6,10 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
-#include "packages/vehicles/VehiclePhysicsController.h"
 
 namespace wl {
 

@@ -51,8 +51,7 @@ void RaceHud::OnCoinsPicked(const race::CoinsPicked& picked) {
     case RacePickup::Gift:
       if (gm_.coinPSGift) gm_.coinPSGift->Play();
       break;
-    case RacePickup::Chest:
-      break;
+    case RacePickup::Chest: break;
   }
 }
 

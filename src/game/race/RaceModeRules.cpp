@@ -11,12 +11,9 @@ const RaceModeRules& RacingRules();
 
 const RaceModeRules& RaceModeRules::For(RaceMode mode) {
   switch (mode) {
-    case RaceMode::Checkpoints:
-      return CheckpointRules();
-    case RaceMode::Racing:
-      return RacingRules();
-    case RaceMode::FreeRide:
-      break;
+    case RaceMode::Checkpoints: return CheckpointRules();
+    case RaceMode::Racing: return RacingRules();
+    case RaceMode::FreeRide: break;
   }
   return FreeRideRules();
 }

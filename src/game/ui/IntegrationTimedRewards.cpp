@@ -5,9 +5,7 @@
 
 namespace wl {
 
-WL_REGISTER(IntegrationTimedRewards) {
-  WL_METHOD(OnClaimPrizeTimedRewards);
-}
+WL_REGISTER(IntegrationTimedRewards) { WL_METHOD(OnClaimPrizeTimedRewards); }
 
 void IntegrationTimedRewards::OnEnable() {
   if (listener_ == 0)

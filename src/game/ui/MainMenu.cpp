@@ -1,7 +1,7 @@
 #include "game/ui/MainMenu.h"
 
-#include "game/audio/SoundManager.h"
 #include "game/Activation.h"
+#include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/LevelSelection.h"
@@ -67,8 +67,7 @@ void MainMenu::Start() {
 }
 
 void MainMenu::OnEnable() {
-  if (listener_ == 0)
-    listener_ = DailyRewards::AddClaimListener([this](int day) { OnClaimPrizeDailyRewards(day); });
+  if (listener_ == 0) listener_ = DailyRewards::AddClaimListener([this](int day) { OnClaimPrizeDailyRewards(day); });
 }
 
 void MainMenu::OnDisable() {
@@ -98,7 +97,10 @@ void MainMenu::OnClaimPrizeDailyRewards(int day) {
     return;
   }
   switch (day) {
-    case 1: db->AddCoins(2500); RefreshCoins(); break;
+    case 1:
+      db->AddCoins(2500);
+      RefreshCoins();
+      break;
     case 2:
       for (int i = 1; i <= kLastVehicle; ++i) {
         if (db->GetVehicleUnlock(i) == 0) {
@@ -107,9 +109,18 @@ void MainMenu::OnClaimPrizeDailyRewards(int day) {
         }
       }
       break;
-    case 3: db->AddCoins(10000); RefreshCoins(); break;
-    case 4: db->AddCoins(25000); RefreshCoins(); break;
-    case 5: db->AddCoins(50000); RefreshCoins(); break;
+    case 3:
+      db->AddCoins(10000);
+      RefreshCoins();
+      break;
+    case 4:
+      db->AddCoins(25000);
+      RefreshCoins();
+      break;
+    case 5:
+      db->AddCoins(50000);
+      RefreshCoins();
+      break;
     case 6:
       for (int i = 0; i <= 9; ++i) db->SetVehicleUnlock(i);
       if (auto* vs = FindObjectOfType<VehicleSelection>()) vs->MarkAllOwned();

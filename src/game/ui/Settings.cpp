@@ -2,8 +2,8 @@
 
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
-#include "platform/core/Application.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualitySettings.h"
 
@@ -37,7 +37,8 @@ void Settings::Start() {
   // The main menu writes the defaults on its own start, which may come after this one.
   const int c = Prefs::GetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
   ShowControls(c == 0 || c == 1 ? c : 2);
-  if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+  if (Slider* s = volumeSlider.get())
+    s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
 }
 
 void Settings::ShowQuality(int quality) { ShowOnly(qualityTicks, quality - 1); }

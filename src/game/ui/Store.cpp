@@ -100,12 +100,8 @@ void Store::RewardUser() {
   }
 }
 
-void Store::OpenStore() {
-  SetActiveIfPresent(storePanel, true);
-}
+void Store::OpenStore() { SetActiveIfPresent(storePanel, true); }
 
-void Store::CloseStore() {
-  SetActiveIfPresent(storePanel, false);
-}
+void Store::CloseStore() { SetActiveIfPresent(storePanel, false); }
 
 }  // namespace wl

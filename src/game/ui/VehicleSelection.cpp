@@ -1,9 +1,9 @@
 #include "game/ui/VehicleSelection.h"
 
-#include "game/Activation.h"
-#include "game/progress/AchievementRules.h"
 #include <cmath>
 #include <cstdio>
+#include "game/Activation.h"
+#include "game/progress/AchievementRules.h"
 
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"

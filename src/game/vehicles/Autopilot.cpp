@@ -20,18 +20,18 @@ namespace wl {
 namespace {
 
 // Driving constants, in world units, seconds and degrees.
-constexpr float kSteerGain = 1.0f / 22.0f;     // full lock at 22 degrees off the line
-constexpr float kReachRadius = 14.0f;          // a racing-level position checkpoint counts as passed
-constexpr float kPassRadius = 35.0f;           // ... or once it is behind us and this close
-constexpr float kNitroMaxAngle = 7.0f;         // nitro only when lined up this well
-constexpr float kNitroMinDistance = 60.0f;     // ... with this much straight ahead
+constexpr float kSteerGain = 1.0f / 22.0f;  // full lock at 22 degrees off the line
+constexpr float kReachRadius = 14.0f;       // a racing-level position checkpoint counts as passed
+constexpr float kPassRadius = 35.0f;        // ... or once it is behind us and this close
+constexpr float kNitroMaxAngle = 7.0f;      // nitro only when lined up this well
+constexpr float kNitroMinDistance = 60.0f;  // ... with this much straight ahead
 constexpr float kNitroMinSpeed = 20.0f;
-constexpr float kMinCornerSpeed = 8.0f;       // never slow below this for a bend
-constexpr float kStuckSpeed = 3.0f;            // slower than this while pushing forward is stuck
+constexpr float kMinCornerSpeed = 8.0f;  // never slow below this for a bend
+constexpr float kStuckSpeed = 3.0f;      // slower than this while pushing forward is stuck
 constexpr float kStuckTime = 1.0f;
 constexpr float kReverseTime = 1.2f;
-constexpr float kRecoveryWindow = 12.0f;       // attempts within this long escalate
-constexpr float kNoProgressTime = 15.0f;       // no gain on the target this long: respawn
+constexpr float kRecoveryWindow = 12.0f;  // attempts within this long escalate
+constexpr float kNoProgressTime = 15.0f;  // no gain on the target this long: respawn
 
 class AutopilotSystem final : public EngineSystem {
  public:
@@ -105,7 +105,8 @@ class AutopilotSystem final : public EngineSystem {
     nitroKeyUsable_ = nitro_ && !(nitro_->key == KeyCode::N && DeveloperKeysEnabled());
     nitroKey_ = nitro_ ? nitro_->key : KeyCode::None;
     if (!VehicleNitro1::UsesButton() && nitro_ && !nitroKeyUsable_)
-      Debug::LogWarning("autopilot: with the developer keys on, the nitro key N would fail the race; driving without nitro");
+      Debug::LogWarning(
+          "autopilot: with the developer keys on, the nitro key N would fail the race; driving without nitro");
     positionIndex_ = 0;
     stuckFor_ = reverseLeft_ = sinceAttempt_ = noGainFor_ = 0.0f;
     attempts_ = 0;
@@ -237,8 +238,8 @@ class AutopilotSystem final : public EngineSystem {
       bestDistance_ = 1e30f;
     }
 
-    const bool wantNitro = goal && reverseLeft_ <= 0.0f && absAngle < kNitroMaxAngle &&
-                           distance > kNitroMinDistance && speed > kNitroMinSpeed;
+    const bool wantNitro = goal && reverseLeft_ <= 0.0f && absAngle < kNitroMaxAngle && distance > kNitroMinDistance &&
+                           speed > kNitroMinSpeed;
     if (nitroHeld_) stats.nitroTime += dt;
     Feed(vsi, steerOut, forward, reverse, hand, wantNitro, pressReset);
   }
@@ -293,9 +294,9 @@ class AutopilotSystem final : public EngineSystem {
     std::snprintf(line, sizeof line,
                   "autopilot: race over after %.2f s driven, %d checkpoints, %d targets, %d reverses, %d resets, "
                   "longest stuck %.2f s, nitro %.2f s, %d s left",
-                  static_cast<double>(stats.seconds), gm.checkPointCounter,
-                  stats.targetsReached, stats.reverses, stats.resets, static_cast<double>(stats.longestStuck),
-                  static_cast<double>(stats.nitroTime), gm.timeLeft);
+                  static_cast<double>(stats.seconds), gm.checkPointCounter, stats.targetsReached, stats.reverses,
+                  stats.resets, static_cast<double>(stats.longestStuck), static_cast<double>(stats.nitroTime),
+                  gm.timeLeft);
     Debug::Log(line);
   }
 

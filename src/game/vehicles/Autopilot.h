@@ -15,13 +15,13 @@ class Autopilot {
   static bool Enabled();
 
   struct Stats {
-    int frames = 0;            // frames it drove
-    float seconds = 0.0f;      // game time it drove
-    int reverses = 0;          // times it backed off an obstacle
-    int resets = 0;            // times it pressed the reset key
-    int targetsReached = 0;    // checkpoints or position checkpoints it steered through
-    float longestStuck = 0.0f; // longest stretch in seconds without progress
-    float nitroTime = 0.0f;    // seconds it held nitro
+    int frames = 0;             // frames it drove
+    float seconds = 0.0f;       // game time it drove
+    int reverses = 0;           // times it backed off an obstacle
+    int resets = 0;             // times it pressed the reset key
+    int targetsReached = 0;     // checkpoints or position checkpoints it steered through
+    float longestStuck = 0.0f;  // longest stretch in seconds without progress
+    float nitroTime = 0.0f;     // seconds it held nitro
   };
   // What the autopilot did since the game scene last loaded.
   static const Stats& stats();

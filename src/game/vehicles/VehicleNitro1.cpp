@@ -35,10 +35,8 @@ bool VehicleNitro1::UsesButton() {
   switch (Application::platform()) {
     case RuntimePlatform::Android:
     case RuntimePlatform::IPhonePlayer:
-    case RuntimePlatform::WindowsEditor:
-      return true;
-    default:
-      return false;
+    case RuntimePlatform::WindowsEditor: return true;
+    default: return false;
   }
 }
 
@@ -146,8 +144,6 @@ void VehicleNitro1::NitroButtonClickedUp1() {
   ShowBurners(false);
 }
 
-void VehicleNitro1::Reactive() {
-  SetActiveIfPresent(reactivenitro, true);
-}
+void VehicleNitro1::Reactive() { SetActiveIfPresent(reactivenitro, true); }
 
 }  // namespace wl

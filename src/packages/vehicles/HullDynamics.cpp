@@ -148,8 +148,10 @@ Buoyancy* EnsureBuoyancy(GameObject* go) {
       }
     const float y = center.y - 0.5f * std::fabs(size.y);
     const float x = 0.35f * std::fabs(size.x), z = 0.38f * std::fabs(size.z);
-    b->floatPoints = {{center.x - x, y, center.z + z}, {center.x + x, y, center.z + z},
-                      {center.x - x, y, center.z - z}, {center.x + x, y, center.z - z}};
+    b->floatPoints = {{center.x - x, y, center.z + z},
+                      {center.x + x, y, center.z + z},
+                      {center.x - x, y, center.z - z},
+                      {center.x + x, y, center.z - z}};
     if (b->draft <= 0.0f) b->draft = 0.6f * std::fabs(size.y);
   }
   if (b->draft <= 0.0f) b->draft = 0.7f;

@@ -98,7 +98,8 @@ void VehicleCamera::LateUpdate() {
   transform()->SetPosition(t->position() + offset_);
   const Vector3 look = LookPoint(t, lookAhead, lookHeight) - transform()->position();
   if (look.sqrMagnitude() > 1e-6f)
-    transform()->SetRotation(Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(look), rotationDamping * dt));
+    transform()->SetRotation(
+        Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(look), rotationDamping * dt));
 }
 
 }  // namespace wl

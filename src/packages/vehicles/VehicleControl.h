@@ -11,8 +11,8 @@ enum class ControlMode : int { Keyboard = 0, Touch = 1 };
 
 struct CarSetting {
   WL_STRUCT(CarSetting)
-  float LimitForwardSpeed = 250.0f;   // no forward drive at or above this speed reading
-  float LimitBackwardSpeed = 40.0f;   // no reverse drive at or above this reading backwards
+  float LimitForwardSpeed = 250.0f;  // no forward drive at or above this speed reading
+  float LimitBackwardSpeed = 40.0f;  // no reverse drive at or above this reading backwards
 };
 
 // The driver's outputs that VehicleControl reads in AICar mode, every physics step, from the
@@ -20,8 +20,8 @@ struct CarSetting {
 class VehicleAIInput : public Behaviour {
  public:
   WL_COMPONENT(VehicleAIInput, Behaviour)
-  float AIAccel = 0.0f;   // throttle, negative brakes while moving forwards (and reverses when still)
-  float AISteer = 0.0f;   // in units of full lock, positive turns right; beyond +-1 is full lock
+  float AIAccel = 0.0f;  // throttle, negative brakes while moving forwards (and reverses when still)
+  float AISteer = 0.0f;  // in units of full lock, positive turns right; beyond +-1 is full lock
   bool AIBrake = false;
 };
 
@@ -44,9 +44,9 @@ class VehicleControl : public Behaviour {
   Ref<Rigidbody> myRigidbody;  // found on the object when not given
 
   // Readings.
-  float speed = 0.0f;   // rigid-body speed x 2.7, refreshed every physics step
-  float steer = 0.0f;   // the steering applied on the last step
-  float accel = 0.0f;   // the throttle applied on the last step, after the speed limits
+  float speed = 0.0f;  // rigid-body speed x 2.7, refreshed every physics step
+  float steer = 0.0f;  // the steering applied on the last step
+  float accel = 0.0f;  // the throttle applied on the last step, after the speed limits
   float brake = 0.0f;
 
   void Awake() override;

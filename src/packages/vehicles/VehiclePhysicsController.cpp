@@ -68,7 +68,8 @@ void VehiclePhysicsController::OnTriggerEnter(Collider* other) {
 }
 
 void VehiclePhysicsController::ResetVehicle() {
-  if (Rigidbody* rb = body_.get()) hull::PlaceOnWater(*rb, buoyancy_.get(), transform()->position(), YawOf(transform()->forward()));
+  if (Rigidbody* rb = body_.get())
+    hull::PlaceOnWater(*rb, buoyancy_.get(), transform()->position(), YawOf(transform()->forward()));
 }
 
 void VehiclePhysicsController::Respawn() {

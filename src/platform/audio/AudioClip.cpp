@@ -61,7 +61,8 @@ std::unique_ptr<AudioClip> AudioClip::Synthesize(const std::string& name, std::s
   if (it == Registry().byName.end()) {
     std::string known;
     for (const std::string& n : Names()) known += (known.empty() ? "" : ", ") + n;
-    error = "unknown sound '" + name + "' (" + (known.empty() ? "no named sounds are registered" : "the game's sounds are " + known) +
+    error = "unknown sound '" + name + "' (" +
+            (known.empty() ? "no named sounds are registered" : "the game's sounds are " + known) +
             ", or tone:HZ:SECONDS)";
     return nullptr;
   }

@@ -14,9 +14,9 @@ class AudioClip : public Asset {
  public:
   static const char* AssetTypeName() { return "AudioClip"; }
 
-  int frequency = 44100;        // samples per second
-  std::vector<float> samples;   // mono, -1..1
-  bool loopable = false;        // made to repeat without a click (engine, music, nitro)
+  int frequency = 44100;       // samples per second
+  std::vector<float> samples;  // mono, -1..1
+  bool loopable = false;       // made to repeat without a click (engine, music, nitro)
 
   float length() const { return frequency > 0 ? static_cast<float>(samples.size()) / frequency : 0.0f; }
 

@@ -20,7 +20,9 @@ AssetState& Assets() {
 }
 }  // namespace
 
-void AssetRegistry::RegisterLoader(const std::string& type, Loader loader) { Assets().loaders[type] = std::move(loader); }
+void AssetRegistry::RegisterLoader(const std::string& type, Loader loader) {
+  Assets().loaders[type] = std::move(loader);
+}
 
 Asset* AssetRegistry::Load(const std::string& type, const std::string& ref, std::string& error) {
   auto& a = Assets();

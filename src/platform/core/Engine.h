@@ -46,7 +46,7 @@ class EngineSystem {
 
 struct EngineConfig {
   bool headless = true;
-  int fps = 60;          // fixed frame rate of headless runs
+  int fps = 60;  // fixed frame rate of headless runs
   uint64_t seed = 0;
 };
 
@@ -114,7 +114,7 @@ class Engine {
   float timeScale_ = 1.0f;
   int targetFrameRate_ = -1;
 
-  std::vector<Behaviour*> enabled_;    // dispatch list; null holes compacted at frame end
+  std::vector<Behaviour*> enabled_;  // dispatch list; null holes compacted at frame end
   bool enabledHoles_ = false;
   std::vector<Behaviour*> pendingStart_;
   std::vector<Behaviour*> startBuffer_;
@@ -145,7 +145,7 @@ class Engine {
 class Random {
  public:
   static void InitState(uint64_t seed);
-  static float value();                       // [0, 1]
+  static float value();  // [0, 1]
   static float Range(float minInclusive, float maxInclusive);
   static int Range(int minInclusive, int maxExclusive);
 };

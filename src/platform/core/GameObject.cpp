@@ -30,7 +30,8 @@ const std::string& Component::tag() const {
 bool Component::CompareTag(std::string_view t) const { return go_ && go_->CompareTag(t); }
 
 TypeInfo& Behaviour::StaticType() {
-  static TypeInfo t("Behaviour", []() -> const TypeInfo* { return &Component::StaticType(); }, nullptr);
+  static TypeInfo t(
+      "Behaviour", []() -> const TypeInfo* { return &Component::StaticType(); }, nullptr);
   static bool reg = (TypeRegistry::Add(t), true);
   (void)reg;
   return t;

@@ -123,11 +123,20 @@ class Transform : public Component {
   bool IsChildOf(const Transform* p) const;
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(); }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); Touch(); }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q.normalized();
+    Touch();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; Touch(); }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 

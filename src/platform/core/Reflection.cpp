@@ -32,7 +32,7 @@ const char* FieldKindName(FieldKind k) {
 }
 
 void detail::RefuseRegistration(const std::string& owner, const char* what, const std::string& name,
-                                 const std::string& why) {
+                                const std::string& why) {
   std::fprintf(stderr, "reflection: %s: %s '%s' %s\n", owner.c_str(), what, name.c_str(), why.c_str());
   std::fflush(stderr);
   std::abort();
@@ -93,7 +93,8 @@ Types& T() {
 void TypeRegistry::Add(TypeInfo& t) {
   auto& r = T();
   auto [it, inserted] = r.byName.emplace(t.name(), &t);
-  if (!inserted && it->second != &t) detail::RefuseRegistration(t.name(), "type", t.name(), "registered by two classes");
+  if (!inserted && it->second != &t)
+    detail::RefuseRegistration(t.name(), "type", t.name(), "registered by two classes");
   if (inserted) r.all.push_back(&t);
 }
 

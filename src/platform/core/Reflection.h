@@ -128,8 +128,8 @@ class TypeInfo {
   bool instantiable() const { return factory_ != nullptr; }
   Component* Create() const { return factory_ ? factory_() : nullptr; }
 
-  const FieldInfo* FindField(std::string_view n) const;      // searches bases too
-  const MethodInfo* FindMethod(std::string_view n) const;    // searches bases too
+  const FieldInfo* FindField(std::string_view n) const;    // searches bases too
+  const MethodInfo* FindMethod(std::string_view n) const;  // searches bases too
   const std::vector<FieldInfo>& ownFields() const { return fields_; }
   // All fields, base classes first, in declaration order.
   void AllFields(std::vector<const FieldInfo*>& out) const;
@@ -292,8 +292,7 @@ class TypeBuilder {
  public:
   using Owner = T;
 
-  TypeBuilder(std::string owner, std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods,
-              const TypeInfo* base)
+  TypeBuilder(std::string owner, std::vector<FieldInfo>& fields, std::vector<MethodInfo>* methods, const TypeInfo* base)
       : owner_(std::move(owner)), fields_(fields), methods_(methods), base_(base) {}
 
   // A field the scene files supply.
@@ -380,8 +379,9 @@ constexpr unsigned UpdatePhases() {
 }
 template <class T>
 TypeInfo& DeclareType(const char* name, void (*reflect)(TypeBuilder<T>&)) {
-  static TypeInfo ti(name, []() -> const TypeInfo* { return &TypeOf<TypeAccess::Super<T>>(); },
-                     std::is_abstract_v<T> ? nullptr : &Factory<T>);
+  static TypeInfo ti(
+      name, []() -> const TypeInfo* { return &TypeOf<TypeAccess::Super<T>>(); },
+      std::is_abstract_v<T> ? nullptr : &Factory<T>);
   static bool done = [&] {
     ti.updatePhases = UpdatePhases<T>();
     TypeBuilder<T> b(ti.name(), ti.fields_, &ti.methods_, ti.base());
@@ -411,18 +411,18 @@ StructInfo& DeclareStruct(const char* name, void (*reflect)(TypeBuilder<T>&)) {
 // Inside a component class: declares its type information. Base is the direct base component.
 // It leaves the access as it found it; TypeOf<T>() reaches the type from anywhere, T::StaticType()
 // only where the macro stands under public.
-#define WL_COMPONENT(T, Base)                     \
-  friend struct ::wl::TypeAccess;                 \
-  using Super = Base;                             \
-  static ::wl::TypeInfo& StaticType();            \
+#define WL_COMPONENT(T, Base)          \
+  friend struct ::wl::TypeAccess;      \
+  using Super = Base;                  \
+  static ::wl::TypeInfo& StaticType(); \
   const ::wl::TypeInfo& GetType() const override { return T::StaticType(); }
 
 // In the component's .cpp: registers the type and opens its reflection function body, where the
 // fields and operations are declared with the macros below.
-#define WL_REGISTER(T)                                                                              \
-  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                              \
-  ::wl::TypeInfo& T::StaticType() { return ::wl::detail::DeclareType<T>(#T, &wl_reflect_##T); }     \
-  [[maybe_unused]] static const ::wl::TypeInfo& wl_registrar_##T = ::wl::TypeOf<T>();               \
+#define WL_REGISTER(T)                                                                          \
+  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                          \
+  ::wl::TypeInfo& T::StaticType() { return ::wl::detail::DeclareType<T>(#T, &wl_reflect_##T); } \
+  [[maybe_unused]] static const ::wl::TypeInfo& wl_registrar_##T = ::wl::TypeOf<T>();           \
   static void wl_reflect_##T([[maybe_unused]] ::wl::TypeBuilder<T>& r)
 
 // A plain struct whose fields are reflected (nested settings such as a vehicle's tuning).
@@ -430,8 +430,8 @@ StructInfo& DeclareStruct(const char* name, void (*reflect)(TypeBuilder<T>&)) {
   friend struct ::wl::TypeAccess; \
   static ::wl::StructInfo& StaticStruct();
 
-#define WL_REGISTER_STRUCT(T)                                                                      \
-  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                             \
+#define WL_REGISTER_STRUCT(T)                                                                         \
+  static void wl_reflect_##T(::wl::TypeBuilder<T>& r);                                                \
   ::wl::StructInfo& T::StaticStruct() { return ::wl::detail::DeclareStruct<T>(#T, &wl_reflect_##T); } \
   static void wl_reflect_##T([[maybe_unused]] ::wl::TypeBuilder<T>& r)
 

@@ -26,7 +26,7 @@ void* PoolAlloc(size_t n) {
     gFree[c - 1] = f->next;
     return f;
   }
-  return ::operator new(c * kClass);
+  return ::operator new(c* kClass);
 }
 
 void PoolFree(void* p, size_t n) {
@@ -208,12 +208,8 @@ void Scheduler::Resume(Pass pass) {
                 (e.wait == WaitKind::RealTime && real >= e.wake);
         }
         break;
-      case Pass::EndOfFrame:
-        due = e.wait == WaitKind::EndOfFrame;
-        break;
-      case Pass::FixedUpdate:
-        due = e.wait == WaitKind::FixedUpdate;
-        break;
+      case Pass::EndOfFrame: due = e.wait == WaitKind::EndOfFrame; break;
+      case Pass::FixedUpdate: due = e.wait == WaitKind::FixedUpdate; break;
     }
     if (due) ResumeEntry(s);
   }

@@ -84,7 +84,8 @@ bool SceneManager::LoadBuildList(std::string& error) {
   }
   std::vector<BuildEntry> list;
   for (auto& e : j["scenes"]) {
-    if (!e.is_object() || !e.contains("name") || !e.contains("file") || !e["name"].is_string() || !e["file"].is_string()) {
+    if (!e.is_object() || !e.contains("name") || !e.contains("file") || !e["name"].is_string() ||
+        !e["file"].is_string()) {
       error = path + ": each scene needs a 'name' and a 'file'";
       return false;
     }

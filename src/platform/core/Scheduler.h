@@ -33,8 +33,8 @@ class Scheduler {
   struct Entry {
     uint32_t generation = 0;
     bool used = false;
-    bool running = false;   // inside a resume right now
-    bool stopped = false;   // stop requested or finished
+    bool running = false;  // inside a resume right now
+    bool stopped = false;  // stop requested or finished
     WaitKind wait = WaitKind::None;
     Ticks wake = 0;
     int setFrame = 0;

@@ -179,9 +179,9 @@ class Parser {
       }
       path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
     }
-    static const std::set<std::string> kKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                                "scale", "components", "children", "prefab", "overrides",
-                                                "comment"};
+    static const std::set<std::string> kKeys = {"id",       "name",      "tag",    "layer",      "active",
+                                                "position", "rotation",  "scale",  "components", "children",
+                                                "prefab",   "overrides", "comment"};
     for (auto& [k, v] : j.items())
       if (!kKeys.count(k)) Fail(path, "", "", "unknown key '" + k + "'");
     TNode& n = td_.nodes[idx];
@@ -245,7 +245,8 @@ class Parser {
         if (!t) Fail(path, tn, "", "unknown component type");
         if (!t->instantiable()) Fail(path, tn, "", "this type cannot be placed on an object");
         for (auto& [k, vv] : c.items())
-          if (k != "type" && k != "enabled" && k != "fields" && k != "comment") Fail(path, tn, "", "unknown key '" + k + "'");
+          if (k != "type" && k != "enabled" && k != "fields" && k != "comment")
+            Fail(path, tn, "", "unknown key '" + k + "'");
         TComponent tc;
         tc.type = t;
         if (c.contains("enabled")) {
@@ -305,7 +306,8 @@ class Parser {
     if (!ov.type) Fail(p.path, tn, "", "unknown component type");
     const TemplateData* ttd;
     int tidx;
-    if (!ResolvePath(&td_, p.node, ov.path, ttd, tidx)) Fail(p.path, tn, "", "no object at '" + ov.path + "' inside the template");
+    if (!ResolvePath(&td_, p.node, ov.path, ttd, tidx))
+      Fail(p.path, tn, "", "no object at '" + ov.path + "' inside the template");
     if (!NodeHas(ttd, tidx, *ov.type, nullptr, 0)) Fail(p.path, tn, "", "the template object has no such component");
     if (o.contains("fields")) {
       if (!o["fields"].is_object()) Fail(p.path, tn, "", "'fields' must be an object");
@@ -331,7 +333,8 @@ class Parser {
     out.refSub = slash == std::string::npos ? "" : r.substr(slash + 1);
     const TemplateData* ttd;
     int tidx;
-    if (!ResolvePath(&td_, out.refNode, out.refSub, ttd, tidx)) Fail(path, comp, field, "dangling reference to '" + r + "'");
+    if (!ResolvePath(&td_, out.refNode, out.refSub, ttd, tidx))
+      Fail(path, comp, field, "dangling reference to '" + r + "'");
     if (needType && !NodeHas(ttd, tidx, *needType, nullptr, 0))
       Fail(path, comp, field, "'" + r + "' has no " + needType->name());
   }
@@ -340,7 +343,9 @@ class Parser {
                     const std::string& field) {
     TValue out;
     out.kind = ft->kind;
-    auto bad = [&](const char* want) { Fail(path, comp, field, std::string("expected ") + want + ", got " + TypeName(j)); };
+    auto bad = [&](const char* want) {
+      Fail(path, comp, field, std::string("expected ") + want + ", got " + TypeName(j));
+    };
     switch (ft->kind) {
       case FieldKind::Int:
       case FieldKind::Enum:
@@ -383,12 +388,8 @@ class Parser {
           bad("[r, g, b] or [r, g, b, a]");
         }
         break;
-      case FieldKind::GameObjectRef:
-        ParseRef(j, out, path, comp, field, nullptr);
-        break;
-      case FieldKind::ComponentRef:
-        ParseRef(j, out, path, comp, field, &ft->componentType());
-        break;
+      case FieldKind::GameObjectRef: ParseRef(j, out, path, comp, field, nullptr); break;
+      case FieldKind::ComponentRef: ParseRef(j, out, path, comp, field, &ft->componentType()); break;
       case FieldKind::AssetRef: {
         if (j.is_null()) {
           out.isNull = true;

@@ -14,9 +14,9 @@ class Texture : public Asset {
   static const char* AssetTypeName() { return "Texture"; }
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;   // width * height * 4, row 0 at the top; empty for GPU-only textures
-  uint64_t nativeHandle = 0;   // set by the render backend once uploaded
-  uint32_t version = 1;        // bump after changing rgba so the backend re-uploads
+  std::vector<uint8_t> rgba;  // width * height * 4, row 0 at the top; empty for GPU-only textures
+  uint64_t nativeHandle = 0;  // set by the render backend once uploaded
+  uint32_t version = 1;       // bump after changing rgba so the backend re-uploads
   bool isRenderTexture = false;
 
   // Set by the render backend: uploads (if needed) and returns the handle to draw with.

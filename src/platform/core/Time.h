@@ -13,11 +13,11 @@ class Time {
   static constexpr Ticks kTicksPerSecond = 705600000;
   static constexpr Ticks kFixedStepTicks = kTicksPerSecond / 50;  // 0.02 s
 
-  static float deltaTime();          // scaled frame time (the fixed step inside physics call-backs)
+  static float deltaTime();  // scaled frame time (the fixed step inside physics call-backs)
   static float unscaledDeltaTime();
   static float fixedDeltaTime() { return 0.02f; }
-  static float time();               // game clock in seconds (scaled)
-  static float unscaledTime();       // seconds of unscaled play
+  static float time();          // game clock in seconds (scaled)
+  static float unscaledTime();  // seconds of unscaled play
   static float realtimeSinceStartup() { return unscaledTime(); }
   static float fixedTime();
   static int frameCount();

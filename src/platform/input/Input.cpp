@@ -74,12 +74,20 @@ float RawFromKeys(const AxisDef& a) {
   return v;
 }
 
-const char* const kKeyNames[kKeys] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Return", "Escape", "Space",
-    "Backspace", "Tab", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "LeftShift", "RightShift",
-    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
-    "F10", "F11", "F12", "Mouse0", "Mouse1", "Mouse2"};
+const char* const kKeyNames[kKeys] = {"None",       "A",         "B",          "C",           "D",
+                                      "E",          "F",         "G",          "H",           "I",
+                                      "J",          "K",         "L",          "M",           "N",
+                                      "O",          "P",         "Q",          "R",           "S",
+                                      "T",          "U",         "V",          "W",           "X",
+                                      "Y",          "Z",         "0",          "1",           "2",
+                                      "3",          "4",         "5",          "6",           "7",
+                                      "8",          "9",         "Return",     "Escape",      "Space",
+                                      "Backspace",  "Tab",       "UpArrow",    "DownArrow",   "LeftArrow",
+                                      "RightArrow", "LeftShift", "RightShift", "LeftControl", "RightControl",
+                                      "LeftAlt",    "RightAlt",  "F1",         "F2",          "F3",
+                                      "F4",         "F5",        "F6",         "F7",          "F8",
+                                      "F9",         "F10",       "F11",        "F12",         "Mouse0",
+                                      "Mouse1",     "Mouse2"};
 }  // namespace
 
 bool Input::multiTouchEnabled = true;
@@ -166,7 +174,9 @@ Vector2 Input::mousePosition() {
     if (p.id == 0) return p.position;
   return s.pointers.empty() ? Vector2{} : s.pointers.front().position;
 }
-bool Input::GetMouseButton(int b) { return b == 0 ? GetKey(KeyCode::Mouse0) : (b == 1 ? GetKey(KeyCode::Mouse1) : GetKey(KeyCode::Mouse2)); }
+bool Input::GetMouseButton(int b) {
+  return b == 0 ? GetKey(KeyCode::Mouse0) : (b == 1 ? GetKey(KeyCode::Mouse1) : GetKey(KeyCode::Mouse2));
+}
 bool Input::GetMouseButtonDown(int b) {
   return b == 0 ? GetKeyDown(KeyCode::Mouse0) : (b == 1 ? GetKeyDown(KeyCode::Mouse1) : GetKeyDown(KeyCode::Mouse2));
 }

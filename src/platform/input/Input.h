@@ -14,13 +14,72 @@ namespace wl {
 
 enum class KeyCode : int {
   None = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-  Return, Escape, Space, Backspace, Tab,
-  UpArrow, DownArrow, LeftArrow, RightArrow,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Mouse0, Mouse1, Mouse2,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  Alpha1,
+  Alpha2,
+  Alpha3,
+  Alpha4,
+  Alpha5,
+  Alpha6,
+  Alpha7,
+  Alpha8,
+  Alpha9,
+  Return,
+  Escape,
+  Space,
+  Backspace,
+  Tab,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Mouse0,
+  Mouse1,
+  Mouse2,
   Count
 };
 
@@ -36,7 +95,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
   int fingerId = 0;
-  Vector2 position;       // screen pixels, origin bottom-left
+  Vector2 position;  // screen pixels, origin bottom-left
   Vector2 deltaPosition;
   TouchPhase phase = TouchPhase::Began;
 };
@@ -86,6 +145,5 @@ class Input {
   };
   static const std::vector<Pointer>& pointers();
 };
-
 
 }  // namespace wl

@@ -21,7 +21,7 @@ class Buoyancy : public Behaviour {
   // Above 0: the points ignore the hull's roll and this rate (1/s) rights it towards rollTarget
   // instead, so a rider can lean the hull into a turn.
   float selfRighting = 0.0f;
-  float splashSpeed = 4.0f;          // downward speed at which hitting the water is a splash
+  float splashSpeed = 4.0f;  // downward speed at which hitting the water is a splash
   BoundCall onSplash;
 
   // Readings, refreshed every physics step.

@@ -30,8 +30,8 @@ class Collider : public Behaviour {
  public:
   WL_COMPONENT(Collider, Behaviour)
   bool isTrigger = false;
-  Vector3 center;            // offset of the shape in the object's frame
-  float friction = 0.5f;     // for a collider on a rigid body, the body's first solid collider decides
+  Vector3 center;         // offset of the shape in the object's frame
+  float friction = 0.5f;  // for a collider on a rigid body, the body's first solid collider decides
   float bounciness = 0.0f;
 
   ~Collider() override;

@@ -12,9 +12,9 @@ namespace wl {
 class Rigidbody;
 
 struct ContactPoint {
-  Vector3 point;                 // world position, midway between the two surfaces
-  Vector3 normal;                // world normal pointing from the other collider towards this one
-  float separation = 0.0f;       // negative while the surfaces overlap
+  Vector3 point;            // world position, midway between the two surfaces
+  Vector3 normal;           // world normal pointing from the other collider towards this one
+  float separation = 0.0f;  // negative while the surfaces overlap
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };
@@ -43,8 +43,8 @@ struct Collision {
   Rigidbody* rigidbody = nullptr;    // its rigid body, or null for a static collider
   GameObject* gameObject = nullptr;  // the rigid body's object if it has one, else the collider's
   Transform* transform = nullptr;
-  Vector3 relativeVelocity;          // this side's velocity minus the other's, before the contact
-  Vector3 impulse;                   // total impulse the solver applied to separate them
+  Vector3 relativeVelocity;  // this side's velocity minus the other's, before the contact
+  Vector3 impulse;           // total impulse the solver applied to separate them
   ContactList contacts;
 
   // Tag of the other object (the course tags are compared against this).

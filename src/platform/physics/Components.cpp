@@ -69,7 +69,8 @@ void Collider::GetWorldBounds(Vector3& mn, Vector3& mx) const {
       const Vector3 mid = (lo + hi) * 0.5f + center;
       mn = mx = m4.MultiplyPoint3x4(mid);
       for (int i = 0; i < 8; ++i) {
-        Vector3 corner = mid + Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+        Vector3 corner = mid +
+                         Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
         Vector3 w = m4.MultiplyPoint3x4(corner);
         mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
         mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
@@ -80,7 +81,8 @@ void Collider::GetWorldBounds(Vector3& mn, Vector3& mx) const {
   const Matrix4x4 m4 = transform()->localToWorldMatrix();
   mn = mx = m4.MultiplyPoint3x4(center);
   for (int i = 0; i < 8; ++i) {
-    Vector3 corner = center + Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+    Vector3 corner = center +
+                     Vector3{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
     Vector3 w = m4.MultiplyPoint3x4(corner);
     mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
     mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};

@@ -37,7 +37,8 @@ bool NeedsRebuild(const ColliderRec* r, const Collider* c) {
 bool IsFiniteVec(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool IsFinitePose(const Transform* t) {
   const Quaternion q = t->rotation();
-  return IsFiniteVec(t->position()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+  return IsFiniteVec(t->position()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+         std::isfinite(q.w);
 }
 
 class LayerFilter : public btOverlapFilterCallback {
@@ -88,7 +89,8 @@ void World::EngineStarted() {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<LayerFilter>(this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static colliders only need new bounds when they move, which Sync tells the world itself.
@@ -124,7 +126,8 @@ void World::PregrowCaches() {
   for (size_t i = 0; i < proxies.size(); ++i)
     for (size_t j = i + 1; j < proxies.size(); ++j) cache->addOverlappingPair(&proxies[i], &proxies[j]);
   for (size_t i = 0; i < proxies.size(); ++i)
-    for (size_t j = i + 1; j < proxies.size(); ++j) cache->removeOverlappingPair(&proxies[i], &proxies[j], dispatcher_.get());
+    for (size_t j = i + 1; j < proxies.size(); ++j)
+      cache->removeOverlappingPair(&proxies[i], &proxies[j], dispatcher_.get());
   pregrowing_ = false;
   std::vector<btPersistentManifold*> manifolds;
   for (int i = 0; i < 512; ++i) manifolds.push_back(dispatcher_->getNewManifold(&dummy, &dummy));
@@ -365,7 +368,8 @@ bool World::RefreshShape(ColliderRec* r, const ColliderShape& descIn, const Vect
       const size_t nv = mc->vertices.size();
       const size_t nt = mc->triangles.size() / 3;
       bool ok = nv >= 3 && (mc->convex || nt >= 1);
-      for (size_t i = 0; ok && i < nt * 3; ++i) ok = mc->triangles[i] >= 0 && static_cast<size_t>(mc->triangles[i]) < nv;
+      for (size_t i = 0; ok && i < nt * 3; ++i)
+        ok = mc->triangles[i] >= 0 && static_cast<size_t>(mc->triangles[i]) < nv;
       for (size_t i = 0; ok && i < nv; ++i) ok = IsFiniteVec(mc->vertices[i]);
       r->meshShape.reset();
       r->meshArrays.reset();
@@ -383,7 +387,8 @@ bool World::RefreshShape(ColliderRec* r, const ColliderShape& descIn, const Vect
         r->meshVertices[i * 3 + 2] = v.z;
       }
       if (mc->convex) {
-        auto hull = std::make_unique<btConvexHullShape>(r->meshVertices.data(), static_cast<int>(nv), 3 * sizeof(btScalar));
+        auto hull =
+            std::make_unique<btConvexHullShape>(r->meshVertices.data(), static_cast<int>(nv), 3 * sizeof(btScalar));
         hull->optimizeConvexHull();
         r->meshShape = std::move(hull);
       } else {
@@ -557,7 +562,8 @@ void World::UpdateMassProps(BodyRec* b) {
   b->useGravity = rb->useGravity;
   b->freezeRotation = rb->freezeRotation;
   b->ccd = rb->collisionDetectionMode;
-  int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags = body->getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b->kinematic) {
     body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     body->setMassProps(0, btVector3(0, 0, 0));
@@ -784,7 +790,8 @@ void World::SyncPoses() {
     const bool moved = v != b->version;
     if (moved && !IsFinitePose(bt)) {
       if (!b->reported)
-        Debug::LogError("Rigidbody on " + b->owner->gameObject()->path() + ": its transform is not finite; the body stays where it was");
+        Debug::LogError("Rigidbody on " + b->owner->gameObject()->path() +
+                        ": its transform is not finite; the body stays where it was");
       b->reported = true;
       b->version = v;
       continue;
@@ -1046,12 +1053,18 @@ void World::DispatchPhysicsEvents() {
         for (auto& r : receiversA_)
           if (Behaviour* h = r.get(); h && h->isActiveAndEnabled())
             Guarded(h, enter ? "OnTriggerEnter" : "OnTriggerExit", [&] {
-              if (enter) h->OnTriggerEnter(b); else h->OnTriggerExit(b);
+              if (enter)
+                h->OnTriggerEnter(b);
+              else
+                h->OnTriggerExit(b);
             });
         for (auto& r : receiversB_)
           if (Behaviour* h = r.get(); h && h->isActiveAndEnabled())
             Guarded(h, enter ? "OnTriggerEnter" : "OnTriggerExit", [&] {
-              if (enter) h->OnTriggerEnter(a); else h->OnTriggerExit(a);
+              if (enter)
+                h->OnTriggerEnter(a);
+              else
+                h->OnTriggerExit(a);
             });
         break;
       }

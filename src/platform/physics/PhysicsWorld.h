@@ -32,7 +32,7 @@ struct ColliderRec {
   bool prebuild = false;    // created switched off: a static trigger is built and parked at once
   BodyRec* body = nullptr;  // attachment as built
   bool trigger = false;
-  int childIndex = -1;      // solid part of body->compound
+  int childIndex = -1;                        // solid part of body->compound
   std::unique_ptr<btCollisionObject> object;  // static collider or a body's trigger
   int layer = 0;
   float friction = 0.5f, bounciness = 0.0f;
@@ -47,8 +47,8 @@ struct ColliderRec {
   Vector3 center;
   Vector3 scale{1, 1, 1};
   unsigned meshRevision = 0;
-  uint32_t version = 0;     // static: transform version; attached: version relative to the body
-  bool reported = false;    // a bad size or pose was logged once
+  uint32_t version = 0;                            // static: transform version; attached: version relative to the body
+  bool reported = false;                           // a bad size or pose was logged once
   btTransform local = btTransform::getIdentity();  // attached: pose in the body's frame
 };
 
@@ -58,7 +58,7 @@ struct BodyRec {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   bool inWorld = false;
-  std::vector<ColliderRec*> solids;    // in compound child order
+  std::vector<ColliderRec*> solids;  // in compound child order
   std::vector<ColliderRec*> triggers;
   bool kinematic = false;
   float mass = 1.0f;
@@ -176,9 +176,9 @@ class World : public EngineSystem {
     ContactList contacts;  // normals point towards a
     Vector3 impulse;       // on a
   };
-  std::vector<Contact> touching_;   // this step, in the order Bullet produced them
-  std::vector<Pair> current_;     // this step, sorted by key
-  std::vector<Pair> previous_;    // last step, sorted by key
+  std::vector<Contact> touching_;  // this step, in the order Bullet produced them
+  std::vector<Pair> current_;      // this step, sorted by key
+  std::vector<Pair> previous_;     // last step, sorted by key
 
   struct Event {
     enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind = TriggerEnter;

@@ -24,10 +24,10 @@ class Rigidbody : public Behaviour {
  public:
   WL_COMPONENT(Rigidbody, Behaviour)
   float mass = 1.0f;
-  float drag = 0.0f;           // linear damping per second: v *= 1 / (1 + drag * dt)
-  float angularDrag = 0.05f;   // the same for spin
+  float drag = 0.0f;          // linear damping per second: v *= 1 / (1 + drag * dt)
+  float angularDrag = 0.05f;  // the same for spin
   bool useGravity = true;
-  bool isKinematic = false;    // follows its transform, pushes others, still raises triggers
+  bool isKinematic = false;  // follows its transform, pushes others, still raises triggers
   bool freezeRotation = false;
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
@@ -64,8 +64,8 @@ class Rigidbody : public Behaviour {
   physics_detail::BodyRec* rec_ = nullptr;
   // State kept while the body is not in the world (and forces waiting for the next step).
   Vector3 velocity_, angularVelocity_;
-  Vector3 force_, torque_;              // newtons, newton-metres (world)
-  Vector3 accel_, angularAccel_;        // mass-independent parts
+  Vector3 force_, torque_;        // newtons, newton-metres (world)
+  Vector3 accel_, angularAccel_;  // mass-independent parts
   bool wakeRequested_ = false;
   bool sleepRequested_ = false;
   bool reportedBadInput_ = false;

@@ -15,8 +15,8 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -208,7 +208,8 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
   if (rc != SQLITE_OK) {
     int ext = sqlite3_extended_errcode(db);
     if (IsDamage(ext)) return fail(Check::Damaged, sqlite3_errstr(ext));
-    if ((ext & 0xff) == SQLITE_ERROR) return fail(Check::Damaged, "not a saved-progress store (" + std::string(sqlite3_errmsg(db)) + ")");
+    if ((ext & 0xff) == SQLITE_ERROR)
+      return fail(Check::Damaged, "not a saved-progress store (" + std::string(sqlite3_errmsg(db)) + ")");
     return fail(Check::Unusable, sqlite3_errmsg(db));
   }
   if (writable) {
@@ -343,7 +344,8 @@ void LoadRows(Store& st) {
     else
       Debug::LogWarning("prefs: ignoring the entry " + Quote(key) + ", whose stored value does not match its type");
   }
-  if (rc != SQLITE_DONE) Debug::LogError(std::string("prefs: reading the store stopped early: ") + sqlite3_errmsg(st.db));
+  if (rc != SQLITE_DONE)
+    Debug::LogError(std::string("prefs: reading the store stopped early: ") + sqlite3_errmsg(st.db));
   sqlite3_finalize(q);
 }
 
@@ -492,8 +494,9 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
     if (fs::exists(wal, ec)) {
       std::string moveError;
       fs::path moved = MoveAside(wal, std::string(kFileName) + ".orphan-wal-", moveError);
-      Debug::LogWarning("prefs: found a journal without its store" +
-                        (moved.empty() ? " and cannot move it (" + moveError + ")" : "; moved it aside to " + moved.string()));
+      Debug::LogWarning("prefs: found a journal without its store" + (moved.empty()
+                                                                          ? " and cannot move it (" + moveError + ")"
+                                                                          : "; moved it aside to " + moved.string()));
       if (moved.empty()) return detach("cannot move the stray journal " + wal.string() + " aside");
     }
   }
@@ -531,13 +534,12 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
   st.mode = Mode::File;
   if (writable) {
     const unsigned flags = SQLITE_PREPARE_PERSISTENT;
-    bool ok =
-        sqlite3_prepare_v3(db,
-                           "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
-                           " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, flags, &st.upsert, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, flags, &st.erase, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, flags, &st.eraseAll, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v3(db,
+                                 "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
+                                 " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                                 -1, flags, &st.upsert, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, flags, &st.erase, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v3(db, "DELETE FROM prefs", -1, flags, &st.eraseAll, nullptr) == SQLITE_OK;
     if (!ok) {
       st.writable = false;
       reason = sqlite3_errmsg(db);
@@ -676,8 +678,8 @@ void Prefs::Backup() {
   std::string check;
   int rc = PragmaText(st.db, "PRAGMA quick_check(1)", check);
   if (rc != SQLITE_OK || check != "ok") {
-    Debug::LogError("prefs: the live store fails its check (" + (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check) +
-                    "); keeping the previous good copy");
+    Debug::LogError("prefs: the live store fails its check (" +
+                    (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check) + "); keeping the previous good copy");
     return;
   }
   // Copy into a temporary file and rename it over the old copy, so a crash mid-copy leaves the

@@ -13,9 +13,9 @@ std::vector<Animator*>& List() {
   return v;
 }
 
-const char* const kBoneNames[] = {"Hips",          "Spine",         "Chest",        "Neck",         "Head",
-                                  "LeftUpperArm",  "LeftLowerArm",  "LeftHand",     "RightUpperArm", "RightLowerArm",
-                                  "RightHand",     "LeftUpperLeg",  "LeftLowerLeg", "LeftFoot",     "RightUpperLeg",
+const char* const kBoneNames[] = {"Hips",          "Spine",        "Chest",        "Neck",          "Head",
+                                  "LeftUpperArm",  "LeftLowerArm", "LeftHand",     "RightUpperArm", "RightLowerArm",
+                                  "RightHand",     "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",      "RightUpperLeg",
                                   "RightLowerLeg", "RightFoot"};
 static_assert(sizeof(kBoneNames) / sizeof(kBoneNames[0]) == static_cast<size_t>(HumanBodyBones::Count));
 
@@ -214,11 +214,11 @@ void Animator::ApplyMotion() {
   const float tt = s.loop ? std::fmod(time_, d) : std::min(time_, d);
   const float phase = tt / d;
   switch (s.motion) {
-    case AnimationMotion::Pulse:
-      t->SetLocalScale(r->scale * (1.0f + s.amount.x * std::sin(Mathf::PI * phase)));
-      break;
+    case AnimationMotion::Pulse: t->SetLocalScale(r->scale * (1.0f + s.amount.x * std::sin(Mathf::PI * phase))); break;
     case AnimationMotion::Bob: t->SetLocalPosition(r->position + s.amount * std::sin(2.0f * Mathf::PI * phase)); break;
-    case AnimationMotion::Hop: t->SetLocalPosition(r->position + s.amount * std::fabs(std::sin(Mathf::PI * phase))); break;
+    case AnimationMotion::Hop:
+      t->SetLocalPosition(r->position + s.amount * std::fabs(std::sin(Mathf::PI * phase)));
+      break;
     case AnimationMotion::Spin:
       // Degrees per second over the whole time in the state (a loop keeps turning).
       t->SetLocalRotation(r->rotation * Quaternion::Euler(s.amount * time_));

@@ -15,11 +15,23 @@ namespace wl {
 enum class AvatarIKGoal : int { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
 
 enum class HumanBodyBones : int {
-  Hips, Spine, Chest, Neck, Head,
-  LeftUpperArm, LeftLowerArm, LeftHand,
-  RightUpperArm, RightLowerArm, RightHand,
-  LeftUpperLeg, LeftLowerLeg, LeftFoot,
-  RightUpperLeg, RightLowerLeg, RightFoot,
+  Hips,
+  Spine,
+  Chest,
+  Neck,
+  Head,
+  LeftUpperArm,
+  LeftLowerArm,
+  LeftHand,
+  RightUpperArm,
+  RightLowerArm,
+  RightHand,
+  LeftUpperLeg,
+  LeftLowerLeg,
+  LeftFoot,
+  RightUpperLeg,
+  RightLowerLeg,
+  RightFoot,
   Count
 };
 // The object name a bone is found by under the animator ("LeftUpperArm", ...).
@@ -41,7 +53,7 @@ struct AnimatorState {
   std::string parameter;  // empty: the default state
   int value = 0;          // chosen while the integer parameter equals this
   AnimationMotion motion = AnimationMotion::None;
-  std::string target;     // path of the child that moves; empty: the animator's own object
+  std::string target;  // path of the child that moves; empty: the animator's own object
   Vector3 amount;
   float duration = 1.0f;
   bool loop = true;

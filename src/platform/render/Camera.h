@@ -25,8 +25,8 @@ class Camera : public Behaviour {
   int cullingMask = -1;  // bit n set: layer n is drawn
   float depth = 0.0f;    // render order: lower first
   bool orthographic = false;
-  float orthographicSize = 5.0f;  // half height in world units
-  Vector4 rect{0, 0, 1, 1};       // viewport (x, y, width, height) as fractions of the target
+  float orthographicSize = 5.0f;     // half height in world units
+  Vector4 rect{0, 0, 1, 1};          // viewport (x, y, width, height) as fractions of the target
   Ref<RenderTexture> targetTexture;  // none: the screen
 
   // Width over height: set explicitly, else from the target (or the screen) and the rect.

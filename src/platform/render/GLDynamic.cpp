@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/render/internal/GLBackendInternal.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/internal/GLBackendInternal.h"
 #include "platform/ui/ImGuiLayer.h"
 
 namespace wl {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/render/internal/GLBackendInternal.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/internal/GLBackendInternal.h"
 
 namespace wl {
 
@@ -93,7 +93,9 @@ void GLBackend::SetupMaterial(Program& p, const Material& m, const Renderer& r) 
         glUniform4f(u.loc, v.x, v.y, v.z, v.w);
         break;
       }
-      case MaterialPropertyType::Float: glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f); break;
+      case MaterialPropertyType::Float:
+        glUniform1f(u.loc, prop && prop->type == MaterialPropertyType::Float ? prop->f : u.f);
+        break;
       case MaterialPropertyType::Matrix:
         glUniformMatrix4fv(u.loc, 1, GL_FALSE,
                            prop && prop->type == MaterialPropertyType::Matrix ? prop->m.m : Matrix4x4::identity().m);

@@ -225,7 +225,8 @@ const ProgramDesc kPrograms[] = {
     {ShaderProgram::WaterOpaque, kMeshVertex, kMeshFragment, "#define WATER\n"},
     {ShaderProgram::WaterAlpha, kMeshVertex, kMeshFragment, "#define WATER\n#define TRANSLUCENT\n"},
     {ShaderProgram::WaterReflect, kMeshVertex, kMeshFragment, "#define WATER\n#define REFLECT\n"},
-    {ShaderProgram::WaterReflectAlpha, kMeshVertex, kMeshFragment, "#define WATER\n#define REFLECT\n#define TRANSLUCENT\n"},
+    {ShaderProgram::WaterReflectAlpha, kMeshVertex, kMeshFragment,
+     "#define WATER\n#define REFLECT\n#define TRANSLUCENT\n"},
     {ShaderProgram::Sprite, kSpriteVertex, kSpriteFragment, ""},
 };
 static_assert(sizeof(kPrograms) / sizeof(kPrograms[0]) == static_cast<size_t>(ShaderProgram::Count));
@@ -246,84 +247,84 @@ bool GLBackend::Init(std::string& error) {
   }
   // Mesh programs come twice: sampling _MainTex, and plain for materials without a texture.
   for (int plain = 0; plain < 2; ++plain)
-  for (const ProgramDesc& d : kPrograms) {
-    if (plain && d.vertex != kMeshVertex) {
-      plain_.push_back(nullptr);
-      continue;
-    }
-    std::string head = std::string("#version 330 core\n") + d.defines + (plain ? "#define PLAIN\n" : "");
-    GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, head + d.fragment, error);
-    if (!fs) {
+    for (const ProgramDesc& d : kPrograms) {
+      if (plain && d.vertex != kMeshVertex) {
+        plain_.push_back(nullptr);
+        continue;
+      }
+      std::string head = std::string("#version 330 core\n") + d.defines + (plain ? "#define PLAIN\n" : "");
+      GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
+      if (!vs) return false;
+      GLuint fs = Compile(GL_FRAGMENT_SHADER, head + d.fragment, error);
+      if (!fs) {
+        glDeleteShader(vs);
+        return false;
+      }
+      auto p = std::make_unique<Program>();
+      p->id = glCreateProgram();
+      glAttachShader(p->id, vs);
+      glAttachShader(p->id, fs);
+      glLinkProgram(p->id);
       glDeleteShader(vs);
-      return false;
+      glDeleteShader(fs);
+      GLint ok = 0;
+      glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
+      if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p->id, sizeof(log) - 1, nullptr, log);
+        error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p->id);
+        return false;
+      }
+      auto loc = [&](const char* n) { return glGetUniformLocation(p->id, n); };
+      p->model = loc("u_model");
+      p->viewProj = loc("u_viewProj");
+      p->normalMatrix = loc("u_normalMatrix");
+      p->cameraPos = loc("u_cameraPos");
+      p->lightDir = loc("u_lightDir");
+      p->lightColor = loc("u_lightColor");
+      p->ambient = loc("u_ambient");
+      p->fogColor = loc("u_fogColor");
+      p->fogParams = loc("u_fogParams");
+      p->mainTexFlip = loc("u_mainTexFlip");
+      int nextUnit = 0;
+      auto vec = [&](const char* n, Vector4 def) {
+        GLint l = loc(n);
+        if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Vector, def, 0});
+      };
+      auto flt = [&](const char* n, float def) {
+        GLint l = loc(n);
+        if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Float, {}, def});
+      };
+      auto tex = [&](const char* n, int defTex) {
+        GLint l = loc(n);
+        if (l < 0) return;
+        Program::MatUniform u{Shader::PropertyToID(n), l, MaterialPropertyType::Texture, {}, 0};
+        u.unit = nextUnit++;
+        u.st = loc((std::string(n) + "_ST").c_str());
+        u.defaultTexture = defTex;
+        u.mainTex = std::strcmp(n, "_MainTex") == 0;
+        p->uniforms.push_back(u);
+      };
+      auto mat = [&](const char* n) {
+        GLint l = loc(n);
+        if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Matrix, {}, 0});
+      };
+      vec("_Color", {1, 1, 1, 1});
+      tex("_MainTex", 0);
+      flt("_Alpha", 1.0f);
+      tex("_ReflectionTex", 1);
+      mat("_ProjMatrix");
+      flt("_ReflectionIntensity", 0.5f);
+      vec("_TopColor", {0.25f, 0.45f, 0.80f, 1});
+      vec("_HorizonColor", {0.78f, 0.87f, 0.95f, 1});
+      vec("_BottomColor", {0.30f, 0.36f, 0.42f, 1});
+      flt("_Exponent", 0.5f);
+      glUseProgram(p->id);
+      for (auto& u : p->uniforms)
+        if (u.unit >= 0) glUniform1i(u.loc, u.unit);
+      (plain ? plain_ : programs_).push_back(std::move(p));
     }
-    auto p = std::make_unique<Program>();
-    p->id = glCreateProgram();
-    glAttachShader(p->id, vs);
-    glAttachShader(p->id, fs);
-    glLinkProgram(p->id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      glGetProgramInfoLog(p->id, sizeof(log) - 1, nullptr, log);
-      error = std::string("shader link failed: ") + log;
-      glDeleteProgram(p->id);
-      return false;
-    }
-    auto loc = [&](const char* n) { return glGetUniformLocation(p->id, n); };
-    p->model = loc("u_model");
-    p->viewProj = loc("u_viewProj");
-    p->normalMatrix = loc("u_normalMatrix");
-    p->cameraPos = loc("u_cameraPos");
-    p->lightDir = loc("u_lightDir");
-    p->lightColor = loc("u_lightColor");
-    p->ambient = loc("u_ambient");
-    p->fogColor = loc("u_fogColor");
-    p->fogParams = loc("u_fogParams");
-    p->mainTexFlip = loc("u_mainTexFlip");
-    int nextUnit = 0;
-    auto vec = [&](const char* n, Vector4 def) {
-      GLint l = loc(n);
-      if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Vector, def, 0});
-    };
-    auto flt = [&](const char* n, float def) {
-      GLint l = loc(n);
-      if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Float, {}, def});
-    };
-    auto tex = [&](const char* n, int defTex) {
-      GLint l = loc(n);
-      if (l < 0) return;
-      Program::MatUniform u{Shader::PropertyToID(n), l, MaterialPropertyType::Texture, {}, 0};
-      u.unit = nextUnit++;
-      u.st = loc((std::string(n) + "_ST").c_str());
-      u.defaultTexture = defTex;
-      u.mainTex = std::strcmp(n, "_MainTex") == 0;
-      p->uniforms.push_back(u);
-    };
-    auto mat = [&](const char* n) {
-      GLint l = loc(n);
-      if (l >= 0) p->uniforms.push_back({Shader::PropertyToID(n), l, MaterialPropertyType::Matrix, {}, 0});
-    };
-    vec("_Color", {1, 1, 1, 1});
-    tex("_MainTex", 0);
-    flt("_Alpha", 1.0f);
-    tex("_ReflectionTex", 1);
-    mat("_ProjMatrix");
-    flt("_ReflectionIntensity", 0.5f);
-    vec("_TopColor", {0.25f, 0.45f, 0.80f, 1});
-    vec("_HorizonColor", {0.78f, 0.87f, 0.95f, 1});
-    vec("_BottomColor", {0.30f, 0.36f, 0.42f, 1});
-    flt("_Exponent", 0.5f);
-    glUseProgram(p->id);
-    for (auto& u : p->uniforms)
-      if (u.unit >= 0) glUniform1i(u.loc, u.unit);
-    (plain ? plain_ : programs_).push_back(std::move(p));
-  }
   glUseProgram(0);
 
   glGenVertexArrays(1, &dynVao_);
@@ -335,7 +336,8 @@ bool GLBackend::Init(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, u)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, r)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DynVertex),
+                        reinterpret_cast<void*>(offsetof(DynVertex, r)));
   glBindVertexArray(0);
   dome_.reset(Mesh::Sphere(1.0f, 24, 16));
 

@@ -284,7 +284,8 @@ bool ReadNumbers(const nlohmann::json& j, float* out, size_t n) {
 // A material file: {"shader": "Water", "renderQueue": 3000, "properties": {"_Color": [r, g, b, a],
 // "_Alpha": 0.8, "_MainTex": "waves0" or {"texture": ..., "offset": [u, v], "scale": [u, v]}}}.
 Material* LoadMaterialFile(const std::string& ref, std::string& error) {
-  std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref) : std::filesystem::path(Application::assetsPath()) / ref;
+  std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref)
+                                             : std::filesystem::path(Application::assetsPath()) / ref;
   std::ifstream in(path);
   if (!in) {
     error = "material " + ref + ": cannot be read";

@@ -15,14 +15,14 @@ namespace wl {
 
 // The GPU programs the backend knows. Variants of a shader map onto these.
 enum class ShaderProgram : int {
-  Lit,             // colour x texture, one directional light, ambient, fog
-  Unlit,           // colour x texture, fog
-  Skybox,          // vertical gradient (_TopColor, _HorizonColor, _BottomColor, _Exponent)
-  WaterOpaque,     // LOD 100: texture and colour
-  WaterAlpha,      // LOD 150: as 100, translucent by _Alpha
-  WaterReflect,    // LOD 200: plus _ReflectionTex sampled through _ProjMatrix
+  Lit,                // colour x texture, one directional light, ambient, fog
+  Unlit,              // colour x texture, fog
+  Skybox,             // vertical gradient (_TopColor, _HorizonColor, _BottomColor, _Exponent)
+  WaterOpaque,        // LOD 100: texture and colour
+  WaterAlpha,         // LOD 150: as 100, translucent by _Alpha
+  WaterReflect,       // LOD 200: plus _ReflectionTex sampled through _ProjMatrix
   WaterReflectAlpha,  // LOD 250
-  Sprite,          // vertex colour x texture: particles, lines, world-space text
+  Sprite,             // vertex colour x texture: particles, lines, world-space text
   Count
 };
 

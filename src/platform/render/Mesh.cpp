@@ -286,7 +286,8 @@ Mesh* MakeBuiltin(const std::string& n) {
   AssetRegistry::RegisterLoader("Mesh", [](const std::string& ref, std::string& error) -> Asset* {
     Mesh* m = MakeBuiltin(ref);
     if (!m) {
-      error = "unknown mesh '" + ref + "' (box, sphere, sphere-low, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
+      error = "unknown mesh '" + ref +
+              "' (box, sphere, sphere-low, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
       return nullptr;
     }
     m->SetName(ref);

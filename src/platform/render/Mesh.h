@@ -18,8 +18,8 @@ class Mesh : public Asset {
 
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
-  std::vector<Vector2> uv;         // v = 0 at the bottom of a texture
-  std::vector<Color> colors;       // optional, white when empty
+  std::vector<Vector2> uv;    // v = 0 at the bottom of a texture
+  std::vector<Color> colors;  // optional, white when empty
   std::vector<uint32_t> triangles;
 
   // Axis-aligned bounds in local space.

@@ -35,7 +35,7 @@ class ParticleSystem : public Renderer {
   float rateOverTime = 10.0f;  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
   ParticleShape shape = ParticleShape::Cone;
-  float shapeAngle = 25.0f;   // cone half angle around local +z, degrees
+  float shapeAngle = 25.0f;  // cone half angle around local +z, degrees
   float shapeRadius = 0.5f;
   bool worldSpace = false;  // particles stay where they were emitted instead of moving with the object
 

@@ -33,11 +33,11 @@ struct CameraPass {
   Ref<RenderTexture> target;  // none: the screen
   bool invertCulling = false;
   Matrix4x4 view, projection, viewProjection;
-  Vector3 position;  // of the camera, from the view matrix
+  Vector3 position;                // of the camera, from the view matrix
   int viewport[4] = {0, 0, 0, 0};  // x, y, width, height in target pixels
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color background;
-  Material* skybox = nullptr;  // when clearing to the sky
+  Material* skybox = nullptr;        // when clearing to the sky
   int firstItem = 0, itemCount = 0;  // range in FrameRecord::items
 };
 

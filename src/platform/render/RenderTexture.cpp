@@ -54,7 +54,8 @@ namespace {
     int w = 0, h = 0, d = 24;
     char tail = 0;
     int n = std::sscanf(ref.c_str(), "%dx%d@%d%c", &w, &h, &d, &tail);
-    if (ref.find_first_not_of("0123456789x@") != std::string::npos || n < 2 || n > 3 || w < 1 || h < 1 || w > 8192 || h > 8192 || (d != 0 && d != 16 && d != 24)) {
+    if (ref.find_first_not_of("0123456789x@") != std::string::npos || n < 2 || n > 3 || w < 1 || h < 1 || w > 8192 ||
+        h > 8192 || (d != 0 && d != 16 && d != 24)) {
       error = "render texture '" + ref + "': expected WIDTHxHEIGHT or WIDTHxHEIGHT@DEPTH (depth 0, 16 or 24)";
       return nullptr;
     }

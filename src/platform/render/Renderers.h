@@ -108,7 +108,15 @@ class LineRenderer : public Renderer {
 };
 
 enum class TextAnchor : int {
-  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 enum class TextAlignment : int { Left, Center, Right };
 

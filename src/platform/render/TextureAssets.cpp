@@ -93,15 +93,16 @@ std::unique_ptr<Texture> Procedural(const std::string& n) {
 constexpr int kMaxTextureSide = 4096;
 
 std::unique_ptr<Texture> FromFile(const std::string& ref, std::string& error) {
-  std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref) : std::filesystem::path(Application::assetsPath()) / ref;
+  std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref)
+                                             : std::filesystem::path(Application::assetsPath()) / ref;
   SDL_Surface* loaded = IMG_Load(path.string().c_str());
   if (!loaded) {
     error = "texture " + ref + ": " + IMG_GetError();
     return nullptr;
   }
   if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxTextureSide || loaded->h > kMaxTextureSide) {
-    error = "texture " + ref + ": " + std::to_string(loaded->w) + "x" + std::to_string(loaded->h) +
-            " is outside 1.." + std::to_string(kMaxTextureSide) + " pixels a side";
+    error = "texture " + ref + ": " + std::to_string(loaded->w) + "x" + std::to_string(loaded->h) + " is outside 1.." +
+            std::to_string(kMaxTextureSide) + " pixels a side";
     SDL_FreeSurface(loaded);
     return nullptr;
   }
@@ -119,7 +120,8 @@ std::unique_ptr<Texture> FromFile(const std::string& ref, std::string& error) {
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-    std::copy(row, row + static_cast<size_t>(rgba->w) * 4, t->rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
+    std::copy(row, row + static_cast<size_t>(rgba->w) * 4,
+              t->rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);

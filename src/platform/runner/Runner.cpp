@@ -99,7 +99,8 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   if (!opt.config.empty()) {
     std::ifstream in(opt.config);
     nlohmann::json c = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!in || c.is_discarded() || !c.is_object()) return error = opt.config + ": settings must be a JSON object", false;
+    if (!in || c.is_discarded() || !c.is_object())
+      return error = opt.config + ": settings must be a JSON object", false;
     for (auto& [k, v] : c.items()) Application::SetSetting(k, v.is_string() ? v.get<std::string>() : v.dump());
     if (c.contains("packageIdentifier") && c["packageIdentifier"].is_string())
       Application::SetIdentifier(c["packageIdentifier"].get<std::string>());
@@ -134,12 +135,15 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   ev.sceneLoaded.push_back([](const std::string&, int) { Prefs::Backup(); });
   if (m.trace) {
     Impl* pm = &m;
-    ev.sceneLoaded.push_back(
-        [pm](const std::string& n, int i) { pm->Line({{"type", "scene"}, {"name", n}, {"index", i}}); });
-    ev.activeChanged.push_back(
-        [pm](const std::string& p, bool a) { pm->Line({{"type", "active"}, {"path", p}, {"active", a}}); });
-    ev.textChanged.push_back(
-        [pm](const std::string& p, const std::string& t) { pm->Line({{"type", "text"}, {"path", p}, {"text", t}}); });
+    ev.sceneLoaded.push_back([pm](const std::string& n, int i) {
+      pm->Line({{"type", "scene"}, {"name", n}, {"index", i}});
+    });
+    ev.activeChanged.push_back([pm](const std::string& p, bool a) {
+      pm->Line({{"type", "active"}, {"path", p}, {"active", a}});
+    });
+    ev.textChanged.push_back([pm](const std::string& p, const std::string& t) {
+      pm->Line({{"type", "text"}, {"path", p}, {"text", t}});
+    });
     ev.prefWritten.push_back([pm](const std::string& k, const char* type, const std::string& v) {
       pm->Line({{"type", "pref"}, {"key", k}, {"value_type", type}, {"value", json::parse(v)}});
     });

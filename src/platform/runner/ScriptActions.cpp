@@ -30,15 +30,9 @@ Arg ArgFrom(const nlohmann::json& a, ArgKind want, bool& ok) {
   ok = true;
   switch (want) {
     case ArgKind::None: ok = a.is_null(); return Arg{};
-    case ArgKind::Int:
-      ok = a.is_number_integer();
-      return ok ? Arg::Int(a.get<int>()) : Arg{};
-    case ArgKind::Float:
-      ok = a.is_number();
-      return ok ? Arg::Float(a.get<float>()) : Arg{};
-    case ArgKind::String:
-      ok = a.is_string();
-      return ok ? Arg::String(a.get<std::string>()) : Arg{};
+    case ArgKind::Int: ok = a.is_number_integer(); return ok ? Arg::Int(a.get<int>()) : Arg{};
+    case ArgKind::Float: ok = a.is_number(); return ok ? Arg::Float(a.get<float>()) : Arg{};
+    case ArgKind::String: ok = a.is_string(); return ok ? Arg::String(a.get<std::string>()) : Arg{};
   }
   ok = false;
   return Arg{};

@@ -132,8 +132,8 @@ class Window {
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
-      if (imguiSdl_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
-                        e.type == SDL_WINDOWEVENT))
+      if (imguiSdl_ &&
+          (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_WINDOWEVENT))
         ImGui_ImplSDL2_ProcessEvent(&e);
       switch (e.type) {
         case SDL_QUIT: open = false; break;
@@ -177,7 +177,8 @@ class Window {
           const bool up = e.type == SDL_FINGERUP;
           int slot = fingers_.Slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
           if (slot < 0) break;
-          Vector2 p{e.tfinger.x * static_cast<float>(Screen::width), (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
+          Vector2 p{e.tfinger.x * static_cast<float>(Screen::width),
+                    (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
           Input::FeedPointer(1 + slot, p, !up);
           // The first finger's drags also move the pointer axes (orbit cameras, turntables).
           if (slot == 0 && e.type == SDL_FINGERMOTION)
@@ -229,8 +230,9 @@ class Window {
 bool WindowAvailable() {
   // Without a display SDL would fall back silently to a driver that shows nothing.
   if (!Set(std::getenv("SDL_VIDEODRIVER")) && !Set(std::getenv("DISPLAY")) && !Set(std::getenv("WAYLAND_DISPLAY"))) {
-    gReason = "no display found (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless (see --help), "
-              "or set SDL_VIDEODRIVER=offscreen to render without a display";
+    gReason =
+        "no display found (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless (see --help), "
+        "or set SDL_VIDEODRIVER=offscreen to render without a display";
     return false;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -184,7 +184,8 @@ void Image::OnPopulateMesh(UIMesh& m, const Rect& rect) {
   auto edge = [&](float deg) {
     float a = deg * Mathf::Deg2Rad;
     float dx = std::cos(a), dy = std::sin(a);
-    float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+    float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                       std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
     return Vector2{c.x + dx * t, c.y + dy * t};
   };
   std::array<float, 4> corners{};

@@ -17,9 +17,9 @@ class RectTransform : public Component {
 
   Vector2 anchorMin{0.5f, 0.5f};  // fractions of the parent's rectangle
   Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};      // fraction of this rectangle that sits on the anchored position
-  Vector2 anchoredPosition;       // pivot relative to the anchors' reference point, reference pixels
-  Vector2 sizeDelta{100, 100};    // size minus the anchors' span
+  Vector2 pivot{0.5f, 0.5f};    // fraction of this rectangle that sits on the anchored position
+  Vector2 anchoredPosition;     // pivot relative to the anchors' reference point, reference pixels
+  Vector2 sizeDelta{100, 100};  // size minus the anchors' span
 
   // Size along one axis, keeping the anchors.
   void SetSizeWithCurrentAnchors(Axis axis, float size);

@@ -115,7 +115,8 @@ void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::OnScroll(float amount) {
   // One wheel notch moves about a fifth of a typical row.
-  Vector2 d = vertical ? Vector2{0, -amount * 20.0f * scrollSensitivity} : Vector2{amount * 20.0f * scrollSensitivity, 0};
+  Vector2 d = vertical ? Vector2{0, -amount * 20.0f * scrollSensitivity}
+                       : Vector2{amount * 20.0f * scrollSensitivity, 0};
   Move(d);
 }
 

@@ -27,7 +27,7 @@ class ScrollRect : public Behaviour, public PointerHandler {
   bool inertia = true;
   float decelerationRate = 0.135f;  // share of the speed left after one second
   float scrollSensitivity = 1.0f;
-  Vector2 velocity;                 // reference pixels per second
+  Vector2 velocity;  // reference pixels per second
 
   bool HandlesDrag() const override { return true; }
   bool HandlesScroll() const override { return true; }
@@ -36,7 +36,10 @@ class ScrollRect : public Behaviour, public PointerHandler {
   void OnEndDrag(const PointerEventData& e) override;
   void OnScroll(float amount) override;
   void LateUpdate() override;
-  void OnDisable() override { dragging_ = false; velocity = {}; }
+  void OnDisable() override {
+    dragging_ = false;
+    velocity = {};
+  }
 
   // 0 at the left (bottom), 1 at the right (top) end of the scroll range.
   float horizontalNormalizedPosition() const;

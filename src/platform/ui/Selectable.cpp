@@ -54,8 +54,9 @@ void Selectable::ApplyTransition() {
     state = Highlighted;
 
   if (transition == Transition::ColorTint) {
-    g->tint = state == Disabled ? disabledColor
-                                : (state == Pressed ? pressedColor : (state == Highlighted ? highlightedColor : normalColor));
+    g->tint = state == Disabled
+                  ? disabledColor
+                  : (state == Pressed ? pressedColor : (state == Highlighted ? highlightedColor : normalColor));
   } else {
     g->tint = Color::white();
   }
@@ -64,7 +65,8 @@ void Selectable::ApplyTransition() {
     if (!img) return;
     if (!spriteSwapped_) normalSprite_ = img->sprite.get();
     Texture* want = state == Disabled ? disabledSprite.get()
-                                      : (state == Pressed ? pressedSprite.get() : (state == Highlighted ? highlightedSprite.get() : nullptr));
+                                      : (state == Pressed ? pressedSprite.get()
+                                                          : (state == Highlighted ? highlightedSprite.get() : nullptr));
     if (!want) want = normalSprite_;
     img->sprite = want;
     spriteSwapped_ = want != normalSprite_;

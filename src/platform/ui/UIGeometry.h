@@ -33,8 +33,8 @@ struct Affine2 {
   Vector2 Apply(Vector2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
   Vector2 ApplyVector(Vector2 v) const { return {a * v.x + b * v.y, c * v.x + d * v.y}; }
   Affine2 operator*(const Affine2& o) const {
-    return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, a * o.tx + b * o.ty + tx,
-            c * o.tx + d * o.ty + ty};
+    return {a * o.a + b * o.c, a * o.b + b * o.d,        c * o.a + d * o.c,
+            c * o.b + d * o.d, a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
   }
   float Determinant() const { return a * d - b * c; }
   // A degenerate map (a zero scale) inverts to one that sends everything to the origin.
@@ -74,7 +74,7 @@ struct Color32 {
 struct UIVertex {
   Vector3 position;  // widget-local units (the canvas's reference pixels), y up; z unused
   Color32 color;
-  Vector2 uv0;       // texture coordinates, v = 0 at the top of the picture
+  Vector2 uv0;  // texture coordinates, v = 0 at the top of the picture
 };
 
 // A widget's triangles in its own local space.

@@ -97,7 +97,8 @@ void UISystem::Layout() {
       roots_.push_back(c);
   // Insertion sort keeps the enabling order among equal sorting orders (and allocates nothing).
   for (size_t i = 1; i < roots_.size(); ++i)
-    for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder > roots_[j]->sortingOrder; --j) std::swap(roots_[j - 1], roots_[j]);
+    for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder > roots_[j]->sortingOrder; --j)
+      std::swap(roots_[j - 1], roots_[j]);
   const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
   for (Canvas* c : roots_) {
     const float s = c->scaleFactor();
@@ -150,7 +151,8 @@ void UISystem::Visit(GameObject* go, const Rect& parentRect, const Affine2& pare
       }
     }
     if (auto* mask = dynamic_cast<RectMask2D*>(comp); mask && mask->enabled()) {
-      Vector2 k[4] = {m.Apply(rect.min()), m.Apply({rect.x, rect.yMax()}), m.Apply(rect.max()), m.Apply({rect.xMax(), rect.y})};
+      Vector2 k[4] = {m.Apply(rect.min()), m.Apply({rect.x, rect.yMax()}), m.Apply(rect.max()),
+                      m.Apply({rect.xMax(), rect.y})};
       float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
       for (Vector2 p : k) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);

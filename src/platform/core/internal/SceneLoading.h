@@ -116,8 +116,7 @@ class SceneBuilder {
 
  private:
   static GameObject* NewObject(const std::string& name, Transform* parent, Scene* scene, bool staged);
-  static GameObject* BuildNode(const TemplateData& td, int idx, Transform* parent, Scene* scene, Ctx& ctx,
-                               bool staged);
+  static GameObject* BuildNode(const TemplateData& td, int idx, Transform* parent, Scene* scene, Ctx& ctx, bool staged);
   static void ApplyFields(const TFields& fields, void* owner, Ctx& ctx);
   static Object* ResolveRef(const TValue& v, const FieldType* ft, Ctx& ctx);
   static void Apply(const FieldType* ft, void* addr, const TValue& v, Ctx& ctx);

@@ -23,7 +23,7 @@ struct GLBackend::Program {
     Vector4 vec;  // default
     float f;      // default
     int unit = -1;
-    GLint st = -1;  // <name>_ST for textures
+    GLint st = -1;           // <name>_ST for textures
     int defaultTexture = 0;  // 0 white, 1 black
     bool mainTex = false;
   };
