@@ -40,6 +40,8 @@ class AIVehicle : public VehicleAIInput {
   void OnDisable() override;
 
   void AICarControl();
+  // Where the driver heads first: the first node of its path, handed over at set-up.
+  void StartOnPath(const Ref<Transform>& firstNode) { nextNode = firstNode; }
   void InvokePlayer();
 
   // How many times this driver has been put back (for tests and the trace).

@@ -24,6 +24,12 @@ WL_REGISTER(PositionManager) {
   WL_FIELD(rankString);
 }
 
+void PositionManager::AddRacer(VehicleInfo* racer) {
+  CarPos entry;
+  entry.vehicleInfo = racer;
+  listOfCars.push_back(entry);
+}
+
 void PositionManager::Awake() { instance = this; }
 
 void PositionManager::OnDestroy() {
@@ -51,7 +57,7 @@ void PositionManager::Update() {
     e.distanceToNextTrigger = info->distanceToNextTrigger;
     e.progress = Progress(e.lapNo, e.triggerCount, e.distanceToNextTrigger);
     if (TextMesh* label = info->textMesh.get()) label->SetText(labels_[i]);
-    info->rank = static_cast<int>(i) + 1;
+    info->SetRank(static_cast<int>(i) + 1);
   }
 
   // Stable insertion sort, largest progress first: ties keep last frame's order, and with at

@@ -31,6 +31,9 @@ class PositionManager : public Behaviour {
   std::vector<std::string> rankString{"st", "nd", "rd", "th", "th", "th", "th", "th"};
   static Ref<PositionManager> instance;
 
+  // Enters a racer in the standings, in the order of set-up.
+  void AddRacer(VehicleInfo* racer);
+
   void Awake() override;
   void Update() override;
   void OnDestroy() override;

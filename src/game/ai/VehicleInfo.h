@@ -29,6 +29,10 @@ class VehicleInfo : public Behaviour {
   void OnTriggerEnter(Collider* other) override;
 
   void EnableTextMesh();
+  // The racer's number in the standings (opponents 0 and 1, the player 2), given at set-up.
+  void AssignRacer(int number) { vehicleNo = number; }
+  // The place the standings gave this racer this frame, 1 for the leader.
+  void SetRank(int place) { rank = place; }
 
  private:
   void RefreshDistance();

@@ -235,10 +235,10 @@ void GameManager::RemoveStandings() {
 }
 
 void GameManager::Aim() {
-  if (vehicleInput && vehicleObj) vehicleInput->target = vehicleObj->GetComponent<VehiclePhysicsController>();
-  if (camController) camController->target = vehicleTransform;
+  if (vehicleInput && vehicleObj) vehicleInput->SetTarget(vehicleObj->GetComponent<VehiclePhysicsController>());
+  if (camController) camController->SetTarget(vehicleTransform);
   if (vehicleCamera) {
-    vehicleCamera->target = vehicleTransform;
+    vehicleCamera->SetTarget(vehicleTransform);
     mainCamera = vehicleCamera->GetComponentInChildren<Camera>(true);
   }
 }

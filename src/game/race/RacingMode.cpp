@@ -71,23 +71,15 @@ class RacingMode final : public RaceModeRules {
                                   : Instantiate(lv.aiPlayersPrefabs[i]);
       auto* driver = opponent->GetComponent<AIVehicle>();
       lv.aiVehicles[i] = driver;
-      if (driver && lv.aiPaths[i]) driver->nextNode = lv.aiPaths[i]->firstNode;
+      if (driver && lv.aiPaths[i]) driver->StartOnPath(lv.aiPaths[i]->firstNode);
       auto* info = opponent->GetComponent<VehicleInfo>();
-      if (info) info->vehicleNo = static_cast<int>(i);
-      if (auto* vc = opponent->GetComponent<VehicleControl>()) vc->carSetting.LimitForwardSpeed = lv.forwardSpeeds[i];
-      if (standings && info) {
-        CarPos entry;
-        entry.vehicleInfo = info;
-        standings->listOfCars.push_back(entry);
-      }
+      if (info) info->AssignRacer(static_cast<int>(i));
+      if (auto* vc = opponent->GetComponent<VehicleControl>()) vc->SetForwardSpeedLimit(lv.forwardSpeeds[i]);
+      if (standings && info) standings->AddRacer(info);
     }
     auto* mine = gm.vehicleObj ? gm.vehicleObj->GetComponent<VehicleInfo>() : nullptr;
-    if (standings && mine) {
-      CarPos entry;
-      entry.vehicleInfo = mine;
-      standings->listOfCars.push_back(entry);
-    }
-    if (mine) mine->vehicleNo = kPlayerVehicleNo;
+    if (standings && mine) standings->AddRacer(mine);
+    if (mine) mine->AssignRacer(kPlayerVehicleNo);
   }
 };
 

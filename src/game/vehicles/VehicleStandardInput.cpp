@@ -37,6 +37,8 @@ WL_REGISTER(VehicleStandardInput) {
   WL_METHOD(NitroUp);
 }
 
+void VehicleStandardInput::SetTarget(VehiclePhysicsController* vehicle) { target = vehicle; }
+
 void VehicleStandardInput::Awake() {
   VN = FindObjectOfType<VehicleNitro1>();
   if (GameObject* nos = GameObject::Find("NosSound")) nitroAudioSource = nos->GetComponent<AudioSource>();

@@ -41,6 +41,8 @@ class VehicleStandardInput : public Behaviour {
   // Below this speed (units/s) the vehicle counts as stopped for the forward/reverse rule.
   static constexpr float kStopSpeed = 0.1f;
 
+  // The vehicle this input drives, handed over by the race set-up.
+  void SetTarget(VehiclePhysicsController* vehicle);
   void Awake() override;
   void OnEnable() override;
   void Update() override;

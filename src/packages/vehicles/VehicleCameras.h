@@ -18,6 +18,7 @@ class VehicleCameraController : public Behaviour {
   float rotationDamping = 3.0f;  // 1/s
   float heightDamping = 3.0f;    // 1/s
 
+  void SetTarget(const Ref<Transform>& t) { target = t; }
   void LateUpdate() override;
   // Jumps straight to the resting place behind the target.
   void Snap();
@@ -37,6 +38,8 @@ class VehicleCamera : public Behaviour {
   float lookHeight = 1.0f;       // ...and this far above it
   float followDamping = 5.0f;    // 1/s
   float rotationDamping = 8.0f;  // 1/s
+
+  void SetTarget(const Ref<Transform>& t) { target = t; }
 
   void OnEnable() override;
   void LateUpdate() override;

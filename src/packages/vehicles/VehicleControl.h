@@ -49,6 +49,8 @@ class VehicleControl : public Behaviour {
   float accel = 0.0f;  // the throttle applied on the last step, after the speed limits
   float brake = 0.0f;
 
+  // The top speed reading this vehicle drives forwards to (a racing level sets it per opponent).
+  void SetForwardSpeedLimit(float reading) { carSetting.LimitForwardSpeed = reading; }
   void Awake() override;
   void OnDisable() override;
   void FixedUpdate() override;

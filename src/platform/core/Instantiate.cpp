@@ -9,26 +9,30 @@
 
 namespace wl {
 
-GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
+namespace {
+
+// Builds a template's objects, not yet active, in the parent or else the active scene.
+GameObject* BuildInactive(const Prefab& prefab, Transform* parent) {
   if (!prefab) {
     Debug::LogError("Instantiate: the template reference is empty");
     return nullptr;
   }
   Scene* scene = parent ? nullptr : SceneManager::GetActiveScene();
   if (!parent && !scene) scene = SceneManager::persistentScene();
-  GameObject* root = SceneBuilder::BuildTemplate(*prefab.data(), parent, scene, true);
-  SceneBuilder::Activate({root});
+  return SceneBuilder::BuildTemplate(*prefab.data(), parent, scene, true);
+}
+
+}  // namespace
+
+GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
+  GameObject* root = BuildInactive(prefab, parent);
+  if (root) SceneBuilder::Activate({root});
   return root;
 }
 
 GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  if (!prefab) {
-    Debug::LogError("Instantiate: the template reference is empty");
-    return nullptr;
-  }
-  Scene* scene = parent ? nullptr : SceneManager::GetActiveScene();
-  if (!parent && !scene) scene = SceneManager::persistentScene();
-  GameObject* root = SceneBuilder::BuildTemplate(*prefab.data(), parent, scene, true);
+  GameObject* root = BuildInactive(prefab, parent);
+  if (!root) return nullptr;
   root->transform()->SetPositionAndRotation(position, rotation);
   SceneBuilder::Activate({root});
   return root;

@@ -26,7 +26,8 @@ void* PoolAlloc(size_t n) {
     gFree[c - 1] = f->next;
     return f;
   }
-  return ::operator new(c* kClass);
+  const size_t bytes = c * kClass;
+  return ::operator new(bytes);
 }
 
 void PoolFree(void* p, size_t n) {
