@@ -251,7 +251,21 @@ def settings_panel():
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
                size=(240, 72)),
     ]
+    kids[-1:-1] = window_switches()
     return full("SettingsPanel", PANEL, kids, id="settings")
+
+
+def window_switches():
+    """The window's row: full screen and vertical sync. The ticks start as the settings' defaults
+    (a window, vertical sync on), so a run on the defaults switches nothing."""
+    def switch(name, text, op, x, tick_id, on):
+        tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 20, (0, 0, 0, 1))], id=tick_id, active=on,
+                   amin=(1, 1), pos=(-18, -18), size=(44, 30), raycast=False)
+        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 28, pos=(x, -205), size=(230, 76),
+                      children=[tick])
+    return [label("WindowTitle", "Window", 30, GOLD, pos=(-470, -205), size=(200, 40)),
+            switch("FullScreen", "Full screen", "ToggleFullScreen", -240, "fsTick", False),
+            switch("VSync", "V-sync", "ToggleVSync", 10, "vsTick", True)]
 
 
 def settings_controller():
@@ -259,7 +273,8 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        volumeSlider=ref("volume"), settingsPanel=ref("settings"))])
+        volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        vSyncTick=ref("vsTick"))])
 
 
 def quit_panel():

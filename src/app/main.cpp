@@ -1,8 +1,10 @@
 // The wakeline executable: the game (windowed or headless) and the `prefs` tool.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "platform/prefs/PrefsCli.h"
 #include "platform/runner/Runner.h"
 #include "platform/runner/Windowed.h"
@@ -10,8 +12,13 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "prefs") return wl::RunPrefsCommand({args.begin() + 1, args.end()});
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+  auto has = [&](const char* a) { return std::find(args.begin(), args.end(), a) != args.end(); };
+  if (has("--help") || has("-h")) {
     std::fputs(wl::RunUsage(), stdout);
+    return 0;
+  }
+  if (has("--version")) {
+    std::printf("wakeline %s\n", wl::VersionText());
     return 0;
   }
   wl::RunOptions opt;

@@ -40,6 +40,21 @@ inline constexpr float SoundDefault = 1.0f;
 inline constexpr std::string_view QualityLevel = "QualityLevel";  // int: 1 low, 2 medium, 3 high; read with the default
 inline constexpr int QualityLevelDefault = 2;
 
+// The window (desktop only). The windowed front end reads them before it opens the window and
+// writes them too (F11, and the geometry when the window closes); the settings panel writes the
+// two switches. Headless runs read and write none of them.
+inline constexpr std::string_view FullScreen = "FullScreen";  // int: 1 full screen, 0 (or absent) a window
+inline constexpr int FullScreenDefault = 0;
+inline constexpr std::string_view VSync = "VSync";  // int: 1 (or absent) swaps wait for the display, 0 not
+inline constexpr int VSyncDefault = 1;
+// The window's last size and position in window points, and whether it was maximised; written
+// when the window closes, from its last state as a window (never the full-screen size).
+inline constexpr std::string_view WindowX = "WindowX";                  // int: left edge
+inline constexpr std::string_view WindowY = "WindowY";                  // int: top edge
+inline constexpr std::string_view WindowWidth = "WindowWidth";          // int: absent: 1280, shrunk to fit the display
+inline constexpr std::string_view WindowHeight = "WindowHeight";        // int: absent: 720, shrunk to fit the display
+inline constexpr std::string_view WindowMaximized = "WindowMaximized";  // int: 1 maximised, 0 (or absent) not
+
 // Coin store, ads and tools.
 inline constexpr std::string_view Video2Count = "Video2Count";  // int: videos towards the second video pack
 inline constexpr std::string_view Video3Count = "Video3Count";  // int: videos towards the third video pack

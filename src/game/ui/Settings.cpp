@@ -4,6 +4,7 @@
 #include "game/ui/MainMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
+#include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualitySettings.h"
 
@@ -19,6 +20,10 @@ WL_REGISTER(Settings) {
   WL_METHOD(SetControls);
   WL_METHOD(OnVolumeChanged);
   WL_METHOD(Back);
+  WL_FIELD(fullScreenTick);
+  WL_FIELD(vSyncTick);
+  WL_METHOD(ToggleFullScreen);
+  WL_METHOD(ToggleVSync);
 }
 
 namespace {
@@ -39,6 +44,20 @@ void Settings::Start() {
   ShowControls(c == 0 || c == 1 ? c : 2);
   if (Slider* s = volumeSlider.get())
     s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+  // The window applied these before it opened; a headless run only shows them.
+  Screen::fullScreen = Prefs::GetInt(PrefKeys::FullScreen, PrefKeys::FullScreenDefault) != 0;
+  Screen::vSync = Prefs::GetInt(PrefKeys::VSync, PrefKeys::VSyncDefault) != 0;
+  ShowWindowSwitches();
+}
+
+void Settings::Update() {
+  if (Screen::fullScreen != shownFullScreen_) ShowWindowSwitches();
+}
+
+void Settings::ShowWindowSwitches() {
+  shownFullScreen_ = Screen::fullScreen;
+  if (GameObject* t = fullScreenTick.get()) t->SetActive(Screen::fullScreen);
+  if (GameObject* t = vSyncTick.get()) t->SetActive(Screen::vSync);
 }
 
 void Settings::ShowQuality(int quality) { ShowOnly(qualityTicks, quality - 1); }
@@ -73,6 +92,20 @@ void Settings::OnVolumeChanged(float value) {
   value = Mathf::Clamp01(value);
   Prefs::SetFloat(PrefKeys::Sound, value);
   AudioListener::volume = value;
+}
+
+void Settings::ToggleFullScreen() {
+  Screen::fullScreen = !Screen::fullScreen;
+  Prefs::SetInt(PrefKeys::FullScreen, Screen::fullScreen ? 1 : 0);
+  ShowWindowSwitches();
+  PlayClick();
+}
+
+void Settings::ToggleVSync() {
+  Screen::vSync = !Screen::vSync;
+  Prefs::SetInt(PrefKeys::VSync, Screen::vSync ? 1 : 0);
+  ShowWindowSwitches();
+  PlayClick();
 }
 
 void Settings::Back() {

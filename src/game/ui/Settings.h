@@ -1,5 +1,6 @@
 // The settings panel: graphics quality (1 low, 2 medium, 3 high), control type (0 buttons,
-// 1 tilt, 2 steering wheel) and the master volume, all kept in the preference store.
+// 1 tilt, 2 steering wheel), the master volume, and the window's full screen and vertical sync,
+// all kept in the preference store.
 #pragma once
 
 #include <vector>
@@ -19,17 +20,25 @@ class Settings : public Behaviour {
   std::vector<Ref<GameObject>> controlHovers;
   Ref<Slider> volumeSlider;
   Ref<GameObject> settingsPanel;
+  // Tick marks of the window switches.
+  Ref<GameObject> fullScreenTick;
+  Ref<GameObject> vSyncTick;
 
   void Start() override;
+  void Update() override;  // follows full screen switched by F11
 
   void SetQuality(int quality);  // 1, 2 or 3
   void SetControls(int type);    // 0, 1 or 2
   void OnVolumeChanged(float value);
   void Back();
+  void ToggleFullScreen();
+  void ToggleVSync();
 
  private:
   void ShowQuality(int quality);
   void ShowControls(int type);
+  void ShowWindowSwitches();
+  bool shownFullScreen_ = false;
 };
 
 }  // namespace wl

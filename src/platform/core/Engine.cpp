@@ -14,6 +14,7 @@ int Screen::sleepTimeout = Screen::SystemSetting;
 int Screen::width = 1280;
 int Screen::height = 720;
 bool Screen::fullScreen = false;
+bool Screen::vSync = true;
 
 // ---- Time ----
 float Time::deltaTime() {

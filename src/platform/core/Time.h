@@ -33,7 +33,8 @@ class Time {
   static Ticks FromSeconds(double s);
 };
 
-// Screen sleep setting (the race keeps the screen awake).
+// Screen sleep setting (the race keeps the screen awake); the window's full screen and vertical
+// sync, which the windowed front end applies whenever they change.
 struct Screen {
   static constexpr int NeverSleep = -1;
   static constexpr int SystemSetting = -2;
@@ -41,6 +42,7 @@ struct Screen {
   static int width;
   static int height;
   static bool fullScreen;
+  static bool vSync;
 };
 
 }  // namespace wl

@@ -88,7 +88,9 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   Debug::SetEcho(!opt.quiet);
   Application::SetHeadless(opt.headless);
   Application::SetPlatform(RuntimePlatformFromName(opt.platform.empty() ? "LinuxPlayer" : opt.platform));
-  Application::SetAssetsPath(opt.assets.empty() ? DefaultAssetsDir() : opt.assets);
+  std::string assets = opt.assets;
+  if (assets.empty() && (assets = DefaultAssetsDir(error)).empty()) return false;
+  Application::SetAssetsPath(assets);
   std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);

@@ -25,7 +25,7 @@ struct RunOptions {
   std::string config;
   std::string script;
   std::string trace;
-  std::string assets;  // assets folder; default: next to the executable's source tree
+  std::string assets;  // assets folder; default: DefaultAssetsDir()
   bool autopilot = false;
   bool quiet = false;  // no log echo on standard error
 };
@@ -33,7 +33,8 @@ struct RunOptions {
 // Parses the run options. Returns false with a message for a bad option.
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);
 std::string DefaultDataDir();
-std::string DefaultAssetsDir();
+// The assets folder when --assets gives none; empty, with the folders it looked in, when there is none.
+std::string DefaultAssetsDir(std::string& error);
 const char* RunUsage();
 
 class GameSession {

@@ -1,4 +1,5 @@
 // The command line: the usage text, the default folders and the run options.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,9 +25,12 @@ const char* RunUsage() {
          "  --config FILE        settings (a JSON object)\n"
          "  --script FILE        scripted input and checks (JSON)\n"
          "  --trace FILE         JSON-lines trace ('-' for standard output)\n"
-         "  --assets DIR         assets folder\n"
+         "  --assets DIR         assets folder (default: ../share/wakeline/assets from the executable's\n"
+         "                       folder, else the source tree's for a build run from its build folder)\n"
          "  --autopilot          the autopilot drives the player's vehicle\n"
-         "  --quiet              do not echo the log on standard error\n";
+         "  --quiet              do not echo the log on standard error\n"
+         "  --version            print the version and exit\n"
+         "  --help               print this text and exit\n";
 }
 
 std::string DefaultDataDir() {
@@ -36,11 +40,31 @@ std::string DefaultDataDir() {
   return std::string(home && *home ? home : ".") + "/.local/share/wakeline";
 }
 
-std::string DefaultAssetsDir() {
-#ifdef WL_ASSETS_DIR
-  if (std::filesystem::exists(WL_ASSETS_DIR)) return WL_ASSETS_DIR;
+std::string DefaultAssetsDir(std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return error = "cannot tell where the executable is (" + ec.message() + "); use --assets DIR", "";
+  std::string looked;
+  auto holdsAssets = [&](const fs::path& dir) {
+    looked += (looked.empty() ? "" : ", ") + dir.string();
+    return fs::is_regular_file(dir / "build.json", ec);
+  };
+#ifdef WL_INSTALLED_ASSETS
+  // Installed: <prefix>/bin/wakeline finds <prefix>/share/wakeline/assets, wherever the prefix is.
+  const fs::path installed = (exe.parent_path() / WL_INSTALLED_ASSETS).lexically_normal();
+  if (holdsAssets(installed)) return installed.string();
 #endif
-  return "assets";
+#if defined(WL_ASSETS_DIR) && defined(WL_BUILD_DIR)
+  // A development build run from its build folder uses the source tree's assets; a copy of the
+  // executable anywhere else never does.
+  const fs::path build = fs::weakly_canonical(WL_BUILD_DIR, ec);
+  const auto [end, rest] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
+  if (!ec && end == build.end() && holdsAssets(WL_ASSETS_DIR)) return WL_ASSETS_DIR;
+#endif
+  error = "no assets folder found (looked in " + (looked.empty() ? std::string("nothing") : looked) +
+          "); use --assets DIR";
+  return "";
 }
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {

@@ -1,18 +1,23 @@
 // The windowed front end: an SDL2 window with an OpenGL 3.3 core context, SDL events fed into
 // the engine's input (mouse as pointer 0, each finger as a further pointer), the renderer and the
-// UI presented every frame, frames paced to the target frame rate.
+// UI presented every frame, frames paced to the target frame rate. The window's settings (full
+// screen, vertical sync, its last size and position) live in the preference store.
 #include "platform/runner/Windowed.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/ImGuiLayer.h"
 
@@ -32,6 +37,70 @@ std::string gReason;
 }();
 
 bool Set(const char* v) { return v && *v; }
+
+// The window's stored settings, as the game's key table lists them (the settings panel writes the
+// two switches too).
+constexpr const char* kFullScreenKey = "FullScreen";
+constexpr const char* kVSyncKey = "VSync";
+constexpr const char* kXKey = "WindowX";
+constexpr const char* kYKey = "WindowY";
+constexpr const char* kWidthKey = "WindowWidth";
+constexpr const char* kHeightKey = "WindowHeight";
+constexpr const char* kMaximizedKey = "WindowMaximized";
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+constexpr int kMinWidth = 320, kMinHeight = 180;
+
+int StoredInt(const char* key, int fallback) { return Prefs::isOpen() ? Prefs::GetInt(key, fallback) : fallback; }
+
+// The offscreen driver has no real display: its windows take any size, as asked.
+bool OffscreenDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && std::strcmp(d, "offscreen") == 0;
+}
+
+// Where the window opens: the stored size and position when they still fit a display, else the
+// default size, shrunk (at 16:9) to fit a display smaller than it, centred.
+SDL_Rect StartRect() {
+  const bool sized = Prefs::isOpen() && Prefs::HasKey(kWidthKey) && Prefs::HasKey(kHeightKey);
+  int w = sized ? Prefs::GetInt(kWidthKey) : kDefaultWidth;
+  int h = sized ? Prefs::GetInt(kHeightKey) : kDefaultHeight;
+  const bool useStored = sized && w >= kMinWidth && h >= kMinHeight;
+  if (!useStored) w = kDefaultWidth, h = kDefaultHeight;
+  SDL_Rect r{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), w, h};
+  if (OffscreenDriver()) return r;
+  const bool positioned = useStored && Prefs::HasKey(kXKey) && Prefs::HasKey(kYKey);
+  int display = 0;
+  bool onDisplay = false;
+  SDL_Rect u{};
+  if (positioned) {
+    SDL_Point centre{Prefs::GetInt(kXKey) + w / 2, Prefs::GetInt(kYKey) + h / 2};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n && !onDisplay; ++i)
+      if (SDL_GetDisplayUsableBounds(i, &u) == 0 && SDL_PointInRect(&centre, &u)) display = i, onDisplay = true;
+  }
+  if (!onDisplay && SDL_GetDisplayUsableBounds(display, &u) != 0) return r;
+  if (u.w <= 0 || u.h <= 0) return r;
+  if (!useStored && (w > u.w || h > u.h)) {
+    // Leave room for the window's frame and the desktop's panels.
+    const double scale = std::min(0.9 * u.w / kDefaultWidth, 0.9 * u.h / kDefaultHeight);
+    w = std::max(kMinWidth, static_cast<int>(std::lround(kDefaultWidth * scale)));
+    h = std::max(kMinHeight, static_cast<int>(std::lround(kDefaultHeight * scale)));
+  }
+  r.w = std::min(w, std::max(kMinWidth, u.w));
+  r.h = std::min(h, std::max(kMinHeight, u.h));
+  if (!onDisplay) {
+    r.x = r.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    return r;
+  }
+  r.x = std::clamp(Prefs::GetInt(kXKey), u.x, std::max(u.x, u.x + u.w - r.w));
+  r.y = std::clamp(Prefs::GetInt(kYKey), u.y, std::max(u.y, u.y + u.h - r.h));
+  return r;
+}
+
+void StoreIfChanged(const char* key, int value) {
+  if (!Prefs::isOpen()) return;
+  if (Prefs::HasKey(key) && Prefs::GetInt(key) == value) return;
+  Prefs::SetInt(key, value);
+}
 
 KeyCode KeyFromSDL(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
@@ -93,19 +162,27 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow("Wakeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Screen::fullScreen = StoredInt(kFullScreenKey, 0) != 0;
+    Screen::vSync = StoredInt(kVSyncKey, 1) != 0;
+    const SDL_Rect start = StartRect();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (StoredInt(kMaximizedKey, 0) != 0) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow("Wakeline", start.x, start.y, start.w, start.h, flags);
     if (!window_) {
       error = std::string("the window could not be opened (") + SDL_GetError() + ")";
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    SetIcon();
+    RememberGeometry();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       error = std::string("no OpenGL 3.3 context (") + SDL_GetError() + ")";
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GL_SetSwapInterval(0);  // paced by the target frame rate instead
+    vSync_ = Screen::vSync;
+    ApplySwapInterval();
     ImGuiLayer::EnsureContext();
     imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     if (!RenderSystem::Get().AttachWindow(window_, error)) return false;
@@ -116,6 +193,7 @@ class Window {
   }
 
   void Close() {
+    if (window_) SaveGeometry();
     RenderSystem::Get().StopGL();
     if (imguiSdl_ && ImGui::GetCurrentContext()) ImGui_ImplSDL2_Shutdown();
     imguiSdl_ = false;
@@ -140,12 +218,18 @@ class Window {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+          if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+            RememberGeometry();
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (e.key.repeat) break;
           const bool down = e.type == SDL_KEYDOWN;
-          if (down && e.key.keysym.sym == SDLK_F11) Screen::fullScreen = !Screen::fullScreen;
+          if (down && e.key.keysym.sym == SDLK_F11) {
+            Screen::fullScreen = !Screen::fullScreen;
+            if (Prefs::isOpen()) Prefs::SetInt(kFullScreenKey, Screen::fullScreen ? 1 : 0);
+          }
           KeyCode k = KeyFromSDL(e.key.keysym.sym);
           if (k != KeyCode::None) Input::FeedKey(k, down);
           break;
@@ -195,6 +279,10 @@ class Window {
       SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       UpdateSize();
     }
+    if (Screen::vSync != vSync_) {
+      vSync_ = Screen::vSync;
+      ApplySwapInterval();
+    }
     return open;
   }
 
@@ -204,6 +292,41 @@ class Window {
   // Window points (origin top-left) to screen pixels (origin bottom-left).
   Vector2 ToScreen(int x, int y) const {
     return {static_cast<float>(x) * ratioX_, static_cast<float>(Screen::height) - static_cast<float>(y) * ratioY_};
+  }
+  // Adaptive sync where the driver has it (a late frame tears rather than waits a whole refresh).
+  void ApplySwapInterval() {
+    if (!vSync_) {
+      SDL_GL_SetSwapInterval(0);  // paced by the target frame rate alone
+    } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+      SDL_GL_SetSwapInterval(1);
+    }
+  }
+  // The window's own icon, from the assets when they hold it.
+  void SetIcon() {
+    const std::string file = Application::assetsPath() + "/icons/wakeline-64.png";
+    if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+  // The last size and position as a window: full screen and maximised states keep what was
+  // before them, so leaving them gives the window back.
+  void RememberGeometry() {
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    maximized_ = (f & SDL_WINDOW_MAXIMIZED) != 0;
+    if (maximized_ || (f & SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window_, &geometry_.x, &geometry_.y);
+    SDL_GetWindowSize(window_, &geometry_.w, &geometry_.h);
+  }
+  void SaveGeometry() {
+    RememberGeometry();
+    if (geometry_.w < kMinWidth || geometry_.h < kMinHeight) return;
+    StoreIfChanged(kXKey, geometry_.x);
+    StoreIfChanged(kYKey, geometry_.y);
+    StoreIfChanged(kWidthKey, geometry_.w);
+    StoreIfChanged(kHeightKey, geometry_.h);
+    StoreIfChanged(kMaximizedKey, maximized_ ? 1 : 0);
   }
   void UpdateSize() {
     int w = 0, h = 0, pw = 0, ph = 0;
@@ -221,6 +344,9 @@ class Window {
   bool videoUp_ = false;
   bool imguiSdl_ = false;
   bool fullScreen_ = false;
+  bool vSync_ = true;
+  bool maximized_ = false;
+  SDL_Rect geometry_{};
   float ratioX_ = 1, ratioY_ = 1;
   Fingers fingers_;
 };

@@ -1,0 +1,134 @@
+// The window's own settings, end to end through the game executable: the size it opens at (the
+// stored one, or one that fits the display), full screen from the store, and the geometry it
+// leaves in the store when it closes.
+#include <stb_image.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "RenderTest.h"
+
+namespace wl::test {
+
+std::string SanitizerEnvironment(const std::string& scratchDir);
+
+namespace {
+
+class WindowTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    WriteAsset("build.json", R"({"scenes": [{"name": "shot", "file": "scenes/shot.json"}]})");
+    WriteAsset("scenes/shot.json", R"({"name": "shot", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "components": [
+        {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 1, 1]}}]}]})");
+    WriteAsset("script.json", R"({"steps": [{"frame": 3, "screenshot": ")" + (dir_ / "win.png").string() +
+                                  R"("}, {"frame": 4, "quit": true}]})");
+  }
+  void Store(const std::string& key, int value) {
+    const std::string cmd = std::string(WL_WAKELINE) + " prefs set " + key + " " + std::to_string(value) +
+                            " --int --data-dir " + (dir_ / "data").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // Runs the game in a window: on the offscreen driver (display empty) or on a virtual X display
+  // of that size. Returns the exit code.
+  int Run(const std::string& display) {
+    std::filesystem::remove(dir_ / "win.png");
+    const std::string game =
+        std::string("env ") + (display.empty() ? "SDL_VIDEODRIVER=offscreen " : "-u SDL_VIDEODRIVER ") +
+        SanitizerEnvironment(dir_.string()) + " SDL_AUDIODRIVER=dummy " + WL_WAKELINE + " --quiet --assets " +
+        dir_.string() + " --data-dir " + (dir_ / "data").string() + " --script " + (dir_ / "script.json").string() +
+        " --trace " + (dir_ / "trace.jsonl").string() + " 2>" + (dir_ / "stderr.txt").string();
+    const std::string cmd =
+        display.empty() ? game : "xvfb-run -a -s \"-screen 0 " + display + "x24\" " + game + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::pair<int, int> ShotSize() {
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info((dir_ / "win.png").string().c_str(), &w, &h, &comp)) return {0, 0};
+    return {w, h};
+  }
+  // The stored values the run wrote, from its trace.
+  std::map<std::string, int> Written() {
+    std::map<std::string, int> out;
+    std::ifstream in(dir_ / "trace.jsonl");
+    for (std::string l; std::getline(in, l);) {
+      auto j = nlohmann::json::parse(l, nullptr, false);
+      if (!j.is_discarded() && j["type"] == "pref" && j["value"].is_number_integer()) out[j["key"]] = j["value"];
+    }
+    return out;
+  }
+  static bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+};
+
+TEST_F(WindowTest, OpensAtTheStoredSizeAndStoresItsSizeWhenItCloses) {
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(ShotSize(), std::make_pair(1280, 720));
+  auto w = Written();
+  EXPECT_EQ(w["WindowWidth"], 1280);
+  EXPECT_EQ(w["WindowHeight"], 720);
+  // A second run on the same size writes nothing new.
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(Written().count("WindowWidth"), 0u);
+
+  Store("WindowWidth", 900);
+  Store("WindowHeight", 500);
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(ShotSize(), std::make_pair(900, 500));
+  // A stored size too small to be a window is ignored.
+  Store("WindowWidth", 20);
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(ShotSize(), std::make_pair(1280, 720));
+}
+
+TEST_F(WindowTest, FitsTheDisplayAndKeepsItsPlaceOnIt) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  struct Case {
+    const char* what;
+    const char* display;
+    std::vector<std::pair<const char*, int>> stored;
+    std::pair<int, int> shot;
+    std::map<std::string, int> written;  // among what the run writes
+  };
+  const std::vector<Case> cases = {
+      {"a display smaller than the default size", "800x600", {}, {720, 405}, {{"WindowWidth", 720}}},
+      {"a stored size larger than the display",
+       "800x600",
+       {{"WindowX", 0}, {"WindowY", 0}, {"WindowWidth", 1600}, {"WindowHeight", 1000}},
+       {800, 600},
+       {{"WindowWidth", 800}, {"WindowHeight", 600}}},
+      {"a stored place on the display",
+       "1280x720",
+       {{"WindowX", 100}, {"WindowY", 50}, {"WindowWidth", 640}, {"WindowHeight", 360}},
+       {640, 360},
+       {}},
+      {"a stored place off every display",
+       "1280x720",
+       {{"WindowX", 5000}, {"WindowY", 3000}, {"WindowWidth", 640}, {"WindowHeight", 360}},
+       {640, 360},
+       {{"WindowX", 320}, {"WindowY", 180}}},
+      // Full screen covers the display; the store keeps the window's own size for later.
+      {"full screen from the store",
+       "800x600",
+       {{"FullScreen", 1}, {"WindowX", 80}, {"WindowY", 120}, {"WindowWidth", 640}, {"WindowHeight", 360}},
+       {800, 600},
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_ / "data");
+    for (auto& [k, v] : c.stored) Store(k, v);
+    ASSERT_EQ(Run(c.display), 0) << c.what;
+    EXPECT_EQ(ShotSize(), c.shot) << c.what;
+    auto w = Written();
+    for (auto& [k, v] : c.written) EXPECT_EQ(w[k], v) << c.what << ": " << k;
+    if (c.written.empty()) {
+      EXPECT_EQ(w.count("WindowWidth") + w.count("WindowX"), 0u) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wl::test
