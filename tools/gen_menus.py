@@ -251,7 +251,17 @@ def settings_panel():
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
                size=(240, 72)),
     ]
+    kids += ghosts_row(choice)
     return full("SettingsPanel", PANEL, kids, id="settings")
+
+
+def ghosts_row(choice):
+    """Whether the best run's ghost rides along: on (the default) or off."""
+    kids = [label("GhostsTitle", "Ghosts", 30, GOLD, pos=(-470, -190), size=(200, 40))]
+    for k, (n, v) in enumerate([("On", 1), ("Off", 0)]):
+        kids.append(choice("Ghosts" + n, n, [call("settingsCtl", "Settings", "SetGhosts", v)], -240 + 250 * k, -190,
+                           "gTick%d" % k))
+    return kids
 
 
 def settings_controller():
@@ -259,7 +269,7 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        volumeSlider=ref("volume"), settingsPanel=ref("settings"))])
+        volumeSlider=ref("volume"), settingsPanel=ref("settings"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
 def quit_panel():

@@ -15,9 +15,11 @@ WL_REGISTER(Settings) {
   WL_FIELD(controlHovers);
   WL_FIELD(volumeSlider);
   WL_FIELD(settingsPanel);
+  WL_FIELD(ghostTicks);
   WL_METHOD(SetQuality);
   WL_METHOD(SetControls);
   WL_METHOD(OnVolumeChanged);
+  WL_METHOD(SetGhosts);
   WL_METHOD(Back);
 }
 
@@ -39,6 +41,7 @@ void Settings::Start() {
   ShowControls(c == 0 || c == 1 ? c : 2);
   if (Slider* s = volumeSlider.get())
     s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+  ShowOnly(ghostTicks, Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0 ? 0 : 1);
 }
 
 void Settings::ShowQuality(int quality) { ShowOnly(qualityTicks, quality - 1); }
@@ -73,6 +76,16 @@ void Settings::OnVolumeChanged(float value) {
   value = Mathf::Clamp01(value);
   Prefs::SetFloat(PrefKeys::Sound, value);
   AudioListener::volume = value;
+}
+
+void Settings::SetGhosts(int on) {
+  if (on != 0 && on != 1) {
+    Debug::LogWarning("settings: ghosts must be 1 (on) or 0 (off), got " + std::to_string(on));
+    return;
+  }
+  ShowOnly(ghostTicks, on ? 0 : 1);
+  Prefs::SetInt(PrefKeys::Ghosts, on);
+  PlayClick();
 }
 
 void Settings::Back() {

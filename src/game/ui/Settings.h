@@ -1,5 +1,6 @@
 // The settings panel: graphics quality (1 low, 2 medium, 3 high), control type (0 buttons,
-// 1 tilt, 2 steering wheel) and the master volume, all kept in the preference store.
+// 1 tilt, 2 steering wheel), the master volume and whether the best run's ghost rides along, all
+// kept in the preference store.
 #pragma once
 
 #include <vector>
@@ -19,12 +20,15 @@ class Settings : public Behaviour {
   std::vector<Ref<GameObject>> controlHovers;
   Ref<Slider> volumeSlider;
   Ref<GameObject> settingsPanel;
+  // Tick marks of the ghost choices on, off.
+  std::vector<Ref<GameObject>> ghostTicks;
 
   void Start() override;
 
   void SetQuality(int quality);  // 1, 2 or 3
   void SetControls(int type);    // 0, 1 or 2
   void OnVolumeChanged(float value);
+  void SetGhosts(int on);  // 1 on, 0 off
   void Back();
 
  private:
