@@ -45,7 +45,8 @@ void MissedGate::Start() {
   arrow_ = car_->arrow;
   if (arrow_) arrowScale_ = arrow_->localScale();
   gateCount_ = checkpoints + (li->endPoint ? 1 : 0);
-  along_.assign(static_cast<size_t>(gateCount_), -1.0f);
+  // Unknown until the first frame measures them: a gate is crossed only between two frames.
+  along_.assign(static_cast<size_t>(gateCount_), std::nanf(""));
   active_ = true;
 }
 
