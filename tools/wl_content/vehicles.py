@@ -95,7 +95,7 @@ def vehicle_template(i):
 # The best run's ghost: vehicle 0's shape and a rider, translucent and colourless, with nothing but
 # its pose (no body, colliders, effects or labels).
 GHOST = "prefabs/race/ghost.json"
-GHOST_MAT = "Lit/Transparent #dde6f090"
+GHOST_MAT = "Lit/Transparent #8d98a4a8"
 
 
 def ghost_template():
