@@ -102,9 +102,9 @@ def ghost_race_result():
     """The run's time against the best on the complete panel, right of the coin column."""
     col = dict(amin=(0.75, 0.5))
     return [label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
-            label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(0, 100), size=(340, 44), **col),
-            label("BestDiff", "", 30, id="bestDiff", pos=(0, 55), size=(340, 44), **col),
-            label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 0),
+            label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
+            label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
+            label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
                   size=(340, 56), **col)]
 
 
