@@ -149,5 +149,24 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   EXPECT_GE(clicks, 4);
 }
 
+TEST_F(PanelsTest, GhostsAreOnUntilTheSettingsTurnThemOff) {
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 2, "click": "MainMenu.OpenSettings"},
+    {"frame": 4, "click": "Settings.SetGhosts", "arg": 0},
+    {"frame": 5, "click": "Settings.SetGhosts", "arg": 1}])");
+  ASSERT_TRUE(Frames(3));
+  const std::string p = "Canvas/SettingsPanel/";
+  EXPECT_TRUE(Active(p + "GhostsOn/Tick"));  // absent reads as on
+  EXPECT_FALSE(Active(p + "GhostsOff/Tick"));
+  EXPECT_FALSE(Prefs::HasKey("Ghosts"));
+  ASSERT_TRUE(Frames(1));
+  EXPECT_FALSE(Active(p + "GhostsOn/Tick"));
+  EXPECT_TRUE(Active(p + "GhostsOff/Tick"));
+  EXPECT_EQ(Prefs::GetInt("Ghosts", 1), 0);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_TRUE(Active(p + "GhostsOn/Tick"));
+  EXPECT_EQ(Prefs::GetInt("Ghosts", 0), 1);
+}
+
 }  // namespace
 }  // namespace wl::test
