@@ -91,8 +91,9 @@ TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
                               t->name() + R"(", "fields": )" + ctx.fields + "}]}]}",
                           &error))
         << error;
-    GameObject* host = GameObject::Find("Host");
-    ASSERT_NE(host, nullptr);
+    // A handle: some types end their own object in their first frames (a shattered piece's lifetime).
+    Ref<GameObject> host = GameObject::Find("Host");
+    ASSERT_NE(host.get(), nullptr);
     Component* c = host->GetComponent(*t);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(&c->GetType(), t);
@@ -102,7 +103,7 @@ TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
     }
     for (const std::string& l : logs) EXPECT_NE(l.rfind("error: ", 0), 0u) << l;
     logs.clear();
-    Destroy(host);
+    if (host) Destroy(host.get());
     // Singletons moved to the persistent scene go with the rest, so that no type meets another's.
     for (GameObject* root : SceneManager::persistentScene()->rootObjects()) Destroy(root);
     Frames(1);
