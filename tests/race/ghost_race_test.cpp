@@ -136,6 +136,8 @@ class GhostRaceTest : public RaceTest {
     return g ? g->GetComponent<GhostRace>() : nullptr;
   }
   GhostRider* ghost() const { return race() ? race()->ghost.get() : nullptr; }
+  // The store's acknowledgements, kept by the fixture: the listener outlives the test body.
+  std::vector<std::string> acks_;
   Transform* bike() const { return gm()->vehicleTransform.get(); }
   // From the scene load to the frame of "Go".
   void ToGo() {
@@ -165,9 +167,9 @@ class GhostRaceTest : public RaceTest {
 TEST_F(GhostRaceTest, AFirstRunIsStoredWithItsSplitsAndAGhostReplaysItNextTime) {
   ASSERT_TRUE(Start());
   EXPECT_FALSE(ghost());  // nothing to race yet
-  std::vector<std::string> acks;
+  std::vector<std::string>& acks = acks_;
   EngineEvents::Get().prefWritten.push_back(
-      [&](const std::string& k, const char*, const std::string&) { acks.push_back(k); });
+      [this](const std::string& k, const char*, const std::string&) { acks_.push_back(k); });
   RunLevel(2.0, 20.0f);
   ASSERT_TRUE(gm()->isGameOver);
   // Stored with the unlock, in one commit, after it.
