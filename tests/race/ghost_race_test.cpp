@@ -253,6 +253,23 @@ TEST_F(GhostRaceTest, TheSameSavedRunGivesTheSameGhostPosesAndAFasterRunReplaces
   EXPECT_NEAR(stored.time, 6.0f, 0.05f);
 }
 
+TEST_F(GhostRaceTest, TheBestRunSurvivesARestartOfTheGame) {
+  std::string error;
+  ASSERT_TRUE(Prefs::Open((dir_ / "save").string(), error)) << error;
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  const std::string stored = Prefs::GetString("BestRunWaypoints0");
+  ASSERT_FALSE(stored.empty());
+  Engine::Get().Shutdown();
+  Prefs::Close();
+  ASSERT_TRUE(Prefs::Open((dir_ / "save").string(), error)) << error;
+  Engine::Get().Init(EngineConfig{});
+  EXPECT_EQ(Prefs::GetString("BestRunWaypoints0"), stored);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+}
+
 TEST_F(GhostRaceTest, ADamagedBestRunIsDroppedWithOneLineAndTheGhostSettingIsHonoured) {
   Prefs::SetString("BestRunWaypoints0", "not a best run");
   ASSERT_TRUE(Start());
