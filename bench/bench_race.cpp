@@ -1,6 +1,7 @@
 // Per-frame cost of a checkpoint level of the game scene driven by the autopilot from the end of
 // the countdown to the finish (behaviours and physics, headless, no drawing): median and p99
-// microseconds per frame, and heap allocations per racing frame (it must be 0).
+// microseconds per frame, and heap allocations per racing frame (it must be 0), without and with the
+// ghost of a stored best run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +37,16 @@ void BM_CheckpointLevelFrame(benchmark::State& state) {
   }
   // Past the countdown and the first pick-ups, so pools and lists have their steady size.
   for (int i = 0; i < 400; ++i) Engine::Get().Frame();
+  if (state.range(1) != 0) {
+    // Race the level once to store a best run, then again with its ghost replaying.
+    for (int i = 0; i < 20000 && GameManager::instance && !GameManager::instance->isGameOver; ++i)
+      Engine::Get().Frame();
+    if (!SceneManager::LoadSceneNow("game")) {
+      state.SkipWithError("game scene: reload failed");
+      return;
+    }
+    for (int i = 0; i < 400; ++i) Engine::Get().Frame();
+  }
 
   // The whole race up to the frame that ends it: the outcome panels that follow are not racing.
   GameManager* gm = GameManager::instance.get();
@@ -71,7 +82,8 @@ void BM_CheckpointLevelFrame(benchmark::State& state) {
   Engine::Get().Shutdown();
   Prefs::Close();
 }
-BENCHMARK(BM_CheckpointLevelFrame)->DenseRange(0, 19, 1)->Iterations(1);
+// Second argument 1: the level's best run is stored first and its ghost replays (and a new run records).
+BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1}})->Iterations(1);
 
 }  // namespace
 }  // namespace wl

@@ -232,18 +232,18 @@ def settings_panel():
     qualities = [("Low", 1), ("Medium", 2), ("High", 3)]
     controls = [("Buttons", 0), ("Tilt", 1), ("Wheel", 2)]
     kids = [title("Settings"),
-            label("QualityTitle", "Graphics", 30, GOLD, pos=(-470, 150), size=(200, 40))]
+            label("QualityTitle", "Graphics", 30, GOLD, pos=(-470, 190), size=(200, 40))]
     for k, (n, q) in enumerate(qualities):
-        kids.append(choice("Quality" + n, n, [call("settingsCtl", "Settings", "SetQuality", q)], -240 + 250 * k, 150,
+        kids.append(choice("Quality" + n, n, [call("settingsCtl", "Settings", "SetQuality", q)], -240 + 250 * k, 190,
                            "qTick%d" % k))
-    kids.append(label("ControlsTitle", "Controls", 30, GOLD, pos=(-470, 30), size=(200, 40)))
+    kids.append(label("ControlsTitle", "Controls", 30, GOLD, pos=(-470, 90), size=(200, 40)))
     for k, (n, c) in enumerate(controls):
-        kids.append(choice("Controls" + n, n, [call("settingsCtl", "Settings", "SetControls", c)], -240 + 250 * k, 30,
+        kids.append(choice("Controls" + n, n, [call("settingsCtl", "Settings", "SetControls", c)], -240 + 250 * k, 90,
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
-        label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -90), size=(200, 40)),
+        label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -5), size=(200, 40)),
         obj("Volume", id="volume", components=[
-            rect(pos=(10, -90), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            rect(pos=(10, -5), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
             comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
                  onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
             box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
@@ -251,7 +251,7 @@ def settings_panel():
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
                size=(240, 72)),
     ]
-    kids[-1:-1] = window_switches()
+    kids[-1:-1] = ghosts_row(choice) + window_switches()
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -261,11 +261,20 @@ def window_switches():
     def switch(name, text, op, x, tick_id, on):
         tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 20, (0, 0, 0, 1))], id=tick_id, active=on,
                    amin=(1, 1), pos=(-18, -18), size=(44, 30), raycast=False)
-        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 28, pos=(x, -205), size=(230, 76),
+        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 28, pos=(x, -190), size=(230, 76),
                       children=[tick])
-    return [label("WindowTitle", "Window", 30, GOLD, pos=(-470, -205), size=(200, 40)),
+    return [label("WindowTitle", "Window", 30, GOLD, pos=(-470, -190), size=(200, 40)),
             switch("FullScreen", "Full screen", "ToggleFullScreen", -240, "fsTick", False),
             switch("VSync", "V-sync", "ToggleVSync", 10, "vsTick", True)]
+
+
+def ghosts_row(choice):
+    """Whether the best run's ghost rides along: on (the default) or off."""
+    kids = [label("GhostsTitle", "Ghosts", 30, GOLD, pos=(-470, -95), size=(200, 40))]
+    for k, (n, v) in enumerate([("On", 1), ("Off", 0)]):
+        kids.append(choice("Ghosts" + n, n, [call("settingsCtl", "Settings", "SetGhosts", v)], -240 + 250 * k, -95,
+                           "gTick%d" % k))
+    return kids
 
 
 def settings_controller():
@@ -274,7 +283,7 @@ def settings_controller():
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
         volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
-        vSyncTick=ref("vsTick"))])
+        vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
 def quit_panel():

@@ -101,7 +101,7 @@ TEST_F(PanelsTest, AchievementsShowTheirStateAndPayOnce) {
 }
 
 TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
-  // The slider spans x 290..1010 at y 450 of the 1280x720 screen; a press at 470 means 0.25.
+  // The slider spans x 290..1010 at y 365 of the 1280x720 screen; a press at 470 means 0.25.
   Start(R"([{"frame": 0, "prefs_set": {"Controls": 7, "Sound": 0.6}}])");
   ASSERT_TRUE(Frames(1));
   Start(std::string("[") + Prep() + R"(,
@@ -109,7 +109,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
     {"frame": 4, "click": "Settings.SetQuality", "arg": 1},
     {"frame": 5, "click": "Settings.SetQuality", "arg": 3},
     {"frame": 6, "click": "Settings.SetControls", "arg": 1},
-    {"frame": 7, "pointer": "down", "x": 470, "y": 450}, {"frame": 8, "pointer": "up", "x": 470, "y": 450},
+    {"frame": 7, "pointer": "down", "x": 470, "y": 365}, {"frame": 8, "pointer": "up", "x": 470, "y": 365},
     {"frame": 9, "click": "Settings.Back"}])");
   ASSERT_TRUE(Frames(3));
   EXPECT_FLOAT_EQ(Obj("Canvas/SettingsPanel/Volume")->GetComponent<Slider>()->value, 0.6f);
@@ -147,6 +147,25 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   int clicks = 0;
   for (auto& s : Trace("sound")) clicks += s["clip"] == "buttonClickClip";
   EXPECT_GE(clicks, 4);
+}
+
+TEST_F(PanelsTest, GhostsAreOnUntilTheSettingsTurnThemOff) {
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 2, "click": "MainMenu.OpenSettings"},
+    {"frame": 4, "click": "Settings.SetGhosts", "arg": 0},
+    {"frame": 5, "click": "Settings.SetGhosts", "arg": 1}])");
+  ASSERT_TRUE(Frames(3));
+  const std::string p = "Canvas/SettingsPanel/";
+  EXPECT_TRUE(Active(p + "GhostsOn/Tick"));  // absent reads as on
+  EXPECT_FALSE(Active(p + "GhostsOff/Tick"));
+  EXPECT_FALSE(Prefs::HasKey("Ghosts"));
+  ASSERT_TRUE(Frames(1));
+  EXPECT_FALSE(Active(p + "GhostsOn/Tick"));
+  EXPECT_TRUE(Active(p + "GhostsOff/Tick"));
+  EXPECT_EQ(Prefs::GetInt("Ghosts", 1), 0);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_TRUE(Active(p + "GhostsOn/Tick"));
+  EXPECT_EQ(Prefs::GetInt("Ghosts", 0), 1);
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ class RaceTest : public EngineTest {
   }
 
   // Loads the race scene for a stored mode, level and vehicle (20 copies of the level, like the game).
-  bool StartRace(int mode, int level = 0, int vehicle = 0, int pops = 2, const std::string& extra = "") {
+  // objects: more scene objects, each preceded by a comma.
+  bool StartRace(int mode, int level = 0, int vehicle = 0, int pops = 2, const std::string& extra = "",
+                 const std::string& objects = "") {
     Prefs::SetInt(PrefKeys::Mode, mode);
     Prefs::SetInt(PrefKeys::CurrentLevel, level);
     Prefs::SetInt(PrefKeys::CurrentVehicle, vehicle);
@@ -95,7 +97,7 @@ class RaceTest : public EngineTest {
       )" + Label("count", "Count") +
                         ", " + Label("coins", "Coins") + ", " + Label("over", "Over") + ", " +
                         Label("earned", "Earned") + ", " + Label("reward", "Reward") + ", " + Label("total", "Total") +
-                        popObjs + R"(,
+                        popObjs + objects + R"(,
       {"id": "free", "name": "FreePos", "position": [-3, 0, 2]},
       {"id": "gm", "name": "GameManager", "components": [{"type": "GameManager", "fields": {
         "pausePanel": {"ref": "pause"}, "gameplayPanel": {"ref": "gameplay"}, "addTimePanel": {"ref": "addTime"},

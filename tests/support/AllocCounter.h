@@ -9,10 +9,10 @@
 // The replacement pairs malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "support/AllocCount.h"
+
 // Every form of new and delete is replaced so that each allocation is freed by its own kind.
 namespace wl::alloc {
-// Heap allocations made through operator new since the start of the run.
-inline std::atomic<long long> count{0};
 inline void* Counted(std::size_t n) {
   count.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(n ? n : 1);

@@ -1,8 +1,9 @@
 """The game scene "game": the race controller with every reference it needs, the race screen with
 its touch controls, the panels, the cameras, the bursts, and its own copies of the store and the
 sound manager (each removes itself when the run already has one)."""
-from .scene import obj, comp, mesh, ref, call, write_scene
+from .scene import obj, comp, mesh, ref, call, write_scene, write_template
 from . import pieces as P
+from . import vehicles as V
 
 CENTER = 4
 VSI = "VehicleStandardInput"
@@ -85,7 +86,34 @@ def race_screen():
                           amin=(0.5, 0.5), pos=(0, 40 + 50 * k), size=(200, 50)))
         kids.append(label("Coin10_%d" % k, "+10", 36, (1, 0.95, 0.5, 1), id="tenCoinAnim%d" % k, active=False,
                           amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
+    kids += ghost_race_notices()
     return full("Gameplay", (0, 0, 0, 0), kids, "gameplay")
+
+
+def ghost_race_notices():
+    """The split against the best run, under the timer; the missed-gate notice above the middle.
+    Both clear of the touch controls in the corners."""
+    return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
+            label("MissedGate", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), id="missedGate",
+                  active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 56))]
+
+
+def ghost_race_result():
+    """The run's time against the best on the complete panel, right of the coin column."""
+    col = dict(amin=(0.75, 0.5))
+    return [label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
+            label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
+            label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
+            label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
+                  size=(340, 56), **col)]
+
+
+def ghost_race_objects():
+    write_template(V.GHOST, V.ghost_template())
+    return [obj("GhostRace", components=[comp(
+                "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
+                bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
+            obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))])]
 
 
 def panels():
@@ -119,7 +147,8 @@ def panels():
                                           raycastTarget=False)])]),
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 70), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 70), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 70), size=(200, 70))], "complete")
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 70), size=(200, 70))] +
+        ghost_race_result(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
         box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
@@ -210,7 +239,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
-    ]
+    ] + ghost_race_objects()
     return write_scene("scenes/game.json", "game", objects)
 
 

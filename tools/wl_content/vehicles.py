@@ -92,6 +92,22 @@ def vehicle_template(i):
     return root
 
 
+# The best run's ghost: vehicle 0's shape and a rider, translucent and colourless, with nothing but
+# its pose (no body, colliders, effects or labels).
+GHOST = "prefabs/race/ghost.json"
+GHOST_MAT = "Lit/Transparent #8d98a4a8"
+
+
+def ghost_template():
+    length, width, height = size(0)
+    return obj("Ghost", components=[comp("GhostRider")], children=[
+        obj("Hull", scale=[width * 1.25, height * 2.2, length * 1.05], components=mesh("hull", GHOST_MAT)),
+        obj("Seat", position=[0, height + 0.25, -0.35], scale=[0.45, 0.25, 0.9], components=mesh("box", GHOST_MAT)),
+        obj("Handlebar", position=[0, height + 0.75, 0.55], scale=[0.9, 0.08, 0.08], components=mesh("cylinder", GHOST_MAT)),
+        obj("Rider", position=[0, height + 0.2, -0.25], components=[
+            comp("RiderRig", bodyMaterial=GHOST_MAT, skinMaterial=GHOST_MAT, scale=0.8)])])
+
+
 def display_template(i):
     """The end-panel model: a first child whose animator picks a celebration by "value"."""
     states = [

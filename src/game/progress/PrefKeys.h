@@ -39,6 +39,17 @@ inline constexpr std::string_view Sound = "Sound";  // float: master volume 0..1
 inline constexpr float SoundDefault = 1.0f;
 inline constexpr std::string_view QualityLevel = "QualityLevel";  // int: 1 low, 2 medium, 3 high; read with the default
 inline constexpr int QualityLevelDefault = 2;
+inline constexpr std::string_view Ghosts =
+    "Ghosts";  // int: 1 the best run's ghost rides along, 0 off; read with the default
+inline constexpr int GhostsDefault = 1;
+
+// Best runs, one per checkpoint level and racing level: "BestRunWaypoints" or "BestRunRacing"
+// followed by the level index in decimal (BestRunWaypoints3, BestRunRacing12). string: base64 of
+// the binary form in src/game/race/BestRun.cpp, whose first byte is its version (now 1): the time,
+// the split at each gate and the path at 10 Hz from "Go". Written only when a completed run beats
+// it, in the same commit as the unlock; an unreadable or older one is dropped with a log line.
+inline constexpr std::string_view BestRunWaypointsPrefix = "BestRunWaypoints";
+inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
 
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the
@@ -69,6 +80,12 @@ inline constexpr std::string_view TimedRewardsTime = "TimedRewardsTime";
 
 // "Vehicle" + the decimal index, no leading zeros or separator.
 inline std::string VehicleKey(int index) { return std::string(VehiclePrefix) + std::to_string(index); }
+
+// The best run's key of a level of mode 1 (checkpoints) or 2 (racing); empty for any other mode.
+inline std::string BestRunKey(int mode, int level) {
+  if (mode != 1 && mode != 2) return {};
+  return std::string(mode == 1 ? BestRunWaypointsPrefix : BestRunRacingPrefix) + std::to_string(level);
+}
 
 // Achievement keys by achievement number 1..6; an empty view for any other number.
 constexpr std::string_view AchievementAvailable(int n) {

@@ -144,6 +144,9 @@ void CarController::OnTriggerEnter(Collider* other) {
     if (auto* rb = other->attachedRigidbody()) rb->AddForce(Vector3(0.0f, kBallKick, 0.0f));
     if (gm) gm->FootballHit();
     if (sm) PlayClip(sm->coinPickClip);
+  } else if (go->CompareTag(CPPosition)) {
+    // The standings count it themselves; the controller only passes it on to the race's listeners.
+    if (gm) gm->PositionCheckpointEntered(other->transform());
   }
 }
 

@@ -154,6 +154,8 @@ class GameManager : public Behaviour {
   void CheckpointTaken();
   // An opponent's vehicle reached the finish.
   void OpponentFinished();
+  // The player's vehicle entered a position checkpoint.
+  void PositionCheckpointEntered(const Transform* checkpoint);
   // The player's vehicle entered the finish.
   void PlayerReachedFinish();
   // A pickup paid coins into the store (gifts and chests pay for themselves).

@@ -43,6 +43,10 @@ void GameManager::OpponentFinished() {
   events_.opponentFinished.Notify({finishCounter});
 }
 
+void GameManager::PositionCheckpointEntered(const Transform* checkpoint) {
+  events_.positionCheckpointEntered.Notify({checkpoint});
+}
+
 void GameManager::PlayerReachedFinish() { Rules().PlayerAtFinish(*this); }
 
 bool GameManager::IsAllCheckpointsCaptured() const {

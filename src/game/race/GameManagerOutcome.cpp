@@ -61,13 +61,18 @@ void GameManager::MissionComplete() {
   race_scene::PlayClip(&SoundManager::levelCompleteClip);
   StopCoroutine(timerCoroutine);
 
-  // Replaying an older level unlocks nothing; the count never passes the last level.
-  int unlocked = rules.UnlockedLevels(*db);
-  if (unlocked < kLastLevel && currentLevel >= unlocked) {
-    rules.SetUnlockedLevels(*db, unlocked + 1);
-    unlocked += 1;
+  {
+    // The unlock, the achievement it raises and the best run (the listeners of finished) reach
+    // the store in one commit.
+    Prefs::Batch batch;
+    // Replaying an older level unlocks nothing; the count never passes the last level.
+    int unlocked = rules.UnlockedLevels(*db);
+    if (unlocked < kLastLevel && currentLevel >= unlocked) {
+      rules.SetUnlockedLevels(*db, unlocked + 1);
+      unlocked += 1;
+    }
+    events_.finished.Notify({currentLevel, unlocked});
   }
-  events_.finished.Notify({currentLevel, unlocked});
 
   EnableCameras(false, false);
   if (levelInfo) {

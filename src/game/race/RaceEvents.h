@@ -1,5 +1,5 @@
 // What happens during a race, told to whoever listens (the race screen, the achievement rules,
-// tests; later ghosts and split times) instead of components writing one another's fields.
+// tests, the best run's ghost and split times) instead of components writing one another's fields.
 // Listeners are plain function pointers in fixed slots, so subscribing and notifying never allocate.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstddef>
 
 namespace wl {
+
+class Transform;
 
 // What paid coins on the course.
 enum class RacePickup : int { Coin, Football, Gift, Chest };
@@ -16,8 +18,14 @@ enum class RaceReward : int { LevelReward, DoubleReward, ExtraTime };
 
 namespace race {
 
+// "Go": the race screen is up and the clock of the run starts.
+struct Started {};
 struct CheckpointTaken {
   int taken;  // checkpoints taken so far, this one included
+};
+// The player's vehicle entered a position checkpoint (racing levels), in or out of order.
+struct PositionCheckpointEntered {
+  const Transform* checkpoint;
 };
 struct CoinsPicked {
   RacePickup pickup;
@@ -88,7 +96,9 @@ class RaceSignal {
 
 // Every race event of one race scene.
 struct RaceEvents {
+  RaceSignal<race::Started> started;
   RaceSignal<race::CheckpointTaken> checkpointTaken;
+  RaceSignal<race::PositionCheckpointEntered> positionCheckpointEntered;
   RaceSignal<race::CoinsPicked> coinsPicked;
   RaceSignal<race::OpponentFinished> opponentFinished;
   RaceSignal<race::Finished> finished;
@@ -98,7 +108,9 @@ struct RaceEvents {
   RaceSignal<race::EarningsCounted> earningsCounted;
 
   void Unsubscribe(const void* listener) {
+    started.Unsubscribe(listener);
     checkpointTaken.Unsubscribe(listener);
+    positionCheckpointEntered.Unsubscribe(listener);
     coinsPicked.Unsubscribe(listener);
     opponentFinished.Unsubscribe(listener);
     finished.Unsubscribe(listener);

@@ -16,9 +16,11 @@ WL_REGISTER(Settings) {
   WL_FIELD(controlHovers);
   WL_FIELD(volumeSlider);
   WL_FIELD(settingsPanel);
+  WL_FIELD(ghostTicks);
   WL_METHOD(SetQuality);
   WL_METHOD(SetControls);
   WL_METHOD(OnVolumeChanged);
+  WL_METHOD(SetGhosts);
   WL_METHOD(Back);
   WL_FIELD(fullScreenTick);
   WL_FIELD(vSyncTick);
@@ -48,6 +50,7 @@ void Settings::Start() {
   Screen::fullScreen = Prefs::GetInt(PrefKeys::FullScreen, PrefKeys::FullScreenDefault) != 0;
   Screen::vSync = Prefs::GetInt(PrefKeys::VSync, PrefKeys::VSyncDefault) != 0;
   ShowWindowSwitches();
+  ShowOnly(ghostTicks, Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0 ? 0 : 1);
 }
 
 void Settings::Update() {
@@ -105,6 +108,16 @@ void Settings::ToggleVSync() {
   Screen::vSync = !Screen::vSync;
   Prefs::SetInt(PrefKeys::VSync, Screen::vSync ? 1 : 0);
   ShowWindowSwitches();
+  PlayClick();
+}
+
+void Settings::SetGhosts(int on) {
+  if (on != 0 && on != 1) {
+    Debug::LogWarning("settings: ghosts must be 1 (on) or 0 (off), got " + std::to_string(on));
+    return;
+  }
+  ShowOnly(ghostTicks, on ? 0 : 1);
+  Prefs::SetInt(PrefKeys::Ghosts, on);
   PlayClick();
 }
 

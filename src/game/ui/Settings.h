@@ -1,6 +1,6 @@
 // The settings panel: graphics quality (1 low, 2 medium, 3 high), control type (0 buttons,
-// 1 tilt, 2 steering wheel), the master volume, and the window's full screen and vertical sync,
-// all kept in the preference store.
+// 1 tilt, 2 steering wheel), the master volume, whether the best run's ghost rides along, and the
+// window's full screen and vertical sync, all kept in the preference store.
 #pragma once
 
 #include <vector>
@@ -23,6 +23,8 @@ class Settings : public Behaviour {
   // Tick marks of the window switches.
   Ref<GameObject> fullScreenTick;
   Ref<GameObject> vSyncTick;
+  // Tick marks of the ghost choices on, off.
+  std::vector<Ref<GameObject>> ghostTicks;
 
   void Start() override;
   void Update() override;  // follows full screen switched by F11
@@ -30,6 +32,7 @@ class Settings : public Behaviour {
   void SetQuality(int quality);  // 1, 2 or 3
   void SetControls(int type);    // 0, 1 or 2
   void OnVolumeChanged(float value);
+  void SetGhosts(int on);  // 1 on, 0 off
   void Back();
   void ToggleFullScreen();
   void ToggleVSync();

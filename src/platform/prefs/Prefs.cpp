@@ -75,6 +75,14 @@ struct Store {
   int lockFd = -1;
   fs::path dir;
   sqlite3_int64 changesAtBackup = -1;
+  // An open Prefs::Batch: its depth, whether its transaction began, whether a change in it failed,
+  // the keys it changed (to mark them unsaved if it rolls back) and the acknowledgements it holds.
+  int batchDepth = 0;
+  bool batchBegun = false;
+  bool batchFailed = false;
+  std::string batchError;
+  std::vector<std::string> batchKeys;
+  std::vector<std::pair<std::string, Slot>> batchAcks;
 };
 
 Store& S() {
@@ -378,6 +386,10 @@ bool Commit(Store& st, std::string_view key, const Slot* s, std::string& error) 
   if (!ok) error = sqlite3_errmsg(st.db);
   sqlite3_reset(q);
   sqlite3_clear_bindings(q);
+  if (st.batchBegun) {
+    st.batchKeys.emplace_back(key);
+    if (!ok && !st.batchFailed) st.batchFailed = true, st.batchError = error;
+  }
   return ok;
 }
 
@@ -389,6 +401,14 @@ void Notify(const std::string& key, const Slot& s) {
   for (auto& f : ev.prefWritten) f(key, Prefs::TypeName(s.type), v);
 }
 
+// A committed change is acknowledged at once, or when the batch it belongs to has committed.
+void Acknowledge(Store& st, const std::string& key, const Slot& s) {
+  if (st.batchDepth > 0)
+    st.batchAcks.emplace_back(key, s);
+  else
+    Notify(key, s);
+}
+
 // Retries the changes that failed earlier, in key order, stopping at the first that fails again.
 void FlushPending(Store& st) {
   int saved = 0;
@@ -397,7 +417,7 @@ void FlushPending(Store& st) {
     auto v = st.values.find(*it);
     const Slot* s = v == st.values.end() ? nullptr : &v->second;
     if (!Commit(st, *it, s, error)) break;
-    if (s) Notify(v->first, *s);
+    if (s) Acknowledge(st, v->first, *s);
     it = st.pending.erase(it);
     ++saved;
   }
@@ -421,10 +441,13 @@ void Write(std::string_view key, Prefs::Type type, int i, float f, std::string_v
   if (Commit(st, key, &slot, error)) {
     if (!st.pending.empty())
       if (auto p = st.pending.find(key); p != st.pending.end()) st.pending.erase(p);
-    Notify(it->first, slot);
+    Acknowledge(st, it->first, slot);
   } else {
     st.pending.emplace(key);
-    Debug::LogError("prefs: could not save " + Quote(key) + " (" + error + "); the change holds until the game closes");
+    // Inside a batch the batch reports the failure once, when it rolls back.
+    if (!st.batchBegun)
+      Debug::LogError("prefs: could not save " + Quote(key) + " (" + error +
+                      "); the change holds until the game closes");
   }
 }
 
@@ -637,7 +660,9 @@ void Prefs::DeleteKey(std::string_view k) {
     if (auto p = st.pending.find(k); p != st.pending.end()) st.pending.erase(p);
   } else {
     st.pending.emplace(k);
-    Debug::LogError("prefs: could not delete " + Quote(k) + " (" + error + "); the change holds until the game closes");
+    if (!st.batchBegun)
+      Debug::LogError("prefs: could not delete " + Quote(k) + " (" + error +
+                      "); the change holds until the game closes");
   }
 }
 
@@ -664,11 +689,58 @@ void Prefs::DeleteAll() {
   }
 }
 
+// ---- Batches -------------------------------------------------------------------------------
+
+Prefs::Batch::Batch() {
+  Store& st = S();
+  if (st.batchDepth++ > 0) return;
+  st.batchFailed = false;
+  st.batchError.clear();
+  st.batchKeys.clear();
+  st.batchAcks.clear();
+  if (st.mode != Mode::File || !st.db || !st.writable) return;
+  char* msg = nullptr;
+  st.batchBegun = sqlite3_exec(st.db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) == SQLITE_OK;
+  if (!st.batchBegun) {
+    // Each change then commits on its own, as outside a batch.
+    Debug::LogWarning(std::string("prefs: cannot start a batch (") + (msg ? msg : "unknown error") +
+                      "); its changes are saved one by one");
+  }
+  sqlite3_free(msg);
+}
+
+Prefs::Batch::~Batch() {
+  Store& st = S();
+  if (--st.batchDepth > 0) return;
+  bool committed = true;
+  if (st.batchBegun) {
+    st.batchBegun = false;
+    char* msg = nullptr;
+    if (!st.batchFailed && sqlite3_exec(st.db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+      st.batchFailed = true;
+      st.batchError = msg ? msg : sqlite3_errmsg(st.db);
+    }
+    sqlite3_free(msg);
+    if (st.batchFailed) {
+      sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      committed = false;
+      for (auto& k : st.batchKeys) st.pending.insert(std::move(k));
+      Debug::LogError("prefs: could not save " + std::to_string(st.batchKeys.size()) + " change(s) made together (" +
+                      st.batchError + "); they hold until the game closes");
+    }
+  }
+  std::vector<std::pair<std::string, Slot>> acks;
+  acks.swap(st.batchAcks);
+  st.batchKeys.clear();
+  if (committed)
+    for (auto& [k, slot] : acks) Notify(k, slot);
+}
+
 // ---- Last good copy ------------------------------------------------------------------------
 
 void Prefs::Backup() {
   Store& st = S();
-  if (st.mode != Mode::File || !st.writable) return;
+  if (st.mode != Mode::File || !st.writable || st.batchDepth > 0) return;
   if (!st.pending.empty()) FlushPending(st);
   const fs::path bak = st.dir / kBackupName;
   std::error_code ec;

@@ -53,6 +53,19 @@ class Prefs {
   // Writes are already durable; kept for callers that ask.
   static void Save() {}
 
+  // Writes and deletes made while a Batch lives are committed together when the outermost Batch
+  // ends: all of them reach the file or none does. Reads see each change at once; the
+  // acknowledgements (EngineEvents::prefWritten) follow the commit, in the order of the writes.
+  // A batch that cannot commit is rolled back as a whole, logged once, and its changes wait as
+  // failed writes do (retried at the next write or Backup). Main thread only, like every write.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+
   // Refreshes the last good copy of the store (called at each scene load). Skipped when nothing
   // changed since the last copy, and refused (logged) when the live file fails its check.
   static void Backup();

@@ -84,6 +84,8 @@ BuiltinShaders& Builtins() {
         {V{150, P::Lit, false}, V{100, P::Unlit, false}});
     add({"Unlit", "Unlit/Color", "Unlit/Texture"}, {V{100, P::Unlit, false}});
     add({"Unlit/Transparent"}, {V{100, P::Unlit, true}});
+    // Lit shading blended by the colour's alpha (a ghost); unlit, still blended, below 150.
+    add({"Lit/Transparent"}, {V{150, P::Lit, true}, V{100, P::Unlit, true}});
     add({"Skybox/Gradient", "Skybox"}, {V{100, P::Skybox, false}});
     // The ocean: 100 opaque, 150 translucent, 200 reflective, 250 reflective and translucent.
     add({"Water", "Ocean"}, {V{250, P::WaterReflectAlpha, true}, V{200, P::WaterReflect, false},

@@ -1,0 +1,249 @@
+#include "game/race/BestRun.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace wl {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// A relative step whose x holds this value is followed by a whole position instead.
+constexpr int16_t kJump = std::numeric_limits<int16_t>::min();
+constexpr float kPositionUnits = 100.0f;  // centimetres
+constexpr float kHeadingUnits = 65536.0f / 360.0f;
+constexpr float kLeanUnits = 2.0f;  // half degrees
+
+std::string Base64(const std::string& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
+                       uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
+  }
+  const size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+int Sextet(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool Unbase64(std::string_view text, std::string& out) {
+  if (text.size() % 4 != 0) return false;
+  out.clear();
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        v[k] = 0;
+        ++pad;
+      } else if (pad > 0 || (v[k] = Sextet(c)) < 0) {
+        return false;
+      }
+    }
+    const uint32_t w = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+    out += char((w >> 16) & 0xff);
+    if (pad < 2) out += char((w >> 8) & 0xff);
+    if (pad < 1) out += char(w & 0xff);
+  }
+  return true;
+}
+
+uint32_t Checksum(std::string_view bytes) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : bytes) h = (h ^ uint8_t(c)) * 16777619u;
+  return h;
+}
+
+void Put(std::string& out, uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) out += char((v >> (8 * k)) & 0xff);
+}
+
+struct Reader {
+  std::string_view data;
+  size_t at = 0;
+  bool ok = true;
+  uint32_t Get(int bytes) {
+    if (at + size_t(bytes) > data.size()) {
+      ok = false;
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k) v |= uint32_t(uint8_t(data[at + size_t(k)])) << (8 * k);
+    at += size_t(bytes);
+    return v;
+  }
+  int32_t Signed(int bytes) {
+    const uint32_t v = Get(bytes);
+    if (bytes == 4) return static_cast<int32_t>(v);
+    const uint32_t sign = 1u << (8 * bytes - 1);
+    return static_cast<int32_t>(v ^ sign) - static_cast<int32_t>(sign);
+  }
+};
+
+int32_t Quantise(float v, float units) {
+  const double q = std::round(double(v) * units);
+  return static_cast<int32_t>(std::fmax(-1.0e9, std::fmin(1.0e9, std::isfinite(q) ? q : 0.0)));
+}
+
+uint32_t Millis(float seconds) {
+  return static_cast<uint32_t>(std::lround(std::fmax(0.0f, std::fmin(seconds, BestRun::kMaxSeconds)) * 1000.0f));
+}
+
+void PutHeadingAndLean(std::string& out, const GhostPose& p) {
+  float h = std::fmod(p.heading, 360.0f);
+  if (!std::isfinite(h)) h = 0.0f;
+  if (h < 0.0f) h += 360.0f;
+  Put(out, static_cast<uint32_t>(Quantise(h, kHeadingUnits)) & 0xffff, 2);
+  const int32_t lean = Quantise(std::fmax(-63.5f, std::fmin(63.5f, p.lean)), kLeanUnits);
+  Put(out, static_cast<uint32_t>(lean) & 0xff, 1);
+}
+
+}  // namespace
+
+void BestRun::Reserve() {
+  splits.reserve(kMaxSplits);
+  path.reserve(kMaxSamples);
+}
+
+void BestRun::Clear() {
+  time = 0.0f;
+  splits.clear();
+  path.clear();
+}
+
+GhostPose BestRun::PoseAt(float t) const {
+  if (path.empty()) return {};
+  const float at = t / kSampleInterval;
+  if (!(at > 0.0f)) return path.front();
+  const size_t i = static_cast<size_t>(at);
+  if (i + 1 >= path.size()) return path.back();
+  const float f = at - static_cast<float>(i);
+  const GhostPose& a = path[i];
+  const GhostPose& b = path[i + 1];
+  return {Vector3::LerpUnclamped(a.position, b.position, f), a.heading + Mathf::DeltaAngle(a.heading, b.heading) * f,
+          Mathf::LerpUnclamped(a.lean, b.lean, f)};
+}
+
+std::string BestRun::Encode() const {
+  std::string out;
+  out.reserve(16 + splits.size() * 4 + path.size() * 9);
+  Put(out, kVersion, 1);
+  Put(out, Millis(time), 4);
+  const size_t nSplits = splits.size() < kMaxSplits ? splits.size() : kMaxSplits;
+  Put(out, static_cast<uint32_t>(nSplits), 1);
+  for (size_t k = 0; k < nSplits; ++k) Put(out, Millis(splits[k]), 4);
+  const size_t nSamples = path.size() < kMaxSamples ? path.size() : kMaxSamples;
+  Put(out, static_cast<uint32_t>(nSamples), 2);
+  int32_t q[3] = {0, 0, 0};
+  int jumps = 0;
+  for (size_t k = 0; k < nSamples; ++k) {
+    const GhostPose& p = path[k];
+    const int32_t n[3] = {Quantise(p.position.x, kPositionUnits), Quantise(p.position.y, kPositionUnits),
+                          Quantise(p.position.z, kPositionUnits)};
+    bool whole = k == 0;
+    int32_t d[3];
+    for (int c = 0; c < 3; ++c) d[c] = n[c] - q[c];
+    if (!whole) {
+      bool fits = true;
+      for (int c = 0; c < 3; ++c) fits = fits && d[c] > kJump && d[c] <= std::numeric_limits<int16_t>::max();
+      if (!fits && jumps < kMaxJumps) {
+        whole = true;
+        ++jumps;
+        Put(out, static_cast<uint16_t>(kJump), 2);
+      } else if (!fits) {
+        // Out of jumps: the ghost slides there as fast as a step allows.
+        for (int c = 0; c < 3; ++c) d[c] = d[c] < kJump + 1 ? kJump + 1 : (d[c] > 32767 ? 32767 : d[c]);
+      }
+    }
+    if (whole) {
+      for (int c = 0; c < 3; ++c) Put(out, static_cast<uint32_t>(n[c]), 4), q[c] = n[c];
+    } else {
+      for (int c = 0; c < 3; ++c) Put(out, static_cast<uint32_t>(d[c]) & 0xffff, 2), q[c] += d[c];
+    }
+    PutHeadingAndLean(out, p);
+  }
+  Put(out, Checksum(out), 4);
+  return Base64(out);
+}
+
+bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
+  out.Clear();
+  auto fail = [&](const char* reason) {
+    why = reason;
+    out.Clear();
+    return false;
+  };
+  std::string bytes;
+  if (text.empty()) return fail("empty");
+  if (!Unbase64(text, bytes)) return fail("not base64");
+  if (bytes.size() < 12) return fail("too short");
+  const std::string_view body(bytes.data(), bytes.size() - 4);
+  Reader tail{std::string_view(bytes).substr(bytes.size() - 4)};
+  if (tail.Get(4) != Checksum(body)) return fail("checksum mismatch");
+  Reader r{body};
+  const uint32_t version = r.Get(1);
+  if (version != kVersion) return fail(version < kVersion ? "older version" : "unknown version");
+  out.time = static_cast<float>(r.Get(4)) / 1000.0f;
+  if (!(out.time > 0.0f) || out.time > kMaxSeconds) return fail("time out of range");
+  const uint32_t nSplits = r.Get(1);
+  if (nSplits > kMaxSplits) return fail("too many splits");
+  float previous = 0.0f;
+  for (uint32_t k = 0; k < nSplits && r.ok; ++k) {
+    const float s = static_cast<float>(r.Get(4)) / 1000.0f;
+    if (s < previous || s > out.time) return fail("splits out of order");
+    out.splits.push_back(s);
+    previous = s;
+  }
+  const uint32_t nSamples = r.Get(2);
+  if (nSamples > kMaxSamples) return fail("too many samples");
+  out.path.reserve(nSamples);
+  int32_t q[3] = {0, 0, 0};
+  for (uint32_t k = 0; k < nSamples && r.ok; ++k) {
+    bool whole = k == 0;
+    if (!whole) {
+      const int32_t dx = r.Signed(2);
+      if (dx == kJump) {
+        whole = true;
+      } else {
+        q[0] += dx;
+        q[1] += r.Signed(2);
+        q[2] += r.Signed(2);
+      }
+    }
+    if (whole)
+      for (int c = 0; c < 3; ++c) q[c] = r.Signed(4);
+    GhostPose p;
+    p.position = Vector3(static_cast<float>(q[0]) / kPositionUnits, static_cast<float>(q[1]) / kPositionUnits,
+                         static_cast<float>(q[2]) / kPositionUnits);
+    p.heading = static_cast<float>(r.Get(2)) / kHeadingUnits;
+    p.lean = static_cast<float>(r.Signed(1)) / kLeanUnits;
+    out.path.push_back(p);
+  }
+  if (!r.ok) return fail("truncated");
+  if (r.at != body.size()) return fail("trailing bytes");
+  return true;
+}
+
+}  // namespace wl

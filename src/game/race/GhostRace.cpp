@@ -1,0 +1,213 @@
+#include "game/race/GhostRace.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/Activation.h"
+#include "game/progress/PrefKeys.h"
+#include "game/race/GameManager.h"
+#include "game/race/GhostRider.h"
+#include "game/race/LapTriggerScript.h"
+#include "game/race/LevelInfo.h"
+#include "platform/core/Application.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+WL_REGISTER(GhostRace) {
+  WL_FIELD(ghostPrefab);
+  WL_FIELD(splitText);
+  WL_FIELD(splitSeconds);
+  WL_FIELD(aheadColor);
+  WL_FIELD(behindColor);
+  WL_FIELD(evenColor);
+  WL_FIELD(runTimeText);
+  WL_FIELD(bestTimeText);
+  WL_FIELD(bestDiffText);
+  WL_FIELD(newBestMark);
+  WL_RUNTIME(racing);
+  WL_RUNTIME(runTime);
+  WL_RUNTIME(gatesPassed);
+  WL_RUNTIME(bestTime);
+  WL_RUNTIME(newBest);
+  WL_RUNTIME(ghost);
+}
+
+namespace {
+
+// "-0.8 s" ahead, "+1.2 s" behind, "0.0 s" level, rounded to tenths; returns -1, 1 or 0.
+int FormatDifference(float seconds, char* out, size_t size) {
+  const float tenths = std::round(seconds * 10.0f);
+  if (tenths < 0.0f) {
+    std::snprintf(out, size, "-%.1f s", -tenths / 10.0f);
+    return -1;
+  }
+  if (tenths > 0.0f) {
+    std::snprintf(out, size, "+%.1f s", tenths / 10.0f);
+    return 1;
+  }
+  std::snprintf(out, size, "0.0 s");
+  return 0;
+}
+
+void ShowText(Text* label, const char* text, const Color* color = nullptr) {
+  if (!label) return;
+  if (color) {
+    label->color = *color;
+    label->SetVerticesDirty();
+  }
+  label->SetText(text);
+}
+
+}  // namespace
+
+void GhostRace::Start() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo) return;
+  key_ = PrefKeys::BestRunKey(gm->currentMode, gm->currentLevel);
+  run_.Reserve();
+  if (Prefs::HasKey(key_)) {
+    std::string why;
+    hasBest_ = BestRun::Decode(Prefs::GetString(key_), best_, why);
+    if (!hasBest_)
+      Debug::LogWarning("GhostRace: the saved best run " + key_ + " cannot be read (" + why +
+                        "); racing without it, the next completed run replaces it");
+  }
+  bestTime = hasBest_ ? best_.time : 0.0f;
+  if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
+    const GhostPose first = best_.PoseAt(0.0f);
+    GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
+    ghost = g->GetComponent<GhostRider>();
+    if (ghost) ghost->ShowPose(0.0f, first);
+  }
+  RaceEvents& ev = gm->events();
+  ev.started.Subscribe<&GhostRace::OnStarted>(this);
+  ev.checkpointTaken.Subscribe<&GhostRace::OnCheckpointTaken>(this);
+  ev.positionCheckpointEntered.Subscribe<&GhostRace::OnPositionCheckpoint>(this);
+  ev.finished.Subscribe<&GhostRace::OnFinished>(this);
+  ev.failed.Subscribe<&GhostRace::OnFailed>(this);
+  listening_ = true;
+}
+
+void GhostRace::OnDestroy() {
+  if (!listening_) return;
+  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
+  listening_ = false;
+}
+
+float GhostRace::SecondsSinceGo() const { return static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)); }
+
+GhostPose GhostRace::VehiclePose() const {
+  GameManager* gm = GameManager::instance.get();
+  const Transform* t = gm ? gm->vehicleTransform.get() : nullptr;
+  if (!t) return lastPose_;
+  const Vector3 e = t->eulerAngles();
+  const float lean = e.z > 180.0f ? e.z - 360.0f : e.z;
+  return {t->position(), e.y, lean};
+}
+
+void GhostRace::OnStarted(const race::Started&) {
+  goTicks_ = Time::gameTicks();
+  racing = true;
+  runTime = 0.0f;
+  gatesPassed = 0;
+  run_.Clear();
+  lastPose_ = VehiclePose();
+  lastTime_ = 0.0f;
+  run_.path.push_back(lastPose_);
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->levelInfo && gm->levelInfo->checkPointsForPosition)
+    nextPositionCheckpoint_ = gm->levelInfo->checkPointsForPosition->GetChild(0);
+}
+
+// The samples due since the last frame, each blended between the last frame's pose and this one's.
+void GhostRace::Record(float seconds) {
+  const GhostPose now = VehiclePose();
+  const float span = seconds - lastTime_;
+  while (run_.path.size() < BestRun::kMaxSamples) {
+    const float due = static_cast<float>(run_.path.size()) * BestRun::kSampleInterval;
+    if (due > seconds + 1e-5f) break;
+    const float f = span > 0.0f ? Mathf::Clamp01((due - lastTime_) / span) : 1.0f;
+    run_.path.push_back({Vector3::LerpUnclamped(lastPose_.position, now.position, f),
+                         lastPose_.heading + Mathf::DeltaAngle(lastPose_.heading, now.heading) * f,
+                         Mathf::LerpUnclamped(lastPose_.lean, now.lean, f)});
+  }
+  lastPose_ = now;
+  lastTime_ = seconds;
+}
+
+void GhostRace::LateUpdate() {
+  if (splitHideAt_ >= 0.0f && Time::time() >= splitHideAt_) {
+    splitHideAt_ = -1.0f;
+    if (splitText) splitText->gameObject()->SetActive(false);
+  }
+  if (!racing) return;
+  runTime = SecondsSinceGo();
+  Record(runTime);
+  if (ghost) ghost->ShowPose(runTime, best_.PoseAt(runTime));
+}
+
+void GhostRace::OnCheckpointTaken(const race::CheckpointTaken&) {
+  if (racing) Split(SecondsSinceGo());
+}
+
+// Racing levels split at their position checkpoints, taken in the order of their chain.
+void GhostRace::OnPositionCheckpoint(const race::PositionCheckpointEntered& e) {
+  if (!racing || !nextPositionCheckpoint_ || e.checkpoint != nextPositionCheckpoint_.get()) return;
+  Transform* hit = nextPositionCheckpoint_.get();
+  Transform* successor = nullptr;
+  if (auto* link = hit->gameObject()->GetComponent<LapTriggerScript>())
+    if (GameObject* n = link->nextTrigger.get()) successor = n->transform();
+  nextPositionCheckpoint_ = successor;
+  Split(SecondsSinceGo());
+}
+
+void GhostRace::Split(float seconds) {
+  gatesPassed += 1;
+  if (run_.splits.size() < BestRun::kMaxSplits) run_.splits.push_back(seconds);
+  const size_t index = static_cast<size_t>(gatesPassed - 1);
+  if (!hasBest_ || index >= best_.splits.size() || !splitText) return;
+  char text[32];
+  const int sign = FormatDifference(seconds - best_.splits[index], text, sizeof text);
+  ShowText(splitText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+  splitText->gameObject()->SetActive(true);
+  splitHideAt_ = Time::time() + splitSeconds;
+}
+
+void GhostRace::EndRun() {
+  racing = false;
+  if (ghost) ghost->gameObject()->SetActive(false);
+}
+
+// Inside the outcome's store batch: a better run is written in the same commit as the unlock.
+void GhostRace::OnFinished(const race::Finished&) {
+  if (!racing) return;
+  const float seconds = SecondsSinceGo();
+  runTime = seconds;
+  Record(seconds);
+  EndRun();
+  run_.time = seconds;
+  newBest = !hasBest_ || seconds < best_.time;
+  if (newBest) Prefs::SetString(key_, run_.Encode());
+  ShowResult(seconds);
+}
+
+void GhostRace::OnFailed(const race::Failed&) {
+  if (racing) EndRun();
+}
+
+void GhostRace::ShowResult(float seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Time %.1f s", seconds);
+  ShowText(runTimeText.get(), text);
+  std::snprintf(text, sizeof text, "Best %.1f s", newBest ? seconds : best_.time);
+  ShowText(bestTimeText.get(), text);
+  if (hasBest_) {
+    const int sign = FormatDifference(seconds - best_.time, text, sizeof text);
+    ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+  }
+  if (newBest) SetActiveIfPresent(newBestMark, true);
+}
+
+}  // namespace wl

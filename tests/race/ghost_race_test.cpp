@@ -1,0 +1,367 @@
+// The best run: its stored form (round trip, size, damaged text), and in the race scene the record
+// of a run, the ghost that replays it, the splits, the result panel and the missed-gate notice.
+#include <random>
+
+#include "game/race/BestRun.h"
+#include "game/race/GhostRace.h"
+#include "game/race/GhostRider.h"
+#include "game/race/MissedGate.h"
+#include "platform/core/Time.h"
+#include "race/RaceFixture.h"
+#include "support/AllocCount.h"
+
+namespace wl::test {
+namespace {
+
+BestRun SampleRun(size_t samples, size_t splits) {
+  BestRun r;
+  r.time = static_cast<float>(samples) * BestRun::kSampleInterval + 0.37f;
+  for (size_t k = 0; k < splits; ++k)
+    r.splits.push_back(r.time * static_cast<float>(k + 1) / static_cast<float>(splits + 1));
+  for (size_t k = 0; k < samples; ++k) {
+    const float t = static_cast<float>(k) * 0.1f;
+    r.path.push_back({Vector3(30.0f * std::sin(t * 0.2f), 0.4f + 0.1f * std::sin(t), 25.0f * t),
+                      std::fmod(20.0f * t, 360.0f), std::fmod(t * 7.0f, 60.0f) - 30.0f});
+  }
+  return r;
+}
+
+TEST(BestRunTest, RoundTripKeepsPosesWithinTheirQuantumAndJumpsStayWhole) {
+  BestRun r = SampleRun(300, 6);
+  r.path[150].position += Vector3(900.0f, 0.0f, -700.0f);  // a reset: farther than a step can say
+  BestRun back;
+  std::string why;
+  ASSERT_TRUE(BestRun::Decode(r.Encode(), back, why)) << why;
+  EXPECT_NEAR(back.time, r.time, 0.001f);
+  ASSERT_EQ(back.splits.size(), r.splits.size());
+  for (size_t k = 0; k < r.splits.size(); ++k) EXPECT_NEAR(back.splits[k], r.splits[k], 0.001f);
+  ASSERT_EQ(back.path.size(), r.path.size());
+  for (size_t k = 0; k < r.path.size(); ++k) {
+    EXPECT_NEAR((back.path[k].position - r.path[k].position).magnitude(), 0.0f, 0.01f) << k;
+    EXPECT_NEAR(Mathf::DeltaAngle(back.path[k].heading, r.path[k].heading), 0.0f, 0.01f) << k;
+    EXPECT_NEAR(back.path[k].lean, r.path[k].lean, 0.26f) << k;
+  }
+  // Between samples the pose blends; before the start and after the end it holds.
+  const GhostPose mid = back.PoseAt(1.25f);
+  EXPECT_NEAR(mid.position.z, (back.path[12].position.z + back.path[13].position.z) / 2, 1e-3f);
+  EXPECT_EQ(back.PoseAt(-1.0f).position, back.path.front().position);
+  EXPECT_EQ(back.PoseAt(1e4f).position, back.path.back().position);
+}
+
+TEST(BestRunTest, FortyOfTheLongestRunsStayUnderAMegabyte) {
+  const BestRun longest = SampleRun(BestRun::kMaxSamples + 500, BestRun::kMaxSplits + 10);
+  const std::string text = longest.Encode();
+  EXPECT_LT(40 * text.size(), 1000000u) << text.size();
+  BestRun back;
+  std::string why;
+  ASSERT_TRUE(BestRun::Decode(text, back, why)) << why;
+  EXPECT_EQ(back.path.size(), BestRun::kMaxSamples);
+  EXPECT_EQ(back.splits.size(), BestRun::kMaxSplits);
+}
+
+TEST(BestRunTest, DamagedTextIsRefusedWithItsReason) {
+  const std::string good = SampleRun(40, 3).Encode();
+  std::string flipped = good;
+  flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
+  std::string hex = good;
+  hex[5] = '*';
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"empty", "", "empty"},
+      {"not base64", hex, "not base64"},
+      {"cut short", good.substr(0, good.size() - 8), "checksum mismatch"},
+      {"one character changed", flipped, "checksum mismatch"},
+      {"a few bytes", "AAAA", "too short"},
+      {"hand-written", "my best run", "not base64"},
+  };
+  for (const Case& c : cases) {
+    BestRun out = SampleRun(5, 1);
+    std::string why;
+    EXPECT_FALSE(BestRun::Decode(c.text, out, why)) << c.what;
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_TRUE(out.path.empty() && out.splits.empty()) << c.what;
+  }
+}
+
+// Random damage to the stored text: every mutation is refused or decodes to something sane.
+TEST(BestRunTest, RandomlyDamagedTextNeverCrashesTheReader) {
+  const std::string good = SampleRun(120, 5).Encode();
+  std::mt19937 rng(1234);
+  int refused = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string t = good;
+    switch (n % 4) {
+      case 0: t[rng() % t.size()] = static_cast<char>(rng() % 256); break;
+      case 1: t.resize(rng() % t.size()); break;
+      case 2: t.insert(rng() % t.size(), 1, "ABab+/="[rng() % 7]); break;
+      default:
+        for (int k = 0; k < 5; ++k) t[rng() % t.size()] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rng() % 26];
+    }
+    BestRun out;
+    std::string why;
+    if (!BestRun::Decode(t, out, why)) {
+      ++refused;
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    EXPECT_LE(out.path.size(), BestRun::kMaxSamples);
+    EXPECT_GT(out.time, 0.0f);
+  }
+  EXPECT_GT(refused, 2900);
+}
+
+class GhostRaceTest : public RaceTest {
+ protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    WriteAsset("prefabs/ghost.json", R"({"root": {"name": "Ghost", "components": [{"type": "GhostRider"}]}})");
+  }
+  bool Start(int mode = 1) {
+    const std::string objects = ", " + Label("split", "Split", false) + ", " + Label("runTime", "RunTime") + ", " +
+                                Label("bestTime", "BestTime") + ", " + Label("bestDiff", "BestDiff") + ", " +
+                                Panel("newBest", "NewBest") + ", " + Panel("missed", "Missed") + R"(,
+      {"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {"ghostPrefab": "prefabs/ghost.json",
+        "splitText": {"ref": "split"}, "runTimeText": {"ref": "runTime"}, "bestTimeText": {"ref": "bestTime"},
+        "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]},
+      {"name": "MissedGate", "components": [{"type": "MissedGate", "fields": {"notice": {"ref": "missed"}}}]})";
+    if (!StartRace(mode, 0, 0, 2, "", objects)) return false;
+    Frames(1);  // the components' Start
+    return true;
+  }
+  GhostRace* race() const {
+    GameObject* g = FindAny("GhostRace");
+    return g ? g->GetComponent<GhostRace>() : nullptr;
+  }
+  GhostRider* ghost() const { return race() ? race()->ghost.get() : nullptr; }
+  // The store's acknowledgements, kept by the fixture: the listener outlives the test body.
+  std::vector<std::string> acks_;
+  Transform* bike() const { return gm()->vehicleTransform.get(); }
+  // From the scene load to the frame of "Go".
+  void ToGo() {
+    for (int f = 0; f < 400 && !race()->racing; ++f) Frames(1);
+    ASSERT_TRUE(race()->racing);
+  }
+  // Drives the bike along +z at speed metres a second for the given time, a frame at a time.
+  void Drive(double seconds, float speed, float x = 0.0f) {
+    for (int f = 0, n = static_cast<int>(seconds * 60 + 0.5); f < n; ++f) {
+      Vector3 p = bike()->position();
+      bike()->SetPositionAndRotation(Vector3(x, p.y, p.z + speed / 60.0f), Quaternion::identity());
+      Frames(1);
+    }
+  }
+  // A whole checkpoint run: each gate after `leg` seconds of driving, then the finish.
+  void RunLevel(double leg, float speed) {
+    ToGo();
+    for (const char* gate : {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2"}) {
+      Drive(leg, speed);
+      car()->OnTriggerEnter(ColliderOf(gate));
+    }
+    Drive(leg, speed);
+    car()->OnTriggerEnter(ColliderOf("Level/End"));
+  }
+};
+
+TEST_F(GhostRaceTest, AFirstRunIsStoredWithItsSplitsAndAGhostReplaysItNextTime) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ghost());  // nothing to race yet
+  std::vector<std::string>& acks = acks_;
+  EngineEvents::Get().prefWritten.push_back(
+      [this](const std::string& k, const char*, const std::string&) { acks_.push_back(k); });
+  RunLevel(2.0, 20.0f);
+  ASSERT_TRUE(gm()->isGameOver);
+  // Stored with the unlock, in one commit, after it.
+  const auto stored_at = std::find(acks.begin(), acks.end(), "BestRunWaypoints0");
+  ASSERT_NE(stored_at, acks.end());
+  ASSERT_NE(stored_at, acks.begin());
+  EXPECT_EQ(*(stored_at - 1), "LevelsUnlockedWaypoints");
+  BestRun stored;
+  std::string why;
+  ASSERT_TRUE(BestRun::Decode(Prefs::GetString("BestRunWaypoints0"), stored, why)) << why;
+  ASSERT_EQ(stored.splits.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(stored.splits[static_cast<size_t>(k)], 2.0f * (k + 1), 0.05f) << k;
+  EXPECT_NEAR(stored.time, 8.0f, 0.05f);
+  EXPECT_NEAR(stored.path.size(), 81u, 1u);
+  // The bike moved 20 m a second along z from the start at (5, 0, 7): x is the driven line 0.
+  EXPECT_NEAR(stored.PoseAt(4.0f).position.z, 7.0f + 80.0f, 0.5f);
+  EXPECT_EQ(Shown("RunTime"), (std::vector<std::string>{"Time 8.0 s"}));
+  EXPECT_EQ(Shown("BestTime"), (std::vector<std::string>{"Best 8.0 s"}));
+  EXPECT_TRUE(Shown("BestDiff").empty());
+  EXPECT_TRUE(Active("NewBest"));
+
+  // The next attempt: the ghost waits at the start, then rides the stored path in step with the clock.
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(ghost());
+  EXPECT_EQ(ghost()->ghostPosition, stored.PoseAt(0.0f).position);
+  ToGo();
+  Drive(1.5, 15.0f);
+  EXPECT_NEAR(ghost()->replayTime, race()->runTime, 1e-6f);
+  EXPECT_EQ(ghost()->ghostPosition, stored.PoseAt(ghost()->replayTime).position);
+  EXPECT_EQ(ghost()->transform()->position(), ghost()->ghostPosition);
+  // Paused, the ghost stands still with the race clock.
+  const Vector3 before = ghost()->ghostPosition;
+  gm()->Pause();
+  Seconds(1.0);
+  EXPECT_EQ(ghost()->ghostPosition, before);
+  gm()->Resume();
+  // Half a second slower to the first gate: "+0.5 s" in red, gone after its time.
+  Drive(1.0, 15.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
+  EXPECT_EQ(Shown("Split"), (std::vector<std::string>{"+0.5 s"}));
+  EXPECT_TRUE(Active("Split"));
+  EXPECT_EQ(FindAny("Split")->GetComponent<Text>()->color, race()->behindColor);
+  Seconds(2.6);
+  EXPECT_FALSE(Active("Split"));
+  // A slower finish leaves the stored run alone and shows the difference.
+  acks.clear();
+  for (const char* gate : {"Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"}) {
+    Drive(2.0, 15.0f);
+    car()->OnTriggerEnter(ColliderOf(gate));
+  }
+  ASSERT_TRUE(gm()->isGameOver);
+  EXPECT_EQ(std::count(acks.begin(), acks.end(), "BestRunWaypoints0"), 0);
+  EXPECT_EQ(Shown("BestTime"), (std::vector<std::string>{"Best 8.0 s"}));
+  ASSERT_EQ(Shown("BestDiff").size(), 1u);
+  EXPECT_EQ(Shown("BestDiff")[0][0], '+');
+  EXPECT_FALSE(Active("NewBest"));
+  EXPECT_FALSE(ghost()->gameObject()->activeSelf());  // gone with the race end
+}
+
+TEST_F(GhostRaceTest, TheSameSavedRunGivesTheSameGhostPosesAndAFasterRunReplacesIt) {
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  std::vector<Vector3> poses[2];
+  for (auto& run : poses) {
+    ASSERT_TRUE(Start());
+    ToGo();
+    for (int k = 0; k < 10; ++k) {
+      Drive(0.37, 10.0f);
+      run.push_back(ghost()->ghostPosition);
+    }
+  }
+  EXPECT_EQ(poses[0], poses[1]);
+  ASSERT_TRUE(Start());
+  RunLevel(1.5, 10.0f);  // short of the finish's own trigger until the last leg
+  EXPECT_EQ(Shown("BestDiff"), (std::vector<std::string>{"-2.0 s"}));
+  EXPECT_EQ(FindAny("BestDiff")->GetComponent<Text>()->color, race()->aheadColor);
+  EXPECT_TRUE(Active("NewBest"));
+  BestRun stored;
+  std::string why;
+  ASSERT_TRUE(BestRun::Decode(Prefs::GetString("BestRunWaypoints0"), stored, why)) << why;
+  EXPECT_NEAR(stored.time, 6.0f, 0.05f);
+}
+
+TEST_F(GhostRaceTest, TheBestRunSurvivesARestartOfTheGame) {
+  std::string error;
+  ASSERT_TRUE(Prefs::Open((dir_ / "save").string(), error)) << error;
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  const std::string stored = Prefs::GetString("BestRunWaypoints0");
+  ASSERT_FALSE(stored.empty());
+  Engine::Get().Shutdown();
+  Prefs::Close();
+  ASSERT_TRUE(Prefs::Open((dir_ / "save").string(), error)) << error;
+  Engine::Get().Init(EngineConfig{});
+  EXPECT_EQ(Prefs::GetString("BestRunWaypoints0"), stored);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+}
+
+TEST_F(GhostRaceTest, ADamagedBestRunIsDroppedWithOneLineAndTheGhostSettingIsHonoured) {
+  Prefs::SetString("BestRunWaypoints0", "not a best run");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ghost());
+  int lines = 0;
+  for (auto& l : logs) lines += l.find("BestRunWaypoints0 cannot be read") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  RunLevel(2.0, 20.0f);
+  EXPECT_TRUE(Active("NewBest"));
+  BestRun stored;
+  std::string why;
+  EXPECT_TRUE(BestRun::Decode(Prefs::GetString("BestRunWaypoints0"), stored, why)) << why;
+  // Ghosts off: no ghost, the splits still show.
+  Prefs::SetInt(PrefKeys::Ghosts, 0);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ghost());
+  ToGo();
+  Drive(1.5, 20.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
+  EXPECT_EQ(Shown("Split"), (std::vector<std::string>{"-0.5 s"}));
+}
+
+TEST_F(GhostRaceTest, RecordingAndReplayingAllocateNothingPerFrame) {
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  ASSERT_TRUE(Start());
+  ToGo();
+  Drive(1.5, 20.0f);                        // past the timer's start
+  EngineEvents::Get().textChanged.clear();  // the fixture's own record of the labels allocates
+  const long long before = alloc::count.load();
+  Drive(3.0, 20.0f);
+  EXPECT_EQ(alloc::count.load() - before, 0);
+  EXPECT_TRUE(ghost());
+}
+
+// Gates along +z every 20 m from z = 20, each facing along the course; the finish at z = 80.
+TEST_F(GhostRaceTest, MissingAGateIsToldAtOnceAndTheArrowPulsesUntilTheBikeTurnsBack) {
+  Prefab::ClearCache();
+  WriteAsset("prefabs/level.json", R"({"root": {"name": "Level", "components": [{"type": "LevelInfo", "fields": {
+      "vehiclePos": {"ref": "start"}, "waypoints": {"ref": "wps"}, "endPoint": {"ref": "end"},
+      "cameraEndPos": {"ref": "start"}, "vehicleEndPos": {"ref": "start"}, "levelTime": 100}}],
+    "children": [{"id": "start", "name": "Start"},
+      {"id": "wps", "name": "Waypoints", "children": [
+        {"id": "w0", "name": "W0", "tag": "Waypoint", "position": [0, 0, 20], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
+          {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "w1"}}}]},
+        {"id": "w1", "name": "W1", "tag": "Waypoint", "position": [0, 0, 40], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
+          {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "w2"}}}]},
+        {"id": "w2", "name": "W2", "tag": "Waypoint", "position": [0, 0, 60], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]},
+      {"id": "end", "name": "End", "tag": "EndPoint", "position": [0, 0, 80], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]}})");
+  // A correct run: the bike takes every gate through its trigger; never a notice.
+  ASSERT_TRUE(Start());
+  ToGo();
+  for (int k = 0; k < 7; ++k) {
+    Drive(0.5, 20.0f);
+    EXPECT_FALSE(Active("Missed")) << k;
+  }
+  EXPECT_EQ(gm()->checkPointCounter, 3);
+
+  // Through the second gate with the first one not taken: told in the same second.
+  ASSERT_TRUE(Start());
+  MissedGate* mg = FindAny("MissedGate")->GetComponent<MissedGate>();
+  ToGo();
+  const Vector3 rest = car()->arrow->localScale();
+  Drive(1.9, 20.0f, 3.0f);  // z 38, past W0's trigger
+  EXPECT_FALSE(Active("Missed"));
+  EXPECT_EQ(gm()->checkPointCounter, 0);
+  Drive(0.2, 20.0f, 3.0f);  // z 42: through W1's opening
+  EXPECT_TRUE(Active("Missed"));
+  EXPECT_TRUE(mg->gateMissed);
+  // The arrow pulses while the bike heads on.
+  float largest = 0.0f;
+  for (int f = 0; f < 30; ++f) {
+    Drive(1.0 / 60, 20.0f, 3.0f);
+    largest = std::max(largest, car()->arrow->localScale().x);
+  }
+  EXPECT_GT(largest, rest.x * 1.2f);
+  // Turned round towards the first gate: the pulse stops, the notice goes after its minimum time.
+  bike()->SetPositionAndRotation(bike()->position(), Quaternion::Euler(0, 180, 0));
+  Frames(1);
+  EXPECT_FALSE(mg->gateMissed);
+  EXPECT_EQ(car()->arrow->localScale(), rest);
+  Seconds(2.0);
+  EXPECT_FALSE(Active("Missed"));
+
+  // Beside the first gate and on: told once the gate is 30 m behind.
+  ASSERT_TRUE(Start());
+  ToGo();
+  Drive(2.4, 20.0f, 15.0f);  // z 48: 28 m past W0, beside it
+  EXPECT_FALSE(Active("Missed"));
+  Drive(0.2, 20.0f, 15.0f);  // z 52
+  EXPECT_TRUE(Active("Missed"));
+}
+
+}  // namespace
+}  // namespace wl::test
