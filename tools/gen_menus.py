@@ -202,7 +202,7 @@ def promo_card():
         button("Get", "Get it", [], GREEN, 24, amin=(0.5, 0), pos=(0, 42), size=(150, 52)),
         button("Close", "X", [call("promoCard", "MenuPanel", "Hide")], RED, 22, amin=(1, 1), pos=(-18, -18),
                size=(32, 32)),
-    ], id="promoCard", active=False, extra=[comp("MenuPanel")], amin=(0, 0.5), pos=(170, 10), size=(250, 300))
+    ], id="promoCard", active=False, extra=[comp("MenuPanel")], amin=(0, 0.5), pos=(170, -5), size=(250, 300))
 
 
 def more_games_panel():

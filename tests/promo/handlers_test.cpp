@@ -12,6 +12,7 @@
 #include "game/promo/Catalogue.h"
 #include "game/promo/MoreAppsHandler.h"
 #include "game/promo/SinglePromo.h"
+#include "game/ui/MainMenu.h"
 #include "platform/net/CacheFile.h"
 #include "platform/net/Http.h"
 #include "support/EngineTest.h"
@@ -433,6 +434,35 @@ TEST_F(PromoTest, ADataFolderThatTakesNoWritesIsLoggedAndTheGameGoesOn) {
   EXPECT_EQ(Count("MoreAppsPage: Failded to load image"), 1);
   EXPECT_EQ(ListTitles(), std::vector<std::string>{"Built-in A"});
   Frames(5);
+}
+
+TEST_F(PromoTest, TheMenuSceneShowsTheCardAndTheListFromACatalogue) {
+  ServeCatalogue(CatalogueText(1, {{"App A", "com.a"}, {"Self", kSelf}}, 0));
+  Application::SetSetting("crossPromoUrl", "");
+  Application::SetAssetsPath(WL_SOURCE_DIR "/assets");
+  std::string err;
+  ASSERT_TRUE(SceneManager::LoadSceneFile("scenes/home.json", "home", 1, &err)) << err;
+  Frames(2);
+  // The shipped built-in list, without the game itself, and no card without a catalogue.
+  EXPECT_EQ(ListTitles(), (std::vector<std::string>{"Harbour Dash", "Reef Diver"}));
+  EXPECT_TRUE(MoreButtonShown());
+  EXPECT_FALSE(Single()->promoCard->activeSelf());
+  EXPECT_EQ(server.Hits("/catalogue.json"), 0);
+
+  NewRun();
+  Application::SetSetting("crossPromoUrl", server.Url("/catalogue.json"));
+  ASSERT_TRUE(SceneManager::LoadSceneFile("scenes/home.json", "home", 1, &err)) << err;
+  Settle();
+  EXPECT_EQ(ListTitles(), std::vector<std::string>{"App A"});
+  SinglePromoHandler* s = Single();
+  EXPECT_EQ(s->promoCard->activeSelf(), s->id == "com.a");
+  EXPECT_EQ(s->PlayBtn->listenerCount(), 1);
+  ListView* list = More()->list.get();
+  ASSERT_EQ(list->itemCount(), 1);
+  FindObjectOfType<MainMenu>()->MoreGame();  // the page opens in the menu
+  Frames(1);
+  list->item(0)->GetComponent<Button>()->Press();
+  EXPECT_EQ(Application::lastOpenedURL(), "https://store.example/store/apps/details?id=com.a");
 }
 
 }  // namespace
