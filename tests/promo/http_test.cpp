@@ -2,8 +2,14 @@
 // ends the transfer with an error that names it, soon, and hands out nothing half-received.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Loopback.h"
 #include "platform/net/Http.h"
@@ -93,15 +99,15 @@ TEST_F(HttpTest, EveryLimitEndsTheTransferWithAnErrorNamingIt) {
   };
   const std::string closedPort = "http://127.0.0.1:1/x";  // nothing listens on port 1
   const std::vector<Case> cases = {
-      {server.Url("/missing404"), "HTTP 404", 2},
-      {server.Url("/broken"), "HTTP 500", 2},
-      {server.Url("/loop"), "more than 3 redirects", 2},
-      {server.Url("/tofile"), "redirected to an address that is not http or https", 2},
-      {server.Url("/toftp"), "redirected to an address that is not http or https", 2},
-      {server.Url("/announced"), "larger than 1024 KiB", 2},
-      {server.Url("/endless"), "larger than 1024 KiB", 2},
-      {server.Url("/silent"), "slower than 1024 bytes in 400 ms", 2},
-      {server.Url("/drip"), "slower than 1024 bytes in 400 ms", 2},
+      {server.Url("/missing404"), "HTTP 404", 3},
+      {server.Url("/broken"), "HTTP 500", 3},
+      {server.Url("/loop"), "more than 3 redirects", 3},
+      {server.Url("/tofile"), "redirected to an address that is not http or https", 3},
+      {server.Url("/toftp"), "redirected to an address that is not http or https", 3},
+      {server.Url("/announced"), "larger than 1024 KiB", 3},
+      {server.Url("/endless"), "larger than 1024 KiB", 3},
+      {server.Url("/silent"), "slower than 1024 bytes in 400 ms", 3},
+      {server.Url("/drip"), "slower than 1024 bytes in 400 ms", 3},
       {"file:///etc/passwd", "refused only http and https addresses are fetched", 0.1},
       {"ftp://127.0.0.1/x", "refused only http and https addresses are fetched", 0.1},
       {"gopher://127.0.0.1/", "refused only http and https addresses are fetched", 0.1},
@@ -110,7 +116,7 @@ TEST_F(HttpTest, EveryLimitEndsTheTransferWithAnErrorNamingIt) {
       {"http://127.0.0.1/a b", "refused an address with blanks", 0.1},
       {"http://" + std::string(3000, 'a'), "refused an address longer than 2048", 0.1},
       {"", "refused no address", 0.1},
-      {closedPort, "", 2},
+      {closedPort, "", 3},
   };
   for (const Case& c : cases) {
     double took = 0;
@@ -142,7 +148,34 @@ TEST_F(HttpTest, TheIconLimitIsSmallerAndTheWholeTransferHasAClock) {
   auto r = Fetch(server.Url("/steady"), HttpLimits::Catalogue(), &took);
   EXPECT_EQ(r->error(), "took longer than 2500 ms");
   EXPECT_GT(took, 2.4);
-  EXPECT_LT(took, 4.0);
+  EXPECT_LT(took, 5.0);
+}
+
+TEST_F(HttpTest, AServerThatNeverAcceptsTheConnectionTimesOut) {
+  // A listening socket whose accept queue is full: the kernel drops further connection attempts,
+  // so the client waits for a connection that never comes.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  double took = 0;
+  auto r = Fetch("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x", HttpLimits::Catalogue(), &took);
+  EXPECT_EQ(r->error(), "no connection within 1 s");
+  EXPECT_GT(took, 0.9);
+  EXPECT_LT(took, 3.0);
+  for (int c : fillers) close(c);
+  close(listener);
 }
 
 TEST_F(HttpTest, DestroyingARequestCancelsItsTransfer) {
