@@ -342,6 +342,11 @@ TEST_F(PromoTest, HostileCataloguesChangeNothing) {
     for (const std::string& line : c.lines) EXPECT_EQ(Count(line), 1) << c.what << ": " << line;
     EXPECT_FALSE(fs::exists(Path("MoreAppsDescriptor.json"))) << c.what;
     EXPECT_EQ(ListTitles(), std::vector<std::string>{"Built-in A"}) << c.what;
+    // No retry in the same run, even with no cache to show.
+    const int hits = server.Hits("/catalogue.json");
+    ASSERT_TRUE(Load(""));
+    Settle();
+    EXPECT_EQ(server.Hits("/catalogue.json"), hits) << c.what;
   }
 }
 

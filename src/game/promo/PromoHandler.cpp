@@ -70,9 +70,11 @@ void PromoHandler::Start() {
         error("the cached catalogue cannot be read and cannot be moved aside (" + err + ")");
       else
         Debug::LogWarning(logPrefix() + std::string("the cached catalogue cannot be read; moved aside to ") + moved);
-      checkForUpdates();
+      if (!updatesChecked()) checkForUpdates();
     }
-  } else {
+  } else if (!updatesChecked()) {
+    // At most one server check a run: a first download that failed is not retried each time
+    // the menu comes back.
     checkForUpdates();
   }
   info("data path: " + path);
