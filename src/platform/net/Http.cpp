@@ -162,7 +162,8 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Http
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->curlError_);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // CURLOPT_NOSIGNAL stays off: host names resolve on curl's own thread (no alarm signals), and
+  // curl then keeps a peer's closed socket from raising SIGPIPE in the game.
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
