@@ -93,6 +93,7 @@ TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
         << error;
     GameObject* host = GameObject::Find("Host");
     ASSERT_NE(host, nullptr);
+    const Ref<GameObject> hostRef(host);
     Component* c = host->GetComponent(*t);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(&c->GetType(), t);
@@ -102,7 +103,8 @@ TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
     }
     for (const std::string& l : logs) EXPECT_NE(l.rfind("error: ", 0), 0u) << l;
     logs.clear();
-    Destroy(host);
+    // A type may end its own object in those frames (a fracture piece whose time is up).
+    if (GameObject* h = hostRef.get()) Destroy(h);
     // Singletons moved to the persistent scene go with the rest, so that no type meets another's.
     for (GameObject* root : SceneManager::persistentScene()->rootObjects()) Destroy(root);
     Frames(1);
