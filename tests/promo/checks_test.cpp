@@ -87,6 +87,15 @@ TEST(CatalogueTest, OnlyTheExpectedDocumentIsTaken) {
   }
 }
 
+TEST(CatalogueTest, TitlesAreShownOnOneLineAndCutWhole) {
+  EXPECT_EQ(promo::ShownTitle("Reef Diver", 20), "Reef Diver");
+  EXPECT_EQ(promo::ShownTitle("Line\none\ttwo", 20), "Line one two");
+  EXPECT_EQ(promo::ShownTitle("An Extremely Long Title Indeed", 12), "An Extrem...");
+  // Characters, not bytes: a cut never splits one.
+  EXPECT_EQ(promo::ShownTitle("\xC3\xA9t\xC3\xA9 \xC3\xA0 la mer", 20), "\xC3\xA9t\xC3\xA9 \xC3\xA0 la mer");
+  EXPECT_EQ(promo::ShownTitle("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5), "\xC3\xA9\xC3\xA9...");
+}
+
 TEST(CatalogueTest, StorePagesEncodeTheWholeId) {
   Application::SetSetting("storeWebURL", "https://store.example/");
   EXPECT_EQ(promo::StorePageFor("com.a.b_c-d~e"), "https://store.example/store/apps/details?id=com.a.b_c-d~e");

@@ -1,5 +1,6 @@
 #include "game/promo/Catalogue.h"
 
+#include <algorithm>
 #include <climits>
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,31 @@ bool ParseCatalogue(std::string_view text, CrossPromoDescriptor& out, std::strin
   }
   out.AppsCount = static_cast<int>(out.Items.size());
   return true;
+}
+
+std::string ShownTitle(const std::string& title, size_t maxChars) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < title.size();) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (chars == maxChars) {
+      // Cut: the last three characters make room for the dots.
+      while (chars > 0 && chars + 3 > maxChars) {
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty()) out.pop_back();
+        --chars;
+      }
+      return out + "...";
+    }
+    if (c < 0x20 || c == 0x7f)
+      out += ' ';
+    else
+      out.append(title, i, std::min(len, title.size() - i));
+    i += len;
+    ++chars;
+  }
+  return out;
 }
 
 std::string StorePageFor(const std::string& id) {

@@ -45,6 +45,10 @@ constexpr int kKeptIconSide = 256;  // what an icon is kept at on screen
 // expected document (the caller logs the reason).
 bool ParseCatalogue(std::string_view text, CrossPromoDescriptor& out, std::string& error, bool& truncated);
 
+// A title as shown: control characters as blanks, at most maxChars characters (UTF-8 kept
+// whole), "..." when cut.
+std::string ShownTitle(const std::string& title, size_t maxChars);
+
 // The store's details page for an app id (the id percent-encoded).
 std::string StorePageFor(const std::string& id);
 

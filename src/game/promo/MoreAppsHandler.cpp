@@ -67,7 +67,8 @@ Routine MoreAppsHandler::updateUI(bool forceReplace) {
       cleared = true;
     }
     const AppItem& item = _currentDesc->Items[static_cast<size_t>(i)];
-    if (item.Id != Application::identifier()) l->AddItem(iconTexture(i), item.AppTitle, getBtnAction(item.Id));
+    if (item.Id != Application::identifier())
+      l->AddItem(iconTexture(i), promo::ShownTitle(item.AppTitle, 36), getBtnAction(item.Id));
   }
   showButton();
   if (!forceReplace && !updatesChecked()) checkForUpdates();

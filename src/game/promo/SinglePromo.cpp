@@ -49,7 +49,7 @@ Routine SinglePromoHandler::updateUI(bool forceReplace) {
     randomNumberofApps = Random::Range(0, count);
     const AppItem& item = _currentDesc->Items[static_cast<size_t>(randomNumberofApps)];
     id = item.Id;
-    title = item.AppTitle;
+    title = promo::ShownTitle(item.AppTitle, 18);
     // The game itself is never promoted; an app whose icon could not be had is not shown either.
     if (id != Application::identifier()) picture = iconTexture(randomNumberofApps);
   }
