@@ -3,6 +3,7 @@
 // address, a scene left mid-download and a data folder that takes no writes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,31 @@ TEST_F(PromoTest, ANewerCatalogueReplacesThePlayButtonsActionInsteadOfAddingOne)
   EXPECT_EQ(Count("OpenURL "), 1);  // one press, one page
   self->OkBtn->Press();
   EXPECT_EQ(Count("OpenURL https://store.example/store/apps/details?id=com.b"), 2);
+}
+
+TEST_F(PromoTest, ACardThePlayerClosedStaysClosedWhenANewerCatalogueArrives) {
+  Put("SelfCrossPromoDescriptor.json", CatalogueText(1, {{"App A", "com.a"}}));
+  Put("SelfCrossPromo_0.png", icons[0]);
+  Loopback* srv = &server;
+  // Outlives the test body, which the server thread may still be reading after a failed check.
+  static std::atomic<bool> release;
+  release = false;
+  const std::string newer = CatalogueText(2, {{"App B", "com.b"}}, 1);
+  server.On("/catalogue.json", [srv, newer](const httplib::Request&, httplib::Response& res) {
+    while (!release && !srv->stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    res.set_content(newer, "application/json");
+  });
+  ASSERT_TRUE(Load());
+  for (int i = 0; i < 100 && !Single()->promoCard->activeSelf(); ++i) Frames(1);
+  SinglePromoHandler* s = Single();
+  ASSERT_TRUE(s->promoCard->activeSelf());
+  EXPECT_EQ(s->id, "com.a");
+  s->promoCard->SetActive(false);  // the player closes it
+  release = true;
+  Settle();
+  EXPECT_EQ(s->id, "com.b");
+  EXPECT_FALSE(s->promoCard->activeSelf());
+  EXPECT_EQ(s->PlayBtn->listenerCount(), 1);
 }
 
 TEST_F(PromoTest, BuiltInEntriesStayWhenEveryIconFails) {

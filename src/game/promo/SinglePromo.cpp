@@ -53,7 +53,11 @@ Routine SinglePromoHandler::updateUI(bool forceReplace) {
     // The game itself is never promoted; an app whose icon could not be had is not shown either.
     if (id != Application::identifier()) picture = iconTexture(randomNumberofApps);
   }
-  const bool show = picture != nullptr;
+  // A card the player closed stays closed when a newer catalogue arrives in the same visit.
+  GameObject* card = promoCard.get();
+  const bool closedByPlayer = cardShown_ && card && !card->activeSelf();
+  const bool show = picture != nullptr && !closedByPlayer;
+  cardShown_ = cardShown_ || show;
   SetActiveIfPresent(closeObject(), show);
   if (Image* img = PromoImage.get()) {
     img->SetEnabled(show);

@@ -31,6 +31,7 @@ class SinglePromoHandler : public PromoHandler {
   void setAction(const Ref<Button>& button, int& handle, const std::function<void()>& action);
 
  private:
+  bool cardShown_ = false;
   int playHandle_ = 0;
   int okHandle_ = 0;
 };
