@@ -3,13 +3,17 @@
 menu, mode and level screens, showroom, coin store, settings, achievements, daily and timed rewards.
 Deterministic: the same sources give the same files. `--out DIR` writes into DIR instead of assets/."""
 import argparse
+import math
 import os
+import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, add_output_arg, set_output  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
+from wl_content import scene as S  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 
 CENTER = 4
@@ -123,8 +127,112 @@ def main_panel():
         button("MoreGame", "More games", [call("menu", MM, "MoreGame")], GREY, 24, amin=(0, 1), pos=(450, -45),
                size=(170, 64)),
         button("Quit", "Quit", [call("menu", MM, "Quit")], RED, 26, amin=(0, 1), pos=(90, -45), size=(150, 64)),
+        promo_card(),
     ], id="mainPanel", active=True, extra=[comp("AchievementsManager", notification=ref("badge"),
                                                  achievements=achievement_entries())])
+
+
+# ---- Cross-promotion -------------------------------------------------------------------------
+
+# The list page's built-in entries until a catalogue arrives: placeholder titles of the maker's
+# other games (the game's own entry is never listed). Icons are drawn here, 96 pixels a side.
+MORE_APPS = [
+    # name, package id, icon colours (top, bottom), mark
+    ("Wakeline", "com.wakeline.game", ((0.2, 0.6, 0.95), (0.05, 0.25, 0.55)), "wave"),
+    ("Harbour Dash", "com.wakeline.harbourdash", ((1.0, 0.62, 0.2), (0.75, 0.22, 0.12)), "sail"),
+    ("Reef Diver", "com.wakeline.reefdiver", ((0.25, 0.85, 0.7), (0.05, 0.35, 0.4)), "bubbles"),
+]
+ICON = 96
+
+
+def write_png(rel, w, h, rgba):
+    """A deterministic RGBA PNG (zlib level 9, no ancillary chunks)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    rows = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    path = os.path.join(S._out, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+    return rel
+
+
+def app_icon(top, bottom, mark):
+    px = []
+    r = ICON * 0.18  # corner radius
+    for y in range(ICON):
+        for x in range(ICON):
+            cx, cy = min(max(x + 0.5, r), ICON - r), min(max(y + 0.5, r), ICON - r)
+            inside = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r
+            t = y / (ICON - 1)
+            c = [top[i] * (1 - t) + bottom[i] * t for i in range(3)]
+            u, v = (x + 0.5) / ICON, (y + 0.5) / ICON
+            white = False
+            if mark == "wave":
+                white = abs(v - (0.58 + 0.08 * math.sin(u * 2 * math.pi * 1.5))) < 0.06
+            elif mark == "sail":
+                white = 0.3 < v < 0.72 and 0.5 - (v - 0.3) * 0.9 < u < 0.55 or (0.74 < v < 0.8 and 0.25 < u < 0.75)
+            elif mark == "bubbles":
+                white = any(abs(((u - bx) ** 2 + (v - by) ** 2) ** 0.5 - br) < 0.025
+                            for bx, by, br in ((0.4, 0.62, 0.14), (0.64, 0.38, 0.09), (0.36, 0.3, 0.05)))
+            if white:
+                c = [1, 1, 1]
+            a = 1.0 if inside else 0.0
+            px += [int(round(c[0] * 255)), int(round(c[1] * 255)), int(round(c[2] * 255)), int(round(a * 255))]
+    return px
+
+
+def more_apps_items():
+    items = []
+    for name, pid, (top, bottom), mark in MORE_APPS:
+        rel = write_png("ui/promo/%s.png" % pid.split(".")[-1], ICON, ICON, app_icon(top, bottom, mark))
+        items.append({"icon": rel, "name": name, "id": pid})
+    return items
+
+
+def promo_card():
+    """One of the maker's other games, picked from the catalogue; shown only when there is one."""
+    return box("PromoCard", (0.02, 0.1, 0.2, 0.85), [
+        label("Header", "Also try", 22, GOLD, amin=(0.5, 1), pos=(0, -24), size=(220, 30)),
+        obj("Icon", components=[rect((0.5, 1), pos=(0, -116), size=(128, 128)),
+                                comp("Image", preserveAspect=True), comp("Button")]),
+        label("Title", "", 22, amin=(0.5, 0), pos=(0, 92), size=(230, 30)),
+        button("Get", "Get it", [], GREEN, 24, amin=(0.5, 0), pos=(0, 42), size=(150, 52)),
+        button("Close", "X", [call("promoCard", "MenuPanel", "Hide")], RED, 22, amin=(1, 1), pos=(-18, -18),
+               size=(32, 32)),
+    ], id="promoCard", active=False, extra=[comp("MenuPanel")], amin=(0, 0.5), pos=(170, -5), size=(250, 300))
+
+
+def more_games_panel():
+    return full("MoreGamesPanel", PANEL, [
+        title("More games"),
+        obj("List", components=[rect(pos=(0, -5), size=(860, 430)), comp("RectMask2D"),
+                                comp("Image", color=[1, 1, 1, 0.05]),
+                                comp("ScrollRect", content=ref("moreGamesContent"), horizontal=False, vertical=True),
+                                comp("ListView", content=ref("moreGamesContent"), itemHeight=110, spacing=12,
+                                     fontSize=34, itemColor=[1, 1, 1, 0.1])],
+            children=[obj("Content", id="moreGamesContent",
+                          components=[rect((0, 1), (1, 1), (0, 0), (0, 0), (0.5, 1))])]),
+        button("Back", "Back", [call("moreGames", "MenuPanel", "Hide")], GREY, amin=(0.5, 0), pos=(0, 50),
+               size=(240, 72)),
+    ], id="moreGames", extra=[comp("MenuPanel")])
+
+
+def cross_promotion():
+    """The handlers sit on objects of their own that stay on while panels come and go, so a
+    download is not cut off when the player moves on. No catalogue address is shipped."""
+    return [
+        obj("CrossPromo", components=[comp(
+            "SelfCrossPromotionHandler", configFileUrl="", PromoImage=ref("promoCard/Icon"),
+            PlayBtn=ref("promoCard/Icon"), promoCard=ref("promoCard"), titleText=ref("promoCard/Title"),
+            closeBtn=ref("promoCard/Close"), OkBtn=ref("promoCard/Get"))]),
+        obj("MoreApps", components=[
+            comp("MoreAppsHandler", configFileUrl="", _moreAppsBtn=ref("mainPanel/MoreGame"),
+                 list=ref("moreGames/List")),
+            comp("MoreAppsStaticItems", android=more_apps_items())]),
+    ]
 
 
 ACHIEVEMENTS = [
@@ -467,14 +575,14 @@ def persistent():
 def home_scene(displays):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[main_panel(), mode_panel(), level_panel(), showroom_panel(displays), achievements_panel(),
-                           gift_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
+                           gift_panel(), more_games_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
     objects = persistent() + showroom_world(displays) + [
-        canvas, top_bar(), settings_controller(),
+        canvas, top_bar(), settings_controller()] + cross_promotion() + [
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
             vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),
-            quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"),
+            quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
             privacyPolicyURL="https://wakeline.example/privacy")]),
     ]
     return write_scene("scenes/home.json", "home", objects)

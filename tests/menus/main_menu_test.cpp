@@ -146,8 +146,10 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   EXPECT_FALSE(Active("Canvas/StorePanel"));
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
+  // "More games" opens the list page in the menu (its built-in entries), not an address.
   ASSERT_TRUE(Frames(1));
-  EXPECT_EQ(Application::lastOpenedURL(), DatabaseManager::instance->moreGamesURL);
+  EXPECT_TRUE(Active("Canvas/MoreGamesPanel"));
+  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active("Canvas/ModePanel"));
   EXPECT_FALSE(Active("Canvas/MainPanel"));

@@ -15,7 +15,15 @@ TEST_F(MenuScenes, StartupAndHomeLoad) {
   ASSERT_TRUE(SceneManager::LoadSceneFile("scenes/startup.json", "startup", 0, &err)) << err;
   ASSERT_TRUE(SceneManager::LoadSceneFile("scenes/home.json", "home", 1, &err)) << err;
   Frames(3);
-  for (auto& l : logs) ADD_FAILURE() << l;
+  // The shipped scenes name no catalogue address: the promo handlers say so and send nothing.
+  int noAddress = 0;
+  for (auto& l : logs) {
+    if (l == "SelfCrossPromo: no catalogue address is set" || l == "MoreAppsPage: no catalogue address is set")
+      ++noAddress;
+    else
+      ADD_FAILURE() << l;
+  }
+  EXPECT_EQ(noAddress, 2);
 }
 
 }  // namespace

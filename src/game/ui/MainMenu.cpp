@@ -25,6 +25,7 @@ WL_REGISTER(MainMenu) {
   WL_FIELD(quitPanel);
   WL_FIELD(coinsText);
   WL_FIELD(dailyRewardObj);
+  WL_FIELD(moreGamesPanel);
   WL_FIELD(privacyPolicyURL);
   WL_METHOD(PrivacyPolicy);
   WL_METHOD(AcceptPolicy);
@@ -183,6 +184,10 @@ void MainMenu::RateUs() {
 
 void MainMenu::MoreGame() {
   PlayClick();
+  if (GameObject* page = moreGamesPanel.get()) {
+    page->SetActive(true);
+    return;
+  }
   DatabaseManager* db = DatabaseManager::instance.get();
   if (!db || db->moreGamesURL.empty()) {
     Debug::LogWarning("more games: no address set");

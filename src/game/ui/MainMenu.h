@@ -22,6 +22,8 @@ class MainMenu : public Behaviour {
   Ref<GameObject> quitPanel;
   Ref<Text> coinsText;
   Ref<GameObject> dailyRewardObj;
+  // The "More games" list page; without one, MoreGame opens the store's more-games address.
+  Ref<GameObject> moreGamesPanel;
   // The policy page the gate links to (the store's own copy of the address is never read).
   std::string privacyPolicyURL = "https://wakeline.example/privacy";
 

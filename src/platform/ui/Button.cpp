@@ -34,8 +34,8 @@ void RunCalls(const std::vector<BoundCall>& calls, const char* what) {
 void Button::Press() {
   if (!CanPress()) return;
   RunCalls(onClick, "Button");
-  std::vector<std::function<void()>> ls = listeners_;
-  for (auto& f : ls) {
+  auto ls = listeners_;
+  for (auto& [handle, f] : ls) {
     try {
       f();
     } catch (const std::exception& ex) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -21,14 +22,23 @@ class Button : public Selectable {
   virtual bool CanPress() const { return IsInteractable(); }
   // Presses the button as a tap would: calls every binding in order, then the code listeners.
   void Press();
-  // A call made from code on every press (list items built at run time).
-  void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+  // A call made from code on every press (list items built at run time). Returns a handle for
+  // RemoveListener.
+  int AddListener(std::function<void()> f) {
+    listeners_.push_back({++lastListener_, std::move(f)});
+    return lastListener_;
+  }
+  void RemoveListener(int handle) {
+    std::erase_if(listeners_, [handle](const auto& l) { return l.first == handle; });
+  }
   void RemoveAllListeners() { listeners_.clear(); }
+  int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
   void OnPointerClick(const PointerEventData&) override { Press(); }
 
  private:
-  std::vector<std::function<void()>> listeners_;
+  std::vector<std::pair<int, std::function<void()>>> listeners_;
+  int lastListener_ = 0;
 };
 
 class PressReleaseButton : public Selectable {
