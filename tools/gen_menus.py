@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, add_output_arg, set_output  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
+from wl_content import water  # noqa: E402
 
 CENTER = 4
 MM = "MainMenu"
@@ -412,7 +413,8 @@ def showroom_world(displays):
                         children=[instance(displays[i], name="Display")]))
     return [
         obj("Showroom", children=kids),
-        obj("Water", position=[-165, -0.6, 0], scale=[500, 1, 200], components=mesh("plane", "Water #1e6fa8")),
+        water.ocean("Water", "oneCamera", [-165, -0.6, 0], [500, 1, 200]),
+        water.lighting(fog_start=150, fog_end=1200),
         obj("Sun", rotation=[45, -35, 0], components=[comp("Light", type=1, intensity=1.15)]),
         obj("LookAt", id="lookAt", position=[0, 0.8, 0]),
         obj("LookAt2", id="lookAt2", position=[0, 0.8, 0]),
@@ -421,7 +423,7 @@ def showroom_world(displays):
             comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")]),
         # Behind the other menus a slowly circling camera shows the vehicle last on show.
         obj("OneVehicleCamera", id="oneCam", components=[comp("ShowroomTurntable", degreesPerSecond=-8)], children=[
-            obj("Camera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
+            obj("Camera", id="oneCamera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
                 comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")])]),
         obj("BuyPS", id="buyPS", components=[comp(
             "ParticleSystem", duration=1.2, loop=False, playOnAwake=False, startLifetime=1.2, startSpeed=6,
