@@ -16,7 +16,7 @@ FOAM_MAT = "Unlit/Transparent #f4fbffb0"
 def write_materials():
     _write(OCEAN_MAT, {"shader": "Water", "properties": {
         "_Color": [0.03, 0.27, 0.38, 1], "_ReflectionIntensity": 1.0, "_Fresnel": 1.0, "_WaveStrength": 1.0,
-        "_Distortion": 0.03, "_SkyColor": [0.30, 0.55, 0.86, 1], "_Specular": 1.6, "_Shininess": 220}})
+        "_Distortion": 0.03, "_SkyColor": [0.30, 0.55, 0.86, 1], "_Specular": 0.9, "_Shininess": 260}})
     _write(SKY_MAT, {"shader": "Skybox/Gradient", "properties": {
         "_TopColor": [0.16, 0.40, 0.80], "_HorizonColor": HORIZON, "_BottomColor": [0.42, 0.58, 0.68],
         "_Exponent": 0.45, "_SunColor": [1.0, 0.93, 0.78, 1.0], "_CloudColor": [1.0, 1.0, 1.0, 0.5]}})
