@@ -163,7 +163,10 @@ def game_scene(vehicles, displays, levels, racing_levels):
                                                    "duration": 0.5, "loop": False}])])])
     env = obj("Environment", id="env", children=[
         obj("Water", components=[comp("Water", level=0.0)]),
-        water.ocean("Ocean", "vehicleCamera/MainCamera", [0, 0, 0], [400, 1, 400]),
+        # A bike landing on the water splashes and wets the screen for a moment.
+        water.ocean("Ocean", "vehicleCamera/MainCamera", [0, 0, 0], [400, 1, 400], extra=[comp(
+            "WaterSplash", onWaterEnter=[call("gm", GM, "WaterEnter")], onDropsOff=[call("gm", GM, "DisableWaterDrops")],
+            waterDrops=ref("waterDrops"))]),
         obj("Sun", rotation=[32, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
         water.lighting(),
     ])
