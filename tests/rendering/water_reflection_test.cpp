@@ -172,6 +172,29 @@ TEST_F(WaterReflectionTest, WithoutAnyCameraOnlyTheLevelOfDetailAndAlphaAreWritt
   EXPECT_FALSE(m->m_ReflectionCamera);
 }
 
+TEST_F(WaterReflectionTest, AViewerSwitchedOffGivesWayToTheMainCameraOfTheMoment) {
+  ASSERT_TRUE(Load(Viewer() + "," +
+                   R"({"name": "Showroom", "tag": "MainCamera", "active": false, "position": [0, 3, -5], "components": [
+                     {"type": "Camera"}]},)" +
+                   Water("Sea", 0, "")));
+  MirrorReflection* m = Mirror("Sea");
+  Frames(1);
+  EXPECT_EQ(m->cam.get(), GameObject::Find("Viewer")->GetComponent<Camera>());
+  Camera* r = m->m_ReflectionCamera.get();
+  GameObject::Find("Viewer")->SetActive(false);
+  GameObject* showroom = nullptr;
+  for (GameObject* g : SceneManager::GetActiveScene()->rootObjects())
+    if (g->name() == "Showroom") showroom = g;
+  ASSERT_NE(showroom, nullptr);
+  showroom->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(m->cam.get(), showroom->GetComponent<Camera>());
+  EXPECT_EQ(m->m_ReflectionCamera.get(), r);  // the same reflection camera, reused
+  const Vector3 eye = r->worldToCameraMatrix().inverse().MultiplyPoint(Vector3::zero());
+  EXPECT_NEAR(eye.y, -2.8f, 1e-3f);  // 3 above the lifted plane at 0.1
+  EXPECT_NEAR(eye.z, -5.0f, 1e-3f);
+}
+
 TEST_F(WaterReflectionTest, TwoWaterSurfacesShareOneTextureWhichAnyDisableDestroys) {
   ASSERT_TRUE(
       Load(Viewer() + "," + Water("A", 0, R"("m_TextureSize": 64)") + "," + Water("B", 0, R"("m_TextureSize": 256)")));

@@ -30,9 +30,10 @@ def lighting(fog_start=220, fog_end=900):
 
 
 def ocean(name, camera, position, scale, id=None, extra=()):
-    """The water surface: drawn with the ocean material on the water layer, reflecting what camera sees."""
+    """The water surface: drawn with the ocean material on the water layer, reflecting what camera sees
+    (None: the main camera)."""
     return obj(name, id=id, layer=WATER_LAYER, position=position, scale=scale, components=mesh("plane", OCEAN_MAT) + [
-        comp("MirrorReflection", cam=ref(camera)), comp("WaterQuality")] + list(extra))
+        comp("MirrorReflection", **({"cam": ref(camera)} if camera else {})), comp("WaterQuality")] + list(extra))
 
 
 def shore_water(r):

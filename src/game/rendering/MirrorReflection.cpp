@@ -41,8 +41,10 @@ void MirrorReflection::LateUpdate() {
     ocean->SetFloat("_Alpha", alpha);
   }
   if (!enableMirrorReflection) return;
-  if (!cam) cam = Camera::main();
+  // A viewer switched off (a menu changing cameras) gives way to the main camera of the moment.
   Camera* viewer = cam.get();
+  if (!viewer || !viewer->isActiveAndEnabled())
+    if (Camera* main = Camera::main()) cam = viewer = main;
   if (!ocean || !viewer) return;
 
   Camera* r = CreateMirrorObjects(viewer);
