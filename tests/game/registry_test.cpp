@@ -102,7 +102,8 @@ TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
     }
     for (const std::string& l : logs) EXPECT_NE(l.rfind("error: ", 0), 0u) << l;
     logs.clear();
-    Destroy(host);
+    // Some types end their own object (a fracture piece whose time is up): only a live host goes.
+    if (GameObject::Find("Host") == host) Destroy(host);
     // Singletons moved to the persistent scene go with the rest, so that no type meets another's.
     for (GameObject* root : SceneManager::persistentScene()->rootObjects()) Destroy(root);
     Frames(1);
