@@ -37,16 +37,17 @@ def ocean(name, camera, position, scale, id=None, extra=()):
 
 
 def shore_water(r):
-    """Foam where an island meets the water, then lighter shallow water round it (both flat discs)."""
-    return [obj("Foam", position=[0, 0.04, 0], scale=[2.25 * r, 0.01, 2.25 * r], components=mesh("cylinder", FOAM_MAT)),
-            obj("Shallows", position=[0, 0.02, 0], scale=[3.4 * r, 0.01, 3.4 * r],
+    """Foam where an island meets the water, then lighter shallow water round it (both flat discs, on
+    the water layer: lying on the surface, they have nothing to mirror)."""
+    return [obj("Foam", layer=WATER_LAYER, position=[0, 0.04, 0], scale=[2.25 * r, 0.01, 2.25 * r], components=mesh("cylinder", FOAM_MAT)),
+            obj("Shallows", layer=WATER_LAYER, position=[0, 0.02, 0], scale=[3.4 * r, 0.01, 3.4 * r],
                 components=mesh("cylinder", SHALLOWS_MAT))]
 
 
 def beach_water(size):
     """Foam and shallows along a straight shore of the given box size (children of the shore box)."""
     w, h, d = size
-    return [obj("Foam", position=[0, round(0.04 / 6, 4), 0], scale=[1 + 5.0 / w, 0.012 / h, 1 + 5.0 / d],
+    return [obj("Foam", layer=WATER_LAYER, position=[0, round(0.04 / 6, 4), 0], scale=[1 + 5.0 / w, 0.012 / h, 1 + 5.0 / d],
                 components=mesh("box", FOAM_MAT)),
-            obj("Shallows", position=[0, round(0.02 / 6, 4), 0], scale=[1 + 26.0 / w, 0.012 / h, 1 + 26.0 / d],
+            obj("Shallows", layer=WATER_LAYER, position=[0, round(0.02 / 6, 4), 0], scale=[1 + 26.0 / w, 0.012 / h, 1 + 26.0 / d],
                 components=mesh("box", SHALLOWS_MAT))]
