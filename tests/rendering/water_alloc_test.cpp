@@ -2,7 +2,6 @@
 // backend and on OpenGL.
 #include <gtest/gtest.h>
 
-#include "game/progress/PrefKeys.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "support/AllocCounter.h"
@@ -34,8 +33,7 @@ TEST_F(WaterAllocTest, ReflectingFramesAllocateNothingHeadlessAndDrawn) {
     {"name": "Sea", "layer": 4, "scale": [10, 1, 10], "components": [
       {"type": "MeshFilter", "fields": {"mesh": "plane"}},
       {"type": "MeshRenderer", "fields": {"sharedMaterial": "Water #2060a0"}},
-      {"type": "MirrorReflection"}, {"type": "WaterQuality"}]}]})";
-  Prefs::SetInt(PrefKeys::QualityLevel, 3);
+      {"type": "MirrorReflection"}]}]})";
   for (bool gl : {false, true}) {
     SCOPED_TRACE(gl ? "OpenGL" : "null backend");
     std::string error;

@@ -39,6 +39,7 @@ class WaterReflectionTest : public EngineTest {
   void TearDown() override {
     QualitySettings::SetQualityLevel(2);
     EngineTest::TearDown();
+    RenderSystem::Get().StopGL();
   }
   bool Load(const std::string& objects) {
     std::string error;
@@ -260,6 +261,9 @@ TEST_F(WaterReflectionTest, TheSkyboxFollowsTheViewersOnlyWhenItClearsToTheSky) 
 }
 
 TEST_F(WaterReflectionTest, GraphicsLevelsSetTheReflectionUpAndTheStoredLevelAppliesOnLoad) {
+  // Drawn frames: a headless run that draws nothing has no reflection at any level.
+  std::string error;
+  ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;
   Prefs::SetInt(PrefKeys::QualityLevel, 1);  // low
   QualitySettings::SetQualityLevel(2);
   ASSERT_TRUE(Load(Viewer() + "," + Water("Sea", 0, "", true)));
@@ -289,6 +293,20 @@ TEST_F(WaterReflectionTest, GraphicsLevelsSetTheReflectionUpAndTheStoredLevelApp
   Frames(1);
   EXPECT_FALSE(m->m_ReflectionCamera);
   EXPECT_FALSE(MirrorReflection::m_ReflectionTexture);
+}
+
+TEST_F(WaterReflectionTest, AHeadlessRunReflectsOnlyOnceItDraws) {
+  ASSERT_TRUE(Load(Viewer() + "," + Water("Sea", 0, "", true)));
+  MirrorReflection* m = Mirror("Sea");
+  Frames(3);
+  EXPECT_FALSE(m->enableMirrorReflection);
+  EXPECT_FALSE(m->m_ReflectionCamera);
+  EXPECT_EQ(RenderSystem::Get().lastFrame().passes.size(), 1u);
+  std::string error;
+  ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;  // as a first screenshot does
+  Frames(1);
+  EXPECT_TRUE(m->enableMirrorReflection);
+  EXPECT_TRUE(m->m_ReflectionCamera);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "game/progress/PrefKeys.h"
 #include "game/rendering/MirrorReflection.h"
+#include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
 
 namespace wl {
 
@@ -11,6 +13,7 @@ WL_REGISTER(WaterQuality) {
   WL_FIELD(textureSizes);
   WL_FIELD(reflectLayers);
   WL_RUNTIME(appliedLevel);
+  WL_RUNTIME(appliedDrawn);
 }
 
 void WaterQuality::ApplyStoredLevel() {
@@ -24,20 +27,24 @@ void WaterQuality::Awake() {
   appliedLevel = -1;
 }
 
+// A headless run draws nothing until something asks for a picture: until then no reflection.
+bool WaterQuality::Drawn() { return !Application::headless() || RenderSystem::Get().glActive(); }
+
 void WaterQuality::Update() {
   const int level = QualitySettings::GetQualityLevel();
-  if (level != appliedLevel) Apply(level);
+  if (level != appliedLevel || Drawn() != appliedDrawn) Apply(level);
 }
 
 void WaterQuality::Apply(int level) {
   appliedLevel = level;
+  appliedDrawn = Drawn();
   auto* mirror = GetComponent<MirrorReflection>();
   if (!mirror) return;
   auto pick = [level](const std::vector<int>& table, int fallback) {
     return level >= 0 && level < static_cast<int>(table.size()) ? table[static_cast<size_t>(level)] : fallback;
   };
   const int size = pick(textureSizes, 512);
-  const bool reflect = size > 0;
+  const bool reflect = size > 0 && appliedDrawn;
   const RenderTexture* shared = MirrorReflection::m_ReflectionTexture.get();
   // The reflection camera would go on rendering with reflection merely switched off, and a shared
   // texture is never resized: switching the component off and on drops both; the next reflecting

@@ -1,7 +1,8 @@
 // What the Graphics setting buys on a water surface, beside its MirrorReflection: low draws the
 // water without a reflection (no reflection camera exists), medium reflects into a small texture
 // without the props, high into a large one with everything. On its scene's load it also applies
-// the stored Graphics level, so every scene (a race started directly included) honours it.
+// the stored Graphics level, so every scene (a race started directly included) honours it. A
+// headless run has no reflection camera until it starts drawing (its first screenshot).
 #pragma once
 
 #include <vector>
@@ -19,7 +20,8 @@ class WaterQuality : public Behaviour {
   // layers the reflection shows.
   std::vector<int> textureSizes{0, 256, 512};
   std::vector<int> reflectLayers{0, ~(1 << 10), -1};
-  int appliedLevel = -1;  // the level last applied to the reflection
+  int appliedLevel = -1;      // the level last applied to the reflection
+  bool appliedDrawn = false;  // whether frames were drawn then (headless runs draw nothing)
 
   void Awake() override;
   void Update() override;
@@ -28,6 +30,7 @@ class WaterQuality : public Behaviour {
   static void ApplyStoredLevel();
   // Sets the reflection up for a Graphics level (0 low, 1 medium, 2 high).
   void Apply(int level);
+  static bool Drawn();
 };
 
 }  // namespace wl
