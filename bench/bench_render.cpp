@@ -4,6 +4,11 @@
 // and heap allocations per steady-state frame (it must be 0). The empty course is the same
 // frame without props and racers (sky, water, reflection and HUD only): the fixed part of the
 // frame's cost, measured back to back with the full one.
+//
+// The dressed courses are the game scene itself (the heaviest checkpoint level, a racing level with
+// both rivals, free ride) driven by the autopilot, at each Graphics level (low, medium, high), and
+// the same course as it was drawn before the water and sky were dressed ("greybox": flat water
+// colour, no reflection, no sky, the race's second full-screen camera on).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -15,8 +20,14 @@
 #include <sstream>
 
 #include "AllocCounter.h"
+#include "game/progress/PrefKeys.h"
+#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/WaterQuality.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 
 namespace wl {
@@ -209,6 +220,84 @@ void BM_RenderFrame(benchmark::State& state, bool props) {
 }
 BENCHMARK_CAPTURE(BM_RenderFrame, course, true)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_RenderFrame, empty_course, false)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The game scene on course `course` (0 checkpoint level 19, 1 racing level 5 with its two rivals,
+// 2 free ride) at Graphics level `quality` (1 low, 2 medium, 3 high; 0 the undressed look).
+void BM_GameCourse(benchmark::State& state) {
+  const int course = static_cast<int>(state.range(0)), quality = static_cast<int>(state.range(1));
+  const std::string self = __FILE__;
+  Debug::SetEcho(false);
+  Application::SetAssetsPath(self.substr(0, self.rfind("/bench/")) + "/assets");
+  Application::SetHeadless(true);
+  Application::SetSetting("autopilot", "1");
+  Screen::width = 1280;
+  Screen::height = 720;
+  Prefs::OpenInMemory();
+  const int modes[] = {1, 2, 0}, levels[] = {19, 5, 0};
+  Prefs::SetInt(PrefKeys::Mode, modes[course]);
+  Prefs::SetInt(PrefKeys::CurrentLevel, levels[course]);
+  Prefs::SetInt(PrefKeys::QualityLevel, quality == 0 ? 1 : quality);
+  Engine::Get().Init(EngineConfig{});
+  std::string error;
+  auto stop = [&] {
+    Engine::Get().Shutdown();
+    RenderSystem::Get().StopGL();
+    Prefs::Close();
+  };
+  if (!RenderSystem::Get().StartOffscreen(true, error) || !SceneManager::LoadBuildList(error) ||
+      !SceneManager::LoadSceneNow("game")) {
+    state.SkipWithError(("game scene: " + error).c_str());
+    stop();
+    return;
+  }
+  if (quality == 0) {
+    // As the course was drawn before: flat water colour, no reflection or sky, both race cameras.
+    if (auto* mirror = MirrorReflection::instance()) {
+      mirror->GetComponent<WaterQuality>()->SetEnabled(false);
+      mirror->SetEnabled(false);
+      std::string e;
+      mirror->GetComponent<MeshRenderer>()->sharedMaterial =
+          dynamic_cast<Material*>(AssetRegistry::Load("Material", "Water #1e6fa8", e));
+    }
+    RenderSettings::skybox = nullptr;
+    if (GameObject* cc = GameObject::Find("CamController")) cc->GetComponent<Camera>()->SetEnabled(true);
+  }
+  // Past the countdown, so the race is on and pools and buffers have their steady size.
+  for (int i = 0; i < 420; ++i) Engine::Get().Frame();
+  glFinish();
+  std::vector<double> ms;
+  ms.reserve(1 << 16);
+  long long frames = 0;
+  const long long before = bench::gAllocations.load();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Engine::Get().Frame();
+    glFinish();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ++frames;
+  }
+  const long long allocs = bench::gAllocations.load() - before;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  const FrameRecord& f = RenderSystem::Get().lastFrame();
+  state.counters["passes"] = static_cast<double>(f.passes.size());
+  // Triangles handed to the screen's passes and to the reflection's.
+  double screenTris = 0, mirrorTris = 0;
+  for (const CameraPass& p : f.passes)
+    for (int i = p.firstItem; i < p.firstItem + p.itemCount; ++i)
+      if (auto* mr = dynamic_cast<MeshRenderer*>(f.items[static_cast<size_t>(i)].renderer); mr && mr->mesh())
+        (p.target ? mirrorTris : screenTris) += mr->mesh()->triangleCount();
+  state.counters["tris_screen"] = screenTris;
+  state.counters["tris_mirror"] = mirrorTris;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max(1LL, frames));
+  stop();
+}
+BENCHMARK(BM_GameCourse)
+    ->ArgNames({"course", "quality"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 }  // namespace
 }  // namespace wl

@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from wl_content import courses, pieces, race_scene, vehicles  # noqa: E402
+from wl_content import courses, pieces, race_scene, vehicles, water  # noqa: E402
 from wl_content.scene import add_output_arg, set_output  # noqa: E402
 
 # The committed calibration: the committed levels carry the times derived from it.
@@ -35,6 +35,7 @@ def main():
     if not args.times_from_lengths:
         with open(args.times) as f:
             calibrated = {int(k): float(v) for k, v in json.load(f).items()}
+    water.write_materials()
     pieces.write_pieces()
     vehicle_paths, display_paths = vehicles.write_vehicles()
     level_paths, _ = courses.write_courses(calibrated)

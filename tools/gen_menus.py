@@ -15,6 +15,7 @@ from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, 
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
+from wl_content import water  # noqa: E402
 
 CENTER = 4
 MM = "MainMenu"
@@ -544,16 +545,18 @@ def showroom_world(displays):
                         children=[instance(displays[i], name="Display")]))
     return [
         obj("Showroom", children=kids),
-        obj("Water", position=[-165, -0.6, 0], scale=[500, 1, 200], components=mesh("plane", "Water #1e6fa8")),
+        # Mirrors whichever of the two cameras is on (both are tagged main).
+        water.ocean("Water", None, [-165, -0.6, 0], [500, 1, 200]),
+        water.lighting(fog_start=150, fog_end=1200),
         obj("Sun", rotation=[45, -35, 0], components=[comp("Light", type=1, intensity=1.15)]),
         obj("LookAt", id="lookAt", position=[0, 0.8, 0]),
         obj("LookAt2", id="lookAt2", position=[0, 0.8, 0]),
         # The showroom camera glides along the row; it is shown only with the showroom.
-        obj("AllVehiclesCamera", id="allCam", active=False, position=[-4.5, 2.2, 7.5], components=[
+        obj("AllVehiclesCamera", id="allCam", tag="MainCamera", active=False, position=[-4.5, 2.2, 7.5], components=[
             comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")]),
         # Behind the other menus a slowly circling camera shows the vehicle last on show.
         obj("OneVehicleCamera", id="oneCam", components=[comp("ShowroomTurntable", degreesPerSecond=-8)], children=[
-            obj("Camera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
+            obj("Camera", tag="MainCamera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
                 comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")])]),
         obj("BuyPS", id="buyPS", components=[comp(
             "ParticleSystem", duration=1.2, loop=False, playOnAwake=False, startLifetime=1.2, startSpeed=6,

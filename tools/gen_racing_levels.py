@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
+from wl_content import water  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -268,7 +269,7 @@ def write_level(level):
         if clear > r + 90:
             isl.append(obj("Island%d" % len(isl), position=[c[0], 0, c[1]],
                            components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)], children=[
-                obj("Sand", scale=[2 * r, 3, 2 * r], components=mesh("sphere", "Lit #c2b280"))]))
+                obj("Sand", scale=[2 * r, 3, 2 * r], components=mesh("sphere", "Lit #c2b280"))] + water.shore_water(r)))
     children.append(obj("Scenery", children=isl))
 
     children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))

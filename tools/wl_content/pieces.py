@@ -1,6 +1,7 @@
 """Shared course pieces (checkpoint gate, finish, coin, gift, football, chest, prop, ramp, island,
 fireworks) written once under assets/prefabs/race/ and placed by the courses."""
 from .scene import obj, comp, mesh, ref, write_template
+from . import water
 
 FINISH = "prefabs/race/finish.json"
 COIN = "prefabs/race/coin.json"
@@ -110,9 +111,10 @@ def island(name, position, radius, height=3.0, color="Lit #c2b280"):
                children=[
         obj("Sand", scale=[2 * r, height, 2 * r], components=mesh("sphere", color)),
         obj("Palm", position=[r * 0.3, height + 2.5, 0], scale=[0.5, 5, 0.5], components=mesh("cylinder", "Lit #7b5e3b"),
-            children=[obj("Leaves", position=[0, 0.55, 0], scale=[7, 0.15, 7], components=mesh("sphere", "Lit #2e7d32"))])])
+            children=[obj("Leaves", position=[0, 0.55, 0], scale=[7, 0.15, 7], components=mesh("sphere", "Lit #2e7d32"))])]
+        + water.shore_water(r))
 
 
 def shore(name, position, size):
     return obj(name, position=position, scale=size, components=[comp("BoxCollider", size=[1, 1, 1])] +
-               mesh("box", "Lit #d7c48f"))
+               mesh("box", "Lit #d7c48f"), children=water.beach_water(size))

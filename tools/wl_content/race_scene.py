@@ -4,6 +4,7 @@ sound manager (each removes itself when the run already has one)."""
 from .scene import obj, comp, mesh, ref, call, write_scene, write_template
 from . import pieces as P
 from . import vehicles as V
+from . import water
 
 CENTER = 4
 VSI = "VehicleStandardInput"
@@ -191,11 +192,12 @@ def game_scene(vehicles, displays, levels, racing_levels):
                                                    "duration": 0.5, "loop": False}])])])
     env = obj("Environment", id="env", children=[
         obj("Water", components=[comp("Water", level=0.0)]),
-        obj("Ocean", position=[0, 0, 0], scale=[400, 1, 400], components=P_mesh("plane", "Water #1e6fa8")),
-        obj("Foam", position=[0, 0.05, 0], scale=[60, 1, 60], components=P_mesh("plane", P.FOAM_MAT)),
-        obj("Sun", rotation=[50, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
-        obj("Lighting", components=[comp("SceneLighting", fog=True, fogStartDistance=250, fogEndDistance=900,
-                                         fogColor=[0.72, 0.84, 0.95, 1])]),
+        # A bike landing on the water splashes and wets the screen for a moment.
+        water.ocean("Ocean", "vehicleCamera/MainCamera", [0, 0, 0], [400, 1, 400], extra=[comp(
+            "WaterSplash", onWaterEnter=[call("gm", GM, "WaterEnter")], onDropsOff=[call("gm", GM, "DisableWaterDrops")],
+            waterDrops=ref("waterDrops"))]),
+        obj("Sun", rotation=[32, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
+        water.lighting(),
     ])
     gm_fields = {
         "pausePanel": ref("pause"), "gameplayPanel": ref("gameplay"), "addTimePanel": ref("addTime"),
@@ -223,7 +225,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("RewardedAdsController", components=[comp("RewardedAdsController")]),
         env,
         obj("CamController", id="camController", position=[0, 6, -14], components=[
-            comp("VehicleCameraController"), comp("Camera", fieldOfView=60, farClipPlane=1500, depth=-1)]),
+            # Its camera is switched off: the main camera, drawn after it, covers the whole screen.
+            comp("VehicleCameraController"), comp("Camera", enabled=False, fieldOfView=60, farClipPlane=1500, depth=-1)]),
         obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")], children=[
             obj("MainCamera", components=[comp("Camera", fieldOfView=60, farClipPlane=1500, depth=0),
                                           comp("AudioListener")])]),

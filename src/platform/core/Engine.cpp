@@ -163,8 +163,10 @@ void CollectBehaviours(GameObject* go, std::vector<Behaviour*>& out, bool onlyAc
 
 void Engine::RunPendingStarts() {
   if (pendingStart_.empty()) return;
-  // Swap buffers so behaviours created by a Start wait for the next pass; capacity is kept.
+  // Swap buffers so behaviours created by a Start wait for the next pass; capacity is kept, and
+  // both buffers end up with the larger one.
   startBuffer_.clear();
+  if (startBuffer_.capacity() < pendingStart_.capacity()) startBuffer_.reserve(pendingStart_.capacity());
   startBuffer_.swap(pendingStart_);
   for (Behaviour* b : startBuffer_) {
     b->pendingStart_ = false;

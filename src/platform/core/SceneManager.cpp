@@ -59,6 +59,7 @@ void FinishLoad(Scene* scene, const std::vector<GameObject*>& roots) {
   EngineInternal::SetLoaded(*scene, true);
   EngineInternal::activeScene() = scene;
   SceneBuilder::Activate(roots);
+  EngineInternal::ReserveDispatchRoom();
   for (EngineSystem* sys : std::vector<EngineSystem*>(e.systems())) sys->SceneLoaded(*scene);
   auto& ev = EngineEvents::Get();
   for (auto& f : ev.sceneLoaded) f(scene->name(), scene->buildIndex());

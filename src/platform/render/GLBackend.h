@@ -107,6 +107,7 @@ class GLBackend : public RenderBackend {
     Vector3 toLight;
     Color light, ambient, fog;
     Vector4 fogParams;
+    float time = 0;  // game seconds: the waves and the clouds move with it
   };
 
   bool Init(std::string& error);

@@ -15,6 +15,7 @@ namespace {
 // Frames a renderer must stay put before it is baked: things that stop only for a moment are not
 // worth a rebuild.
 constexpr uint16_t kStillFrames = 30;
+constexpr size_t kBatchRoom = 64;  // members a batch has room for before it first grows
 // Builds are numbered across backends, so a renderer's record never matches a later backend's.
 uint32_t gBatchBuilds = 0;
 }  // namespace
@@ -112,6 +113,12 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     b.material = material;
     b.program = program;
     b.members.clear();
+    // Room for the members a course reveals one by one (the next checkpoint gate), so joining
+    // mid-race does not grow the lists.
+    b.members.reserve(kBatchRoom);
+    b.ranges.reserve(kBatchRoom);
+    b.counts.reserve(kBatchRoom);
+    b.offsets.reserve(kBatchRoom);
   }
   Batch& b = batches_[index];
   // Members still where they were baked stay; the newly still ones join.
@@ -143,6 +150,7 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     m.world = r->localToWorld();
     scratchMembers_.push_back(m);
   }
+  if (scratchMembers_.capacity() < b.members.capacity()) scratchMembers_.reserve(b.members.capacity());
   std::swap(b.members, scratchMembers_);
   b.build = ++gBatchBuilds;
 
@@ -153,6 +161,14 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
   std::vector<uint32_t>& idx = batchIndices_;
   verts.clear();
   idx.clear();
+  size_t needVerts = 0, needIdx = 0;
+  for (const BatchMember& m : b.members) {
+    needVerts += m.mesh.get()->vertices.size();
+    needIdx += m.mesh.get()->triangles.size();
+  }
+  // Twice what this bake needs, so the batches that grow by a gate at a time rarely reallocate.
+  if (verts.capacity() < needVerts) verts.reserve(2 * needVerts);
+  if (idx.capacity() < needIdx) idx.reserve(2 * needIdx);
   for (size_t k = 0; k < b.members.size(); ++k) {
     BatchMember& m = b.members[k];
     const Mesh& mesh = *m.mesh.get();
@@ -186,9 +202,9 @@ void GLBackend::RebuildBatch(Material* material, ShaderProgram program) {
     r->batchMember_ = static_cast<int>(k);
     r->batchBuild_ = b.build;
   }
-  b.ranges.reserve(b.members.size());
-  b.counts.reserve(b.members.size());
-  b.offsets.reserve(b.members.size());
+  b.ranges.reserve(2 * b.members.size());
+  b.counts.reserve(2 * b.members.size());
+  b.offsets.reserve(2 * b.members.size());
   b.pass = 0;
   if (!b.vao) {
     glGenVertexArrays(1, &b.vao);

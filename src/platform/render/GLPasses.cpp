@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/internal/GLBackendInternal.h"
@@ -37,6 +38,7 @@ void GLBackend::UseProgram(Program& p, const CameraPass& pass) {
   if (p.ambient >= 0) glUniform3f(p.ambient, u.ambient.r, u.ambient.g, u.ambient.b);
   if (p.fogColor >= 0) glUniform4f(p.fogColor, u.fog.r, u.fog.g, u.fog.b, u.fog.a);
   if (p.fogParams >= 0) glUniform4f(p.fogParams, u.fogParams.x, u.fogParams.y, u.fogParams.z, u.fogParams.w);
+  if (p.time >= 0) glUniform1f(p.time, u.time);
 }
 
 void GLBackend::BindTexture(int unit, uint32_t name) {
@@ -139,6 +141,9 @@ void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
   rot.at(0, 3) = rot.at(1, 3) = rot.at(2, 3) = 0;
   Matrix4x4 vp = pass.projection * rot;
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
+  const PassUniforms& u = passUniforms_;
+  if (p.lightDir >= 0) glUniform3f(p.lightDir, u.toLight.x, u.toLight.y, u.toLight.z);
+  if (p.time >= 0) glUniform1f(p.time, u.time);
   if (p.materialRevision != sky->revision()) {
     p.materialRevision = sky->revision();
     for (const Program::MatUniform& u : p.uniforms) {
@@ -186,6 +191,7 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
   passUniforms_.fogParams = {RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f,
                              RenderSettings::fogDensity, RenderSettings::fogStartDistance,
                              RenderSettings::fogEndDistance};
+  passUniforms_.time = std::fmod(Time::time(), 3600.0f);  // keeps the phases precise in long sessions
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);

@@ -52,8 +52,14 @@ out vec4 v_color;
 #ifdef REFLECT
 out vec4 v_reflect;
 #endif
+#ifdef WATER
+out vec3 v_world;
+#endif
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
+#ifdef WATER
+  v_world = world.xyz;
+#endif
   vec4 c = a_color * _Color;
 #if defined(LIT) || defined(WATER)
   float ndl = max(dot(normalize(u_normalMatrix * a_normal), u_lightDir), 0.0);
@@ -99,6 +105,28 @@ uniform vec4 u_fogColor;
 uniform float _Alpha;
 uniform sampler2D _ReflectionTex;
 uniform float _ReflectionIntensity;
+#ifdef WATER
+in vec3 v_world;
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform float u_time;
+// The ocean's look; every default leaves the plain blend of colour and reflection.
+uniform float _WaveStrength;  // slope of the moving waves (0: a flat mirror)
+uniform float _Fresnel;       // 0: reflect _ReflectionIntensity everywhere, 1: more at grazing angles
+uniform float _Distortion;    // how far the waves shift the reflection, in texture units
+uniform vec4 _SkyColor;       // mirrored without a reflection texture (alpha: how much)
+uniform float _Specular;      // the sun's glint
+uniform float _Shininess;
+// Slopes of four travelling waves (direction, wave number, slope, speed from deep-water dispersion).
+vec2 WaveSlope(vec2 p, float t) {
+  vec2 s = vec2(0.80, 0.60) * 0.22 * cos(dot(vec2(0.80, 0.60), p) * 0.45 + t * 2.1);
+  s += vec2(-0.55, 0.83) * 0.18 * cos(dot(vec2(-0.55, 0.83), p) * 0.83 + t * 2.85);
+  s += vec2(0.95, -0.31) * 0.12 * cos(dot(vec2(0.95, -0.31), p) * 1.7 + t * 4.1);
+  s += vec2(-0.20, -0.98) * 0.09 * cos(dot(vec2(-0.20, -0.98), p) * 3.3 + t * 5.7);
+  return s;
+}
+#endif
 void main() {
 #ifdef PLAIN
   // No texture: the white one it stands for would change nothing.
@@ -111,9 +139,24 @@ void main() {
   vec3 c = base.rgb;
   float alpha = base.a;
 #ifdef WATER
+  vec3 toEye = u_cameraPos - v_world;
+  float dist = max(length(toEye), 1e-3);
+  vec3 v = toEye / dist;
+  // Far off the waves are smaller than a pixel: they fade out rather than shimmer.
+  vec2 g = WaveSlope(v_world.xz, u_time) * (_WaveStrength / (1.0 + dist * 0.012));
+  vec3 n = normalize(vec3(-g.x, 1.0, -g.y));
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float k = clamp(_ReflectionIntensity * mix(1.0, 0.12 + 0.88 * facing * facing * facing, _Fresnel), 0.0, 1.0);
 #ifdef REFLECT
-  c = mix(c, textureProj(_ReflectionTex, v_reflect).rgb, clamp(_ReflectionIntensity, 0.0, 1.0));
+  vec4 uv = v_reflect;
+  uv.xy += n.xz * (_Distortion * uv.w);
+  c = mix(c, textureProj(_ReflectionTex, uv).rgb, k);
+#else
+  vec3 sky = mix(u_fogColor.rgb, _SkyColor.rgb, clamp(reflect(-v, n).y * 2.0, 0.0, 1.0));
+  c = mix(c, sky, k * _SkyColor.a);
 #endif
+  vec3 h = normalize(u_lightDir + v);
+  c += u_lightColor * (_Specular * pow(max(dot(n, h), 0.0), max(_Shininess, 1.0)));
 #ifdef TRANSLUCENT
   alpha = clamp(_Alpha, 0.0, 1.0) * base.a;
 #else
@@ -124,19 +167,14 @@ void main() {
 }
 )";
 
-// A dome round the camera, coloured per vertex from the direction it lies in.
+// A dome round the camera: the gradient, the sun and the clouds are worked out per pixel from the
+// direction (the dome is coarse), but only where no opaque draw covered the sky.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_viewProj;
-uniform vec4 _TopColor;
-uniform vec4 _HorizonColor;
-uniform vec4 _BottomColor;
-uniform float _Exponent;
-out vec3 v_color;
+out vec3 v_dir;
 void main() {
-  float y = normalize(a_position).y;
-  float t = pow(abs(y), max(_Exponent, 0.01));
-  v_color = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
+  v_dir = a_position;
   vec4 p = u_viewProj * vec4(a_position, 1.0);
   // Just inside the far plane, so anything drawn before it hides it.
   gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
@@ -144,9 +182,33 @@ void main() {
 )";
 
 const char* kSkyFragment = R"(
-in vec3 v_color;
+in vec3 v_dir;
 out vec4 fragColor;
-void main() { fragColor = vec4(v_color, 1.0); }
+uniform vec4 _TopColor;
+uniform vec4 _HorizonColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+uniform vec4 _SunColor;    // alpha: how bright the sun's disc and glow are (0: none)
+uniform vec4 _CloudColor;  // alpha: how much of the sky the clouds cover (0: none)
+uniform vec3 u_lightDir;
+uniform float u_time;
+void main() {
+  vec3 d = normalize(v_dir);
+  float y = d.y;
+  float t = pow(abs(y), max(_Exponent, 0.01));
+  vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
+  if (_CloudColor.a > 0.0 && y > 0.0) {
+    // Clouds on a flat layer overhead, drifting, thinning into the haze at the horizon.
+    vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(u_time * 0.006, u_time * 0.002);
+    float f = sin(p.x * 1.3 + sin(p.y * 0.9) * 1.7) * sin(p.y * 1.1 + sin(p.x * 0.7) * 1.4);
+    f += 0.5 * sin(p.x * 3.1 - p.y * 2.3 + 1.7) * sin(p.y * 2.7 + p.x * 0.8);
+    float cover = smoothstep(1.0 - _CloudColor.a, 1.0 - _CloudColor.a * 0.35, f * 0.5 + 0.5);
+    c = mix(c, _CloudColor.rgb, cover * smoothstep(0.02, 0.3, y) * 0.9);
+  }
+  float s = max(dot(d, u_lightDir), 0.0);
+  c += _SunColor.rgb * (_SunColor.a * (pow(s, 900.0) * 4.0 + pow(s, 24.0) * 0.35));
+  fragColor = vec4(c, 1.0);
+}
 )";
 
 const char* kSpriteVertex = R"(
@@ -287,6 +349,7 @@ bool GLBackend::Init(std::string& error) {
       p->fogColor = loc("u_fogColor");
       p->fogParams = loc("u_fogParams");
       p->mainTexFlip = loc("u_mainTexFlip");
+      p->time = loc("u_time");
       int nextUnit = 0;
       auto vec = [&](const char* n, Vector4 def) {
         GLint l = loc(n);
@@ -320,6 +383,14 @@ bool GLBackend::Init(std::string& error) {
       vec("_HorizonColor", {0.78f, 0.87f, 0.95f, 1});
       vec("_BottomColor", {0.30f, 0.36f, 0.42f, 1});
       flt("_Exponent", 0.5f);
+      vec("_SunColor", {1, 1, 1, 0});
+      vec("_CloudColor", {1, 1, 1, 0});
+      flt("_WaveStrength", 0.0f);
+      flt("_Fresnel", 0.0f);
+      flt("_Distortion", 0.0f);
+      vec("_SkyColor", {0.45f, 0.65f, 0.9f, 0});
+      flt("_Specular", 0.0f);
+      flt("_Shininess", 64.0f);
       glUseProgram(p->id);
       for (auto& u : p->uniforms)
         if (u.unit >= 0) glUniform1i(u.loc, u.unit);

@@ -33,6 +33,16 @@ struct EngineInternal {
   // Frees every object destroyed so far; between frames, tests use it to see a destruction's
   // effects at once.
   static void FlushDestroyed() { Engine::Get().FlushDestroyed(); }
+  // Room in the per-frame dispatch lists for as many behaviours again as a scene woke with, so
+  // switching things on mid-race (the next checkpoint, a reflection camera) never grows them.
+  static void ReserveDispatchRoom() {
+    Engine& e = Engine::Get();
+    // (Only lists no one is walking: a scene can load from inside a Start, while the start
+    // buffer is being walked; that one takes the pending list's size when the two swap.)
+    const size_t room = 2 * e.enabled_.size() + 64;
+    e.enabled_.reserve(room);
+    e.pendingStart_.reserve(room);
+  }
   // An empty scene, loaded and made the active one, for frames without a scene file.
   static Scene* AddEmptyScene(const std::string& name) {
     Scene* s = AddScene(name, "", -1);

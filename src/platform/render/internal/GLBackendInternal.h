@@ -15,7 +15,7 @@ namespace wl {
 struct GLBackend::Program {
   GLuint id = 0;
   GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
-        fogColor = -1, fogParams = -1, mainTexFlip = -1;
+        fogColor = -1, fogParams = -1, mainTexFlip = -1, time = -1;
   struct MatUniform {
     int prop;
     GLint loc;

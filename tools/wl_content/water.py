@@ -1,0 +1,53 @@
+"""The water and the sky every scene with water shares: the ocean material (moving waves, fresnel
+reflection, the sun's glint), the sky (gradient, sun, clouds) with the fog that matches its horizon,
+the ocean surface object with its reflection, and the shallows and foam round shores and islands."""
+from .scene import obj, comp, ref, mesh, _write
+
+OCEAN_MAT = "materials/ocean.json"
+SKY_MAT = "materials/sky.json"
+# The layer of the water surfaces: the reflection never draws it.
+WATER_LAYER = 4
+
+HORIZON = [0.74, 0.84, 0.92]
+SHALLOWS_MAT = "Unlit/Transparent #35c6c466"
+FOAM_MAT = "Unlit/Transparent #f4fbffb0"
+
+
+def write_materials():
+    _write(OCEAN_MAT, {"shader": "Water", "properties": {
+        "_Color": [0.03, 0.27, 0.38, 1], "_ReflectionIntensity": 1.0, "_Fresnel": 1.0, "_WaveStrength": 1.0,
+        "_Distortion": 0.03, "_SkyColor": [0.30, 0.55, 0.86, 1], "_Specular": 0.9, "_Shininess": 260}})
+    _write(SKY_MAT, {"shader": "Skybox/Gradient", "properties": {
+        "_TopColor": [0.16, 0.40, 0.80], "_HorizonColor": HORIZON, "_BottomColor": [0.42, 0.58, 0.68],
+        "_Exponent": 0.45, "_SunColor": [1.0, 0.93, 0.78, 1.0], "_CloudColor": [1.0, 1.0, 1.0, 0.5]}})
+
+
+def lighting(fog_start=220, fog_end=900):
+    """Ambient light, the sky and fog of the sky's horizon colour, so the sea's edge melts into it."""
+    return obj("Lighting", components=[comp("SceneLighting", ambientLight=[0.46, 0.52, 0.60, 1], skybox=SKY_MAT,
+                                            fog=True, fogStartDistance=fog_start, fogEndDistance=fog_end,
+                                            fogColor=HORIZON + [1])])
+
+
+def ocean(name, camera, position, scale, id=None, extra=()):
+    """The water surface: drawn with the ocean material on the water layer, reflecting what camera sees
+    (None: the main camera)."""
+    return obj(name, id=id, layer=WATER_LAYER, position=position, scale=scale, components=mesh("plane", OCEAN_MAT) + [
+        comp("MirrorReflection", **({"cam": ref(camera)} if camera else {})), comp("WaterQuality")] + list(extra))
+
+
+def shore_water(r):
+    """Foam where an island meets the water, then lighter shallow water round it (both flat discs, on
+    the water layer: lying on the surface, they have nothing to mirror)."""
+    return [obj("Foam", layer=WATER_LAYER, position=[0, 0.04, 0], scale=[2.25 * r, 0.01, 2.25 * r], components=mesh("cylinder", FOAM_MAT)),
+            obj("Shallows", layer=WATER_LAYER, position=[0, 0.02, 0], scale=[3.4 * r, 0.01, 3.4 * r],
+                components=mesh("cylinder", SHALLOWS_MAT))]
+
+
+def beach_water(size):
+    """Foam and shallows along a straight shore of the given box size (children of the shore box)."""
+    w, h, d = size
+    return [obj("Foam", layer=WATER_LAYER, position=[0, round(0.04 / 6, 4), 0], scale=[1 + 5.0 / w, 0.012 / h, 1 + 5.0 / d],
+                components=mesh("box", FOAM_MAT)),
+            obj("Shallows", layer=WATER_LAYER, position=[0, round(0.02 / 6, 4), 0], scale=[1 + 26.0 / w, 0.012 / h, 1 + 26.0 / d],
+                components=mesh("box", SHALLOWS_MAT))]
