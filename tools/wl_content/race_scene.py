@@ -238,6 +238,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
         burst_at_root("WaterEnterPS", "waterEnterPS", [0.8, 0.9, 1, 1], 30),
         obj("FreeModePos", id="freeModePos", position=[0, 0.5, 0]),
         obj("AdsCallerEnd", id="adsCallerEnd", active=False),
+        # Near the level's finish the race cameras turn to follow the bike over the line.
+        obj("RaceEndTrigger", components=[comp("RaceEndTrigger", onRaceEnd=[call("gm", GM, "RaceEndTriggerEnter")])]),
         canvas,
         obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
         # Created after the race controller, so the vehicle and its nitro already exist.
