@@ -1,7 +1,6 @@
 // The build list, loading scenes (at once or over frames), unloading all but the persistent
 // scene, and the scene change the engine carries out at the end of a frame.
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/internal/EngineInternal.h"
 #include "platform/core/internal/SceneLoading.h"
 
@@ -72,13 +72,11 @@ void DropScene(Scene* s, const std::vector<GameObject*>& roots) {
 
 bool SceneManager::LoadBuildList(std::string& error) {
   std::string path = AssetFile("build.json");
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+  std::string text;
+  if (!ReadInputFile(path, text, error)) return false;
+  json j;
+  if (!ParseJson(text, j, error)) return error = path + ": " + error, false;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     error = path + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}";
     return false;
   }

@@ -1,13 +1,12 @@
 // Scene and template files: JSON is parsed and checked against the reflected types into a
 // TemplateData once, and templates are cached by path for the run.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/internal/SceneLoading.h"
 
 namespace wl {
@@ -33,12 +32,16 @@ std::string AssetFile(const std::string& rel) {
 
 namespace {
 
+// Objects nest at most this deep inside one file, and templates inside templates at most
+// kMaxTemplateNesting deep, so building, copying and destroying a hierarchy stays well inside
+// the stack. The shipped scenes nest 7 objects and 3 templates deep.
+constexpr int kMaxObjectDepth = 48;
+constexpr size_t kMaxTemplateNesting = 16;
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text, error;
+  if (!ReadInputFile(path, text, error)) throw SceneError(error);
+  return text;
 }
 
 std::string TypeName(const json& j) {
@@ -116,10 +119,10 @@ class Parser {
         throw SceneError(td_.path + ": unknown key '" + k + "'");
     if (doc.contains("root")) {
       if (!doc["root"].is_object()) throw SceneError(td_.path + ": 'root' must be an object");
-      td_.roots.push_back(ParseNode(doc["root"], -1, ""));
+      td_.roots.push_back(ParseNode(doc["root"], -1, "", 1));
     } else if (doc.contains("objects")) {
       if (!doc["objects"].is_array()) throw SceneError(td_.path + ": 'objects' must be an array");
-      for (auto& o : doc["objects"]) td_.roots.push_back(ParseNode(o, -1, ""));
+      for (auto& o : doc["objects"]) td_.roots.push_back(ParseNode(o, -1, "", 1));
     } else {
       throw SceneError(td_.path + ": a scene needs 'objects', a template needs 'root'");
     }
@@ -158,9 +161,12 @@ class Parser {
     return true;
   }
 
-  int ParseNode(const json& j, int parent, const std::string& parentPath) {
+  int ParseNode(const json& j, int parent, const std::string& parentPath, int depth) {
     std::string path = parentPath;
     if (!j.is_object()) throw SceneError(td_.path + ": object under '" + parentPath + "' is not a JSON object");
+    if (depth > kMaxObjectDepth)
+      throw SceneError(td_.path + ": objects nest more than " + std::to_string(kMaxObjectDepth) + " deep (under '" +
+                       parentPath.substr(0, 200) + (parentPath.size() > 200 ? "...'" : "'") + ")");
     int idx = static_cast<int>(td_.nodes.size());
     td_.nodes.emplace_back();
     {
@@ -263,7 +269,7 @@ class Parser {
     if (j.contains("children")) {
       if (!j["children"].is_array()) Fail(path, "", "", "'children' must be an array");
       for (auto& c : j["children"]) {
-        int ci = ParseNode(c, idx, path);
+        int ci = ParseNode(c, idx, path, depth + 1);
         td_.nodes[idx].children.push_back(ci);
       }
     }
@@ -476,8 +482,9 @@ std::shared_ptr<TemplateData> ParseTemplateFile(const std::string& rel) {
   auto td = std::make_shared<TemplateData>();
   td->path = rel;
   std::string text = ReadFile(AssetFile(rel));
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) throw SceneError(rel + ": not valid JSON");
+  json doc;
+  std::string error;
+  if (!ParseJson(text, doc, error)) throw SceneError(rel + ": " + error);
   Parser(*td).ParseFile(doc);
   return td;
 }
@@ -486,6 +493,8 @@ Prefab Prefab::Load(const std::string& path) {
   auto& cache = PrefabCache();
   if (auto it = cache.find(path); it != cache.end()) return Prefab(it->second);
   if (PrefabLoading().count(path)) throw SceneError(path + ": template includes itself");
+  if (PrefabLoading().size() >= kMaxTemplateNesting)
+    throw SceneError(path + ": templates nest more than " + std::to_string(kMaxTemplateNesting) + " deep");
   PrefabLoading().insert(path);
   std::shared_ptr<TemplateData> td;
   try {

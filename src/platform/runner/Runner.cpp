@@ -2,7 +2,6 @@
 #include "platform/runner/Runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InputFiles.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/ScriptActions.h"
@@ -73,6 +73,18 @@ struct GameSession::Impl final : ScriptSession {
   }
 };
 
+bool ParseSettings(std::string_view text, std::vector<std::pair<std::string, std::string>>& out, std::string& error) {
+  nlohmann::ordered_json c;
+  if (!ParseJson(text, c, error)) return false;
+  if (!c.is_object()) return error = "settings must be a JSON object", false;
+  out.clear();
+  for (auto& [k, v] : c.items()) {
+    if (k == "packageIdentifier" && !v.is_string()) return error = "'packageIdentifier' must be a string", false;
+    out.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+  }
+  return true;
+}
+
 GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 GameSession::~GameSession() { Shutdown(); }
 const RunOptions& GameSession::options() const { return impl_->opt; }
@@ -97,19 +109,19 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   if (opt.autopilot) Application::SetSetting("autopilot", "1");
 
   if (!opt.config.empty()) {
-    std::ifstream in(opt.config);
-    nlohmann::json c = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!in || c.is_discarded() || !c.is_object())
-      return error = opt.config + ": settings must be a JSON object", false;
-    for (auto& [k, v] : c.items()) Application::SetSetting(k, v.is_string() ? v.get<std::string>() : v.dump());
-    if (c.contains("packageIdentifier") && c["packageIdentifier"].is_string())
-      Application::SetIdentifier(c["packageIdentifier"].get<std::string>());
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!ReadInputFile(opt.config, text, error)) return false;
+    if (!ParseSettings(text, settings, error)) return error = opt.config + ": " + error, false;
+    for (auto& [k, v] : settings) {
+      if (k == "packageIdentifier") Application::SetIdentifier(v);
+      Application::SetSetting(k, v);
+    }
   }
   if (!opt.script.empty()) {
-    std::ifstream in(opt.script);
-    if (!in) return error = opt.script + ": cannot be read", false;
-    m.script = nlohmann::json::parse(in, nullptr, false);
-    if (m.script.is_discarded()) return error = opt.script + ": not valid JSON", false;
+    std::string text;
+    if (!ReadInputFile(opt.script, text, error)) return false;
+    if (!ParseJson(text, m.script, error)) return error = opt.script + ": " + error, false;
     if (!ValidateScript(m.script, opt.script, error)) return false;
   }
   if (!opt.trace.empty()) {
@@ -159,8 +171,8 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   bool loaded;
   if (opt.scene.empty()) {
     loaded = SceneManager::LoadSceneNow(0);
-  } else if (std::all_of(opt.scene.begin(), opt.scene.end(), ::isdigit)) {
-    loaded = SceneManager::LoadSceneNow(std::stoi(opt.scene));
+  } else if (int index = 0; ParseSceneIndex(opt.scene, index)) {
+    loaded = SceneManager::LoadSceneNow(index);
   } else {
     loaded = SceneManager::LoadSceneNow(opt.scene);
   }
