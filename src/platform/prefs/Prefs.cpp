@@ -600,9 +600,7 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
   }
   if (!have) {
     if (lostMain)
-      Debug::LogError(
-          "prefs: no good copy to restore (every copy is damaged or missing); starting a new "
-          "saved-progress store");
+      Debug::LogError("prefs: no good copy to restore; starting a new saved-progress store");
     else
       Debug::Log("prefs: starting a new saved-progress store at " + file.string());
     std::string createError;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,13 @@
 namespace wl {
 
 using json = nlohmann::ordered_json;
+
+namespace {
+// A headless run asked to stop (SIGTERM, SIGINT) ends after the frame, closing the store and the
+// trace as at any other end. (A window's event loop gets the same signals as a quit event.)
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
+}  // namespace
 
 struct GameSession::Impl final : ScriptSession {
   RunOptions opt;
@@ -190,6 +198,10 @@ bool GameSession::Step(Ticks delta) {
   Engine::Get().Frame(delta);
   m.RunDueSteps();
   if (m.failed || m.quit || Application::quitRequested()) return false;
+  if (gStopSignal != 0) {
+    Debug::Log("stopped by signal " + std::to_string(static_cast<int>(gStopSignal)));
+    return false;
+  }
   Engine& e = Engine::Get();
   if (m.opt.frames >= 0 && e.frameCount() >= m.opt.frames) return false;
   if (m.opt.seconds >= 0 && e.unscaledTicks() >= Time::FromSeconds(m.opt.seconds)) return false;
@@ -203,8 +215,16 @@ int GameSession::RunHeadless() {
     return exitCode();
   }
   const Ticks dt = Time::kTicksPerSecond / o.fps;
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction oldTerm {}, oldInt {};
+  sigaction(SIGTERM, &sa, &oldTerm);
+  sigaction(SIGINT, &sa, &oldInt);
   while (Step(dt)) {
   }
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
   return exitCode();
 }
 
