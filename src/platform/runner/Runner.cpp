@@ -35,6 +35,7 @@ struct GameSession::Impl final : ScriptSession {
   size_t nextStep = 0;
   Ticks lastStepTicks = 0;
   bool failed = false;
+  std::string fatal;  // a scene that could not be loaded during the run
   bool quit = false;
   bool started = false;
   bool engineUp = false;
@@ -194,8 +195,15 @@ bool GameSession::Step(Ticks delta) {
     m.started = true;
     m.RunDueSteps();
   }
-  if (m.failed || m.quit) return false;
+  if (m.failed || m.quit || !m.fatal.empty()) return false;
   Engine::Get().Frame(delta);
+  // A scene the game asked for could not be loaded: the run ends with its error rather than stay
+  // on the scene before (a splash screen that waits for it forever).
+  if (std::string e; SceneManager::TakeLoadFailure(e)) {
+    m.fatal = "a scene could not be loaded: " + e;
+    m.Line({{"type", "error"}, {"text", m.fatal}});
+    return false;
+  }
   m.RunDueSteps();
   if (m.failed || m.quit || Application::quitRequested()) return false;
   if (gStopSignal != 0) {
@@ -218,7 +226,8 @@ int GameSession::RunHeadless() {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  struct sigaction oldTerm {}, oldInt {};
+  struct sigaction oldTerm {
+  }, oldInt{};
   sigaction(SIGTERM, &sa, &oldTerm);
   sigaction(SIGINT, &sa, &oldInt);
   while (Step(dt)) {
@@ -228,7 +237,8 @@ int GameSession::RunHeadless() {
   return exitCode();
 }
 
-int GameSession::exitCode() const { return impl_->failed ? 1 : 0; }
+int GameSession::exitCode() const { return !impl_->fatal.empty() ? 2 : impl_->failed ? 1 : 0; }
+const std::string& GameSession::fatalError() const { return impl_->fatal; }
 
 void GameSession::Shutdown() {
   Impl& m = *impl_;

@@ -59,7 +59,10 @@ class GameSession {
   bool Step(Ticks unscaledDelta);
   // Runs headless frames until the run is over; returns the exit code.
   int RunHeadless();
+  // 0 a normal end, 1 a script step could not be carried out, 2 a scene could not be loaded
+  // during the run (fatalError() says which and why).
   int exitCode() const;
+  const std::string& fatalError() const;
   void Shutdown();
   const RunOptions& options() const;
 

@@ -223,6 +223,11 @@ class Window {
   bool fullScreen_ = false;
   float ratioX_ = 1, ratioY_ = 1;
   Fingers fingers_;
+
+ public:
+  void ShowError(const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wakeline", text.c_str(), window_);
+  }
 };
 
 }  // namespace
@@ -277,6 +282,8 @@ int RunWindowed(GameSession& session) {
     last = now;
     if (!session.Step(delta)) {
       win.Swap();
+      // A scene that could not be loaded is shown to the player, not left as a frozen screen.
+      if (!session.fatalError().empty()) win.ShowError(session.fatalError());
       break;
     }
     win.Swap();
