@@ -1,5 +1,9 @@
 // Scene and template files: JSON is parsed and checked against the reflected types into a
 // TemplateData once, and templates are cached by path for the run.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -152,10 +156,19 @@ class Parser {
     throw SceneError(m + ": " + what);
   }
 
+  // Numbers as the reflected fields hold them: an int's range, a float's finite range.
+  static bool IsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+    return j.is_number_integer() && j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX;
+  }
+  static bool IsFloat(const json& j) {
+    return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= FLT_MAX;
+  }
+
   static bool ReadVec(const json& j, int n, float* out) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int k = 0; k < n; ++k) {
-      if (!j[k].is_number()) return false;
+      if (!IsFloat(j[k])) return false;
       out[k] = j[k].get<float>();
     }
     return true;
@@ -202,7 +215,9 @@ class Parser {
       n.hasTag = true;
     }
     if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer()) Fail(path, "", "", "'layer' must be an integer");
+      // Layers select bits of 32-bit masks.
+      if (!IsInt(j["layer"]) || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        Fail(path, "", "", "'layer' must be an integer from 0 to 31");
       n.layer = j["layer"].get<int>();
       n.hasLayer = true;
     }
@@ -355,11 +370,11 @@ class Parser {
     switch (ft->kind) {
       case FieldKind::Int:
       case FieldKind::Enum:
-        if (!j.is_number_integer()) bad("an integer");
+        if (!IsInt(j)) bad("an integer from -2147483648 to 2147483647");
         out.i = j.get<int64_t>();
         break;
       case FieldKind::Float:
-        if (!j.is_number()) bad("a number");
+        if (!IsFloat(j)) bad("a number a float can hold");
         out.f = j.get<double>();
         break;
       case FieldKind::Bool:
@@ -453,11 +468,11 @@ class Parser {
             if (a) Fail(path, comp, field, tn + "." + mn + " takes no argument");
             break;
           case ArgKind::Int:
-            if (!a || !a->is_number_integer()) Fail(path, comp, field, tn + "." + mn + " needs an integer 'arg'");
+            if (!a || !IsInt(*a)) Fail(path, comp, field, tn + "." + mn + " needs an integer 'arg'");
             out.arg = Arg::Int(a->get<int>());
             break;
           case ArgKind::Float:
-            if (!a || !a->is_number()) Fail(path, comp, field, tn + "." + mn + " needs a number 'arg'");
+            if (!a || !IsFloat(*a)) Fail(path, comp, field, tn + "." + mn + " needs a number 'arg'");
             out.arg = Arg::Float(a->get<float>());
             break;
           case ArgKind::String:
