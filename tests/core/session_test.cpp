@@ -1,17 +1,25 @@
 // The scripted runner and its trace, in process: the same contract the executable offers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/probes.h"
 #include "platform/runner/Runner.h"
+#include "platform/runner/ScriptActions.h"
 #include "platform/ui/Button.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
 namespace {
+
+std::string ReadBytesOf(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class SessionTest : public EngineTest {
  protected:
@@ -185,6 +193,35 @@ TEST_F(SessionTest, ADeeplyNestedScriptIsRefusedWithThePosition) {
   Run(deep.c_str(), 1.0, &code, &err);
   EXPECT_EQ(code, -1);
   EXPECT_EQ(err, (dir_ / "script.json").string() + ": nested deeper than 128 levels at line 1, column 167") << err;
+}
+
+// Replaying someone's script must not replace a text file with a picture or make folders.
+TEST_F(SessionTest, AScreenshotStepWritesOnlyAPngInAFolderThatExists) {
+  std::filesystem::create_directories(dir_ / "shots");
+  WriteAsset("shots/old.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
+  WriteAsset("shots/notes.png", "my notes, not a picture");
+  std::filesystem::create_directories(dir_ / "shots/folder.png");
+  std::filesystem::create_symlink(dir_ / "shots/old.png", dir_ / "shots/link.png");
+  struct Case {
+    std::string file;
+    const char* says;  // empty: allowed
+  };
+  const Case cases[] = {
+      {(dir_ / "shots/new.png").string(), ""},
+      {(dir_ / "shots/old.png").string(), ""},
+      {(dir_ / "shots/notes.png").string(), "exists and is not a PNG file"},
+      {(dir_ / "shots/folder.png").string(), "exists and is not a regular file"},
+      {(dir_ / "shots/link.png").string(), "exists and is not a regular file"},
+      {(dir_ / "shots/new/deeper.png").string(), "is not an existing folder"},
+      {(dir_ / "shots/notes.txt").string(), "the file name must end in .png"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(ScreenshotFileAllowed(c.file, error), *c.says == 0) << c.file;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shots/new"));
+  EXPECT_EQ(ReadBytesOf(dir_ / "shots/notes.png"), "my notes, not a picture");
 }
 
 TEST_F(SessionTest, SameScriptSameTrace) {
