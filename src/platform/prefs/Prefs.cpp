@@ -780,11 +780,9 @@ void Prefs::Backup() {
   if (!st.rotated) {
     st.rotated = true;
     std::string why;
-    if (fs::exists(bak, ec) && CopyIsSound(bak, why)) {
-      for (int g = kBackupGenerations - 1; g > 0; --g) {
-        const fs::path from = st.dir / Prefs::BackupName(g - 1);
-        if (fs::exists(from, ec)) fs::rename(from, st.dir / Prefs::BackupName(g), ec);
-      }
+    for (int g = kBackupGenerations - 1; g > 0; --g) {
+      const fs::path from = st.dir / Prefs::BackupName(g - 1);
+      if (fs::exists(from, ec) && CopyIsSound(from, why)) fs::rename(from, st.dir / Prefs::BackupName(g), ec);
     }
   }
   // Copy into a temporary file and rename it over the old copy, so a crash mid-copy leaves the
