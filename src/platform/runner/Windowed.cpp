@@ -226,7 +226,8 @@ class Window {
 
  public:
   void ShowError(const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wakeline", text.c_str(), window_);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wakeline", text.c_str(), window_) != 0)
+      Debug::LogWarning(std::string("cannot show the error in a window: ") + SDL_GetError());
   }
 };
 
