@@ -14,7 +14,10 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wl {
 
@@ -223,12 +226,6 @@ class Window {
   bool fullScreen_ = false;
   float ratioX_ = 1, ratioY_ = 1;
   Fingers fingers_;
-
- public:
-  void ShowError(const std::string& text) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wakeline", text.c_str(), window_) != 0)
-      Debug::LogWarning(std::string("cannot show the error in a window: ") + SDL_GetError());
-  }
 };
 
 }  // namespace
@@ -259,6 +256,39 @@ std::string WindowUnavailableReason() {
   return gReason.empty() ? "no window can be opened here; run with --headless (see --help)" : gReason;
 }
 
+namespace {
+
+// The error on the game's own screen, over what was showing, until the player presses Escape or
+// Return or closes the window.
+void ShowErrorScreen(Window& win, const std::string& error) {
+  GameObject* root = GameObject::Create("ErrorScreen");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>()->sortingOrder = 32000;
+  auto fill = [](GameObject* g, float inset) {
+    auto* rt = g->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {-inset, -inset};
+  };
+  GameObject* shade = GameObject::Create("Shade", root->transform());
+  fill(shade, 0);
+  shade->AddComponent<Image>()->color = Color(0.04f, 0.06f, 0.09f, 1.0f);
+  GameObject* label = GameObject::Create("Message", root->transform());
+  fill(label, 160);
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 26;
+  text->alignment = Text::Anchor::MiddleCenter;
+  text->SetText("The game cannot go on.\n\n" + error + "\n\nPress Escape to close.");
+  while (win.PumpEvents()) {
+    Engine::Get().Frame(Time::kTicksPerSecond / 30);
+    win.Swap();
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Return)) break;
+    SDL_Delay(30);
+  }
+}
+
+}  // namespace
+
 int RunWindowed(GameSession& session) {
   Window win;
   std::string error;
@@ -284,7 +314,7 @@ int RunWindowed(GameSession& session) {
     if (!session.Step(delta)) {
       win.Swap();
       // A scene that could not be loaded is shown to the player, not left as a frozen screen.
-      if (!session.fatalError().empty()) win.ShowError(session.fatalError());
+      if (!session.fatalError().empty()) ShowErrorScreen(win, session.fatalError());
       break;
     }
     win.Swap();
