@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int code = opt.headless ? session.RunHeadless() : wl::RunWindowed(session);
+  if (!session.fatalError().empty()) std::fprintf(stderr, "wakeline: %s\n", session.fatalError().c_str());
   session.Shutdown();
   return code;
 }

@@ -1,8 +1,12 @@
 // The runtime driven frame by frame: life-cycle order, routines, delayed calls, liveness,
 // scene loading (sync, async, persistent objects, errors) and templates.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "core/probes.h"
@@ -316,6 +320,21 @@ TEST_F(RuntimeTest, AsyncLoadReportsProgressFrameByFrame) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"p.Prepare", "p.Awake", "p.OnEnable"}));
 }
 
+// A scene whose objects nest n deep, each the only child of the one above.
+const std::string& DeepScene(int n) {
+  static std::map<int, std::string> made;
+  std::string& s = made[n];
+  if (s.empty()) {
+    std::string open, close;
+    for (int i = 0; i < n; ++i) {
+      open += R"({"name": "n", "children": [)";
+      close += "]}";
+    }
+    s = R"({"objects": [)" + open + close + "]}";
+  }
+  return s;
+}
+
 struct BadScene {
   const char* name;
   const char* json;
@@ -348,7 +367,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"object 'A/B'", "component 'Probe'", "field 'nope'", "unknown field"}},
         BadScene{"WrongValueType",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"value": "x"}}]}]})",
-                 {"field 'value'", "expected an integer, got a string"}},
+                 {"field 'value'", "expected an integer from -2147483648 to 2147483647, got a string"}},
+        // Numbers the fields cannot hold, and values used as indices and masks.
+        BadScene{"IntegerOutOfRange",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"value": 3000000000}}]}]})",
+                 {"field 'value'", "expected an integer from -2147483648 to 2147483647, got an integer"}},
+        BadScene{"VectorOutOfRange",
+                 R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+                 {"object 'A'", "'position' must be [x, y, z]"}},
+        BadScene{"LayerOutOfRange",
+                 R"({"objects": [{"name": "A", "layer": 40}]})",
+                 {"object 'A'", "'layer' must be an integer from 0 to 31"}},
+        // Nesting: a file nested past the JSON limit is refused before it is walked, objects past
+        // the object limit with the path.
+        BadScene{"NestedTooDeep", DeepScene(9000).c_str(), {"nested deeper than 128 levels at line 1, column"}},
+        BadScene{"ObjectsTooDeep", DeepScene(60).c_str(), {"objects nest more than 48 deep"}},
         BadScene{
             "DanglingReference",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": {"ref": "ghost"}}}]}]})",
@@ -366,6 +399,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {"object 'A'", "component 'Probe'", "field 'updates'", "run-time state"}},
         BadScene{"NotJson", R"({"objects": [)", {"not valid JSON"}}),
     [](const ::testing::TestParamInfo<BadScene>& i) { return i.param.name; });
+
+// Asset files are regular files of a bounded size: a template path naming a device or a FIFO
+// fails at once with a clear error instead of reading gigabytes or waiting forever.
+TEST_F(RuntimeTest, TemplatesAndTexturesMustBeRegularFilesOfABoundedSize) {
+  const std::string fifo = (dir_ / "prefabs/pipe.json").string();
+  std::filesystem::create_directories(dir_ / "prefabs");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  { std::ofstream(dir_ / "prefabs/huge.json"); }
+  std::filesystem::resize_file(dir_ / "prefabs/huge.json", (size_t{64} << 20) + 1);  // sparse
+  struct Case {
+    const char* path;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"/dev/zero", "/dev/zero: not a regular file"}, Case{"prefabs/pipe.json", "pipe.json: not a regular file"},
+        Case{"prefabs/huge.json", "huge.json: larger than the 64 MiB an input file may hold"},
+        Case{"prefabs", "prefabs: not a regular file"}}) {
+    std::string error;
+    const std::string scene =
+        std::string(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": ")") + c.path +
+        R"("}}]}]})";
+    EXPECT_FALSE(LoadScene(scene, &error)) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
 
 // Templates are held to the same rule, in their own fields and in an instance's overrides; the
 // error names the file that sets the field.

@@ -1,17 +1,25 @@
 // The scripted runner and its trace, in process: the same contract the executable offers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/probes.h"
 #include "platform/runner/Runner.h"
+#include "platform/runner/ScriptActions.h"
 #include "platform/ui/Button.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
 namespace {
+
+std::string ReadBytesOf(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class SessionTest : public EngineTest {
  protected:
@@ -139,22 +147,81 @@ TEST_F(SessionTest, AMalformedScriptIsRefusedWithTheStepAndTheReason) {
     const char* script;
     const char* says;
   };
-  for (const Case& c : {Case{R"({"step": []})", R"(a script is {"steps": [...]})"},
-                        Case{R"({"steps": [{"quit": true}, 3]})", "step 1 is not an object"},
-                        Case{R"({"steps": [{"wait": 1}]})", "step 0: unknown key 'wait'"},
-                        Case{R"({"steps": [{"after": "soon", "quit": true}]})", "step 0: 'after' takes seconds"},
-                        Case{R"({"steps": [{"frame": 1.5, "quit": true}]})", "step 0: 'frame' takes a frame number"},
-                        Case{R"({"steps": [{"screenshot": 1}]})", "step 0: 'screenshot' takes a string"},
-                        Case{R"({"steps": [{"zoom": 1, "axis": 3}]})", "step 0: 'axis' takes a string"},
-                        Case{R"({"steps": [{"t": 1, "comment": "no action"}]})", "step 0 needs exactly one action"},
-                        Case{R"({"steps": [{"quit": true, "dump": "Probe"}]})", "step 0 needs exactly one action"},
-                        Case{R"({"steps": [{"t": 1, "after": 2, "quit": true}]})", "step 0 has more than one time"}}) {
+  for (const Case& c :
+       {Case{R"({"step": []})", R"(a script is {"steps": [...]})"},
+        Case{R"({"steps": [{"quit": true}, 3]})", "step 1 is not an object"},
+        Case{R"({"steps": [{"wait": 1}]})", "step 0: unknown key 'wait'"},
+        Case{R"({"steps": [{"after": "soon", "quit": true}]})", "step 0: 'after' takes seconds from 0 to 1e9"},
+        Case{R"({"steps": [{"frame": 1.5, "quit": true}]})", "step 0: 'frame' takes a frame number, 0 or more"},
+        Case{R"({"steps": [{"screenshot": 1}]})", "step 0: 'screenshot' takes a file name"},
+        // Values of the wrong kind, which used to stop the game when the step ran.
+        Case{R"({"steps": [{"key": "M", "state": 1}]})", "step 0: 'state' takes a string"},
+        Case{R"({"steps": [{"pointer": "down", "x": "left"}]})", "step 0: 'x' takes a number"},
+        Case{R"({"steps": [{"pointer": "down", "y": [1]}]})", "step 0: 'y' takes a number"},
+        Case{R"({"steps": [{"pointer": "down", "id": 0.5}]})", "step 0: 'id' takes an integer"},
+        Case{R"({"steps": [{"dump": "Probe", "fields": ["n", 3]}]})", "step 0: 'fields' takes an array of field names"},
+        Case{R"({"steps": [{"prefs_dump": 7}]})", "step 0: 'prefs_dump' takes an array of key names"},
+        Case{R"({"steps": [{"call": "Probe.Bump", "arg": {"a": [1]}}]})",
+             "step 0: 'arg' takes an integer, a number or a string"},
+        // Numbers the game cannot hold, which used to wrap or fire at once.
+        Case{R"({"steps": [{"prefs_set": {"Coins": 3000000000}}]})",
+             "step 0: 'prefs_set' takes integers from -2147483648 to 2147483647"},
+        Case{R"({"steps": [{"prefs_set": {"Sound": 1e300}}]})", "step 0: 'prefs_set' takes numbers a float can hold"},
+        Case{R"({"steps": [{"call": "Probe.Bump", "arg": -2147483649}]})",
+             "step 0: 'arg' takes integers from -2147483648 to 2147483647"},
+        Case{R"({"steps": [{"t": 1e300, "quit": true}]})", "step 0: 't' takes seconds from 0 to 1e9"},
+        Case{R"({"steps": [{"after": -1, "quit": true}]})", "step 0: 'after' takes seconds from 0 to 1e9"},
+        Case{R"({"steps": [{"screenshot": "shot.txt"}]})", "step 0: 'screenshot' takes a file name ending in .png"},
+        Case{R"({"steps": [{"zoom": 1, "axis": 3}]})", "step 0: 'axis' takes a string"},
+        Case{R"({"steps": [{"t": 1, "comment": "no action"}]})", "step 0 needs exactly one action"},
+        Case{R"({"steps": [{"quit": true, "dump": "Probe"}]})", "step 0 needs exactly one action"},
+        Case{R"({"steps": [{"t": 1, "after": 2, "quit": true}]})", "step 0 has more than one time"}}) {
     int code = 0;
     std::string err;
     Run(c.script, 1.0, &code, &err);
     EXPECT_EQ(code, -1) << c.script;
     EXPECT_EQ(err, (dir_ / "script.json").string() + ": " + c.says) << c.script;
   }
+}
+
+// A script nested past the limit is refused with the position, without walking it recursively.
+TEST_F(SessionTest, ADeeplyNestedScriptIsRefusedWithThePosition) {
+  const std::string deep = R"({"steps": [{"call": "Probe.Bump", "arg": )" + std::string(100000, '[') +
+                           std::string(100000, ']') + "}]}";
+  int code = 0;
+  std::string err;
+  Run(deep.c_str(), 1.0, &code, &err);
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(err, (dir_ / "script.json").string() + ": nested deeper than 128 levels at line 1, column 167") << err;
+}
+
+// Replaying someone's script must not replace a text file with a picture or make folders.
+TEST_F(SessionTest, AScreenshotStepWritesOnlyAPngInAFolderThatExists) {
+  std::filesystem::create_directories(dir_ / "shots");
+  WriteAsset("shots/old.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
+  WriteAsset("shots/notes.png", "my notes, not a picture");
+  std::filesystem::create_directories(dir_ / "shots/folder.png");
+  std::filesystem::create_symlink(dir_ / "shots/old.png", dir_ / "shots/link.png");
+  struct Case {
+    std::string file;
+    const char* says;  // empty: allowed
+  };
+  const Case cases[] = {
+      {(dir_ / "shots/new.png").string(), ""},
+      {(dir_ / "shots/old.png").string(), ""},
+      {(dir_ / "shots/notes.png").string(), "exists and is not a PNG file"},
+      {(dir_ / "shots/folder.png").string(), "exists and is not a regular file"},
+      {(dir_ / "shots/link.png").string(), "exists and is not a regular file"},
+      {(dir_ / "shots/new/deeper.png").string(), "is not an existing folder"},
+      {(dir_ / "shots/notes.txt").string(), "the file name must end in .png"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(ScreenshotFileAllowed(c.file, error), *c.says == 0) << c.file;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shots/new"));
+  EXPECT_EQ(ReadBytesOf(dir_ / "shots/notes.png"), "my notes, not a picture");
 }
 
 TEST_F(SessionTest, SameScriptSameTrace) {

@@ -1,5 +1,6 @@
 // The saved progress store: its edge cases, the one store kept per run, and the balance written
 // through to the durable store.
+#include <climits>
 #include <map>
 
 #include "game/progress/DatabaseManager.h"
@@ -78,6 +79,22 @@ TEST_F(ProgressTest, EdgeCasesOfTheSavedProgressStore) {
        [] { Prefs::SetInt(K(PrefKeys::Coins), 10); },
        [](DatabaseManager& db) { db.SubtractCoins(25); },
        {{"GetCoins()", -15}, {"Coins", -15}}},
+      // The balance saturates at both ends instead of wrapping to the other sign.
+      {"a race's coins on a balance near the largest int stop at the largest int",
+       [] { Prefs::SetInt(K(PrefKeys::Coins), INT_MAX - 10); },
+       [](DatabaseManager& db) { db.AddCoins(500); },
+       {{"GetCoins()", INT_MAX}, {"Coins", INT_MAX}}},
+      {"subtracting the smallest int saturates instead of overflowing",
+       [] { Prefs::SetInt(K(PrefKeys::Coins), 0); },
+       [](DatabaseManager& db) { db.SubtractCoins(INT_MIN); },
+       {{"GetCoins()", INT_MAX}, {"Coins", INT_MAX}}},
+      {"a negative balance stops at the smallest int",
+       [] { Prefs::SetInt(K(PrefKeys::Coins), INT_MIN + 5); },
+       [](DatabaseManager& db) {
+         db.SubtractCoins(100);
+         db.AddCoins(INT_MIN);
+       },
+       {{"GetCoins()", INT_MIN}, {"Coins", INT_MIN}}},
       {"a store in a scene loaded again keeps the first store and its balance",
        [] { Prefs::SetInt(K(PrefKeys::Coins), 5); },
        [&](DatabaseManager& db) {

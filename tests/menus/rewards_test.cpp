@@ -61,15 +61,51 @@ TEST_F(RewardsTest, DailyStreakFollowsTheCalendar) {
     int expect;
   };
   // Days 1..7 on seven calendar days, day 1 again after day 7, a second claim the same day, a
-  // claim just after midnight, a missed day, then the clock set back before the last claim.
-  const Step steps[] = {{0, 0, 1}, {0, 3000, 0}, {1, -43000, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5},     {5, 0, 6},
-                        {6, 0, 7}, {7, 0, 1},    {7, 5, 0},      {9, 0, 1}, {5, 0, 0}, {9, 40000, 0}, {10, 0, 2}};
+  // claim just after midnight, a missed day, the clock set back a day before the last claim
+  // (nothing yet), then set back further: the stored claim was made under a wrong clock, so the
+  // next day's reward is there now, and the streak goes on from that day.
+  const Step steps[] = {{0, 0, 1}, {0, 3000, 0}, {1, -43000, 2}, {2, 0, 3},     {3, 0, 4},
+                        {4, 0, 5}, {5, 0, 6},    {6, 0, 7},      {7, 0, 1},     {7, 5, 0},
+                        {9, 0, 1}, {8, 0, 0},    {5, 0, 2},      {5, 40000, 0}, {6, 0, 3}};
   for (const Step& s : steps) {
     SCOPED_TRACE("day " + std::to_string(s.day) + " +" + std::to_string(s.seconds) + "s");
     EXPECT_EQ(ClaimOn(s.day, s.seconds), s.expect);
   }
-  EXPECT_EQ(Prefs::GetInt("LastReward"), 2);
-  EXPECT_EQ(Prefs::GetString("LastRewardTime"), "2026-03-12");
+  EXPECT_EQ(Prefs::GetInt("LastReward"), 3);
+  EXPECT_EQ(Prefs::GetString("LastRewardTime"), "2026-03-08");
+}
+
+// A clock once set years ahead (or a rewards clock setting far in the future) must not leave the
+// daily reward saying "come back tomorrow" until that date.
+TEST_F(RewardsTest, AClaimStoredFarInTheFutureCountsAsAWrongClock) {
+  EXPECT_EQ(ClaimOn(3 * 365), 1);
+  RewardsClock::Set(kNoon);
+  daily->Refresh();
+  EXPECT_EQ(daily->ClaimableDay(), 2);
+  EXPECT_EQ(ClaimOn(0), 2);
+  EXPECT_EQ(ClaimOn(0, 60), 0);
+  EXPECT_EQ(ClaimOn(1), 3);
+}
+
+TEST_F(RewardsTest, AnOutOfRangeRewardsClockSettingIsRefused) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {{"1700000000", true}, {"0", true},    {"253402300799", true},          {"253402300800", false},
+                        {"-5", false},        {"1e9", false}, {"99999999999999999999", false}, {"12 ", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    int64_t v = -1;
+    EXPECT_EQ(RewardsClock::ParseSetting(c.text, v), c.ok) << c.text;
+  }
+  RewardsClock::Clear();
+  Application::SetSetting("rewardsClock", "9223372036854775807");
+  const int64_t now = RewardsClock::Now();
+  Application::SetSetting("rewardsClock", "");
+  EXPECT_GT(now, 1700000000);  // the system clock, not an overflow
+  EXPECT_LT(now, RewardsClock::kLatestSetting);
+  EXPECT_TRUE(LogContains("the rewardsClock setting '9223372036854775807' is not Unix seconds")) << logs.size();
 }
 
 TEST_F(RewardsTest, UnreadableStoredStreakStartsAgainAtDayOne) {
@@ -97,8 +133,8 @@ TEST_F(RewardsTest, TimedRewardsShareOneCooldownAndSurviveABackwardClock) {
   EXPECT_EQ(*(at + 1), "1");
   EXPECT_EQ(Prefs::GetString("TimedRewardsTime"), std::to_string(kNoon));
   EXPECT_EQ(timed->SecondsLeft(), 3600);
-  timed->ClaimReward(0);                 // still cooling down
-  RewardsClock::Set(kNoon - 10 * kDay);  // the player sets the date back
+  timed->ClaimReward(0);                // still cooling down
+  RewardsClock::Set(kNoon - 3 * 3600);  // the player sets the clock back a few hours
   timed->ClaimReward(0);
   EXPECT_EQ(timed->SecondsLeft(), 3600);
   RewardsClock::Set(kNoon + 3599);
@@ -112,6 +148,13 @@ TEST_F(RewardsTest, TimedRewardsShareOneCooldownAndSurviveABackwardClock) {
   EXPECT_EQ(TimedRewards::GetReward(0).unit, "Coins");
   EXPECT_EQ(TimedRewards::GetReward(0).reward, 250);
   EXPECT_EQ(TimedRewards::GetReward(7).unit, "");
+  // A claim stored years ahead was made under a wrong clock: the gifts are ready again.
+  RewardsClock::Set(kNoon + 900 * kDay);
+  timed->ClaimReward(1);
+  RewardsClock::Set(kNoon + 3700);
+  EXPECT_EQ(timed->SecondsLeft(), 0);
+  timed->ClaimReward(0);
+  EXPECT_EQ(timedClaims, (std::vector<int>{1, 0, 1, 0}));
 }
 
 TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {

@@ -2,7 +2,9 @@
 // code in a forked child, and running the wakeline executable.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
+
+extern char** environ;
 
 namespace wl::test {
 
@@ -83,6 +87,35 @@ inline int InChild(const std::function<int()>& body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the wakeline executable with its standard output and error kept in files under scratch.
+struct ToolRun {
+  int code = -1;
+  std::string out, err;
+};
+
+inline ToolRun Wakeline(const fs::path& scratch, std::vector<std::string> args) {
+  args.insert(args.begin(), WL_WAKELINE);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ToolRun r;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = ReadBytes(out);
+  r.err = ReadBytes(err);
+  return r;
 }
 
 }  // namespace wl::test

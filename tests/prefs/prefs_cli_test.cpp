@@ -1,41 +1,8 @@
 // `wakeline prefs ...` and the game's refusal to share a data folder, through the real executable.
-#include <fcntl.h>
-#include <spawn.h>
-
 #include "prefs/PrefsFixture.h"
-
-extern char** environ;
 
 namespace wl::test {
 namespace {
-
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
-
-ToolRun Wakeline(const fs::path& scratch, std::vector<std::string> args) {
-  args.insert(args.begin(), WL_WAKELINE);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ToolRun r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = ReadBytes(out);
-  r.err = ReadBytes(err);
-  return r;
-}
 
 struct Step {
   std::vector<std::string> args;  // after "prefs"; the data folder is added where dirFirst says

@@ -193,7 +193,7 @@ TEST_F(PrefsTest, TheLastGoodCopyIsRefreshedByBackupOnlyWhenSomethingChanged) {
   fs::last_write_time(backup(), stamp - std::chrono::hours(1));
   Prefs::Backup();  // nothing changed
   EXPECT_EQ(fs::last_write_time(backup()), stamp - std::chrono::hours(1));
-  EXPECT_TRUE(FilesStartingWith(std::string(Prefs::kBackupName) + ".").empty()) << "no temporary copy left over";
+  EXPECT_TRUE(FilesStartingWith(std::string(Prefs::kBackupName) + ".new").empty()) << "no temporary copy left over";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "game/progress/DatabaseManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "game/progress/PrefKeys.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
@@ -22,13 +26,18 @@ void DatabaseManager::Awake() {
 
 int DatabaseManager::GetCoins() const { return coins; }
 
+namespace {
+// The balance saturates at the ends of int instead of wrapping round to the other sign.
+int Saturated(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+}  // namespace
+
 void DatabaseManager::AddCoins(int i) {
-  coins += i;
+  coins = Saturated(int64_t{coins} + i);
   Prefs::SetInt(PrefKeys::Coins, coins);
 }
 
 void DatabaseManager::SubtractCoins(int i) {
-  coins -= i;
+  coins = Saturated(int64_t{coins} - i);
   Prefs::SetInt(PrefKeys::Coins, coins);
 }
 

@@ -106,7 +106,8 @@ GameObject* MakePiece(const Prefab& look, const std::string& name, int layer) {
 }  // namespace
 
 void MeshFracture::Prepare() {
-  const int layer = pieceLayer >= 0 ? pieceLayer : gameObject()->layer();
+  // A scene-supplied layer outside 0..31 would select no mask bit: the object's own then.
+  const int layer = pieceLayer >= 0 && pieceLayer <= 31 ? pieceLayer : gameObject()->layer();
   const std::string name = gameObject()->name() + " piece";
   const int n = Pieces();
   pool_.reserve(static_cast<size_t>(n));
@@ -139,7 +140,7 @@ int MeshFracture::Shatter(GameObject* target) {
   }
   s.k = std::clamp(s.k, 1, 5);
   s.lifetime = std::max(s.lifetime, 0.0f);
-  if (s.layer < 0) s.layer = target->layer();
+  if (s.layer < 0 || s.layer > 31) s.layer = target->layer();
   const Rigidbody* rb = target->GetComponent<Rigidbody>();
   const Vector3 inherited = rb ? rb->velocity() : Vector3::zero();
 

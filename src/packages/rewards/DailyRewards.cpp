@@ -94,7 +94,10 @@ int DailyRewards::ClaimableDay() const {
   const int64_t today = RewardsClock::LocalDay(RewardsClock::Now());
   const Streak s = ReadStreak();
   if (s.lastDate < 0) return 1;
-  if (today <= s.lastDate) return 0;  // taken today, or the clock was set back before the last claim
+  // A claim stored more than a day ahead was made while the clock was wrong (set forward, or a
+  // rewards clock far in the future): the streak goes on with the next day's reward now.
+  if (s.lastDate > today + RewardsClock::kFutureClaimSeconds / 86400) return s.lastDay % kDays + 1;
+  if (today <= s.lastDate) return 0;  // taken today, or the clock was set back a little
   if (today == s.lastDate + 1) return s.lastDay % kDays + 1;
   return 1;  // a day was missed: the streak starts again
 }

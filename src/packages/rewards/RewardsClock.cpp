@@ -1,5 +1,6 @@
 #include "packages/rewards/RewardsClock.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -24,13 +25,27 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 }
 }  // namespace
 
+bool RewardsClock::ParseSetting(const std::string& text, int64_t& unixSeconds) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < 0 || v > kLatestSetting)
+    return false;
+  unixSeconds = v;
+  return true;
+}
+
 int64_t RewardsClock::Now() {
   if (g_fixed) return *g_fixed;
   const std::string start = Application::Setting("rewardsClock");
   if (!start.empty()) {
-    char* end = nullptr;
-    const long long v = std::strtoll(start.c_str(), &end, 10);
-    if (end && *end == '\0') return static_cast<int64_t>(v) + static_cast<int64_t>(Time::unscaledTime());
+    int64_t v = 0;
+    if (ParseSetting(start, v)) return v + static_cast<int64_t>(Time::unscaledTime());
+    static std::string warned;
+    if (warned != start) {
+      warned = start;
+      Debug::LogWarning("rewards: the rewardsClock setting '" + start.substr(0, 40) +
+                        "' is not Unix seconds from 0 to 253402300799; using the system clock");
+    }
   }
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace wl {
 
@@ -16,6 +17,12 @@ class RewardsClock {
   // setting or the system clock.
   static void Set(int64_t unixSeconds);
   static void Clear();
+  // The "rewardsClock" setting: decimal Unix seconds up to the last second of the year 9999.
+  // Anything else is refused (logged once) and the system clock serves.
+  static constexpr int64_t kLatestSetting = 253402300799;
+  static bool ParseSetting(const std::string& text, int64_t& unixSeconds);
+  // A stored claim further ahead of the clock than this means the clock was wrong then.
+  static constexpr int64_t kFutureClaimSeconds = 86400;
 };
 
 }  // namespace wl

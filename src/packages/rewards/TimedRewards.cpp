@@ -63,9 +63,11 @@ int64_t TimedRewards::SecondsLeft() const {
   const int64_t last = lastClaim_;
   if (last < 0) return 0;
   const int64_t now = RewardsClock::Now();
-  // A clock set back before the last claim counts the cooldown from the claim, never from now.
+  // A clock set back a little before the last claim counts the cooldown from the claim; a claim
+  // stored more than a day ahead was made while the clock was wrong, and the gifts are ready.
   const int64_t elapsed = now - last;
   const int64_t cd = cooldownSeconds > 0 ? cooldownSeconds : 0;
+  if (elapsed < -RewardsClock::kFutureClaimSeconds) return 0;
   if (elapsed < 0) return cd;
   return elapsed >= cd ? 0 : cd - elapsed;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 extern char** environ;
 
@@ -22,6 +23,7 @@ struct AppState {
   bool quit = false;
   bool echo = true;
   std::map<std::string, std::string, std::less<>> settings;
+  std::vector<pid_t> openers;  // started address openers not yet reaped
 };
 AppState& App() {
   static AppState s;
@@ -129,6 +131,10 @@ void Application::OpenURL(const std::string& url) {
   Debug::Log("OpenURL " + u);
   // Headless runs (tests, bots) never start a browser.
   if (App().headless) return;
+  // Openers that have finished are reaped without waiting; one still running (a browser started
+  // in the foreground, a slow desktop) never holds up the frame.
+  auto& openers = App().openers;
+  std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
   pid_t pid = 0;
   // An argument vector and no shell: nothing in the address is ever interpreted.
   const char* argv[] = {"xdg-open", u.c_str(), nullptr};
@@ -136,8 +142,7 @@ void Application::OpenURL(const std::string& url) {
     Debug::LogWarning("OpenURL: xdg-open is not available");
     return;
   }
-  // xdg-open hands the address over and exits at once; reap it so no zombie stays.
-  waitpid(pid, nullptr, 0);
+  openers.push_back(pid);
 }
 
 std::string Application::Setting(std::string_view key, std::string_view fallback) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "platform/core/Application.h"
@@ -36,7 +37,15 @@ void Time::SetTargetFrameRate(int fps) { Engine::Get().SetTargetFrameRate(fps); 
 bool Time::inFixedTimeStep() { return Engine::Get().inPhysicsStep(); }
 Ticks Time::gameTicks() { return Engine::Get().gameTicks(); }
 Ticks Time::unscaledTicks() { return Engine::Get().unscaledTicks(); }
-Ticks Time::FromSeconds(double s) { return static_cast<Ticks>(std::llround(s * static_cast<double>(kTicksPerSecond))); }
+Ticks Time::FromSeconds(double s) {
+  // Saturates far inside the tick range (sums of two stay valid); NaN counts as no time at all.
+  constexpr double kLimit = static_cast<double>(INT64_MAX / 4);
+  const double t = s * static_cast<double>(kTicksPerSecond);
+  if (!(t == t)) return 0;
+  if (t >= kLimit) return INT64_MAX / 4;
+  if (t <= -kLimit) return -(INT64_MAX / 4);
+  return static_cast<Ticks>(std::llround(t));
+}
 
 // ---- Random ----
 namespace {

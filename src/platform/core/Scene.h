@@ -124,6 +124,11 @@ class SceneManager {
   // the previously loaded scene then stays.
   static bool LoadSceneNow(int buildIndex);
   static bool LoadSceneNow(std::string_view name);
+  // A scene change asked for during the run that could not be carried out (a damaged scene file,
+  // a name or index the build list lacks): true once per failure, with its one-line error. The
+  // session ends the run on it rather than stay on the scene before.
+  static bool TakeLoadFailure(std::string& error);
+
   // Loads a scene file that need not be in the build list (tests, tools).
   static bool LoadSceneFile(const std::string& file, const std::string& name, int buildIndex, std::string* error);
 };

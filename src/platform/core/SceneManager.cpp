@@ -1,7 +1,6 @@
 // The build list, loading scenes (at once or over frames), unloading all but the persistent
 // scene, and the scene change the engine carries out at the end of a frame.
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/internal/EngineInternal.h"
 #include "platform/core/internal/SceneLoading.h"
 
@@ -31,6 +31,7 @@ struct SceneState {
     bool applied = false;
   };
   std::unique_ptr<Async> async;
+  std::string loadFailure;  // the first failed run-time scene change not yet taken
 };
 SceneState& SS() {
   static SceneState s;
@@ -65,6 +66,10 @@ void FinishLoad(Scene* scene, const std::vector<GameObject*>& roots) {
   for (auto& f : ev.sceneLoaded) f(scene->name(), scene->buildIndex());
 }
 
+void NoteFailure(const std::string& error) {
+  if (SS().loadFailure.empty()) SS().loadFailure = error;
+}
+
 void DropScene(Scene* s, const std::vector<GameObject*>& roots) {
   SceneBuilder::Discard(roots);
   std::erase_if(EngineInternal::scenes(), [&](const std::unique_ptr<Scene>& p) { return p.get() == s; });
@@ -73,13 +78,11 @@ void DropScene(Scene* s, const std::vector<GameObject*>& roots) {
 
 bool SceneManager::LoadBuildList(std::string& error) {
   std::string path = AssetFile("build.json");
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+  std::string text;
+  if (!ReadInputFile(path, text, error)) return false;
+  json j;
+  if (!ParseJson(text, j, error)) return error = path + ": " + error, false;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     error = path + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}";
     return false;
   }
@@ -93,10 +96,14 @@ bool SceneManager::LoadBuildList(std::string& error) {
     list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
   }
   SS().build = std::move(list);
+  SS().loadFailure.clear();
   return true;
 }
 
-void SceneManager::SetBuildList(std::vector<BuildEntry> list) { SS().build = std::move(list); }
+void SceneManager::SetBuildList(std::vector<BuildEntry> list) {
+  SS().build = std::move(list);
+  SS().loadFailure.clear();
+}
 const std::vector<BuildEntry>& SceneManager::buildList() { return SS().build; }
 
 int SceneManager::BuildIndexOf(std::string_view name) {
@@ -106,10 +113,18 @@ int SceneManager::BuildIndexOf(std::string_view name) {
   return -1;
 }
 
+bool SceneManager::TakeLoadFailure(std::string& error) {
+  if (SS().loadFailure.empty()) return false;
+  error = std::move(SS().loadFailure);
+  SS().loadFailure.clear();
+  return true;
+}
+
 void SceneManager::LoadScene(std::string_view name) {
   int i = BuildIndexOf(name);
   if (i < 0) {
     Debug::LogError("LoadScene: no scene named " + std::string(name) + " in the build list");
+    NoteFailure("no scene named " + std::string(name) + " in the build list");
     return;
   }
   LoadScene(i);
@@ -118,6 +133,7 @@ void SceneManager::LoadScene(std::string_view name) {
 void SceneManager::LoadScene(int index) {
   if (index < 0 || index >= static_cast<int>(SS().build.size())) {
     Debug::LogError("LoadScene: build index " + std::to_string(index) + " is out of range");
+    NoteFailure("build index " + std::to_string(index) + " is out of range");
     return;
   }
   Engine::Get().RequestSceneChange(index, nullptr);
@@ -127,6 +143,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   int i = BuildIndexOf(name);
   if (i < 0) {
     Debug::LogError("LoadSceneAsync: no scene named " + std::string(name) + " in the build list");
+    NoteFailure("no scene named " + std::string(name) + " in the build list");
     auto op = std::make_shared<AsyncOperation>();
     op->failed_ = true;
     op->done_ = true;
@@ -139,6 +156,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
   auto op = std::make_shared<AsyncOperation>();
   if (index < 0 || index >= static_cast<int>(SS().build.size())) {
     Debug::LogError("LoadSceneAsync: build index " + std::to_string(index) + " is out of range");
+    NoteFailure("build index " + std::to_string(index) + " is out of range");
     op->failed_ = true;
     op->done_ = true;
     return op;
@@ -210,7 +228,9 @@ void Engine::ProcessSceneChange() {
       ss.async.reset();
     }
     if (!op) {
-      SceneManager::LoadSceneNow(index);
+      std::string error;
+      const BuildEntry& be = ss.build[index];
+      if (!SceneManager::LoadSceneFile(be.file, be.name, index, &error)) NoteFailure(error);
       return;
     }
     ss.async = std::make_unique<SceneState::Async>();
@@ -226,6 +246,7 @@ void Engine::ProcessSceneChange() {
       a.td = ParseTemplateFile(be.file);
     } catch (const std::exception& e) {
       Debug::LogError(std::string("scene failed to load: ") + e.what());
+      NoteFailure(e.what());
       a.op->failed_ = true;
       a.op->done_ = true;
       ss.async.reset();

@@ -1,13 +1,16 @@
 // Scene and template files: JSON is parsed and checked against the reflected types into a
 // TemplateData once, and templates are cached by path for the run.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/internal/SceneLoading.h"
 
 namespace wl {
@@ -33,12 +36,16 @@ std::string AssetFile(const std::string& rel) {
 
 namespace {
 
+// Objects nest at most this deep inside one file, and templates inside templates at most
+// kMaxTemplateNesting deep, so building, copying and destroying a hierarchy stays well inside
+// the stack. The shipped scenes nest 7 objects and 3 templates deep.
+constexpr int kMaxObjectDepth = 48;
+constexpr size_t kMaxTemplateNesting = 16;
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text, error;
+  if (!ReadInputFile(path, text, error)) throw SceneError(error);
+  return text;
 }
 
 std::string TypeName(const json& j) {
@@ -116,10 +123,10 @@ class Parser {
         throw SceneError(td_.path + ": unknown key '" + k + "'");
     if (doc.contains("root")) {
       if (!doc["root"].is_object()) throw SceneError(td_.path + ": 'root' must be an object");
-      td_.roots.push_back(ParseNode(doc["root"], -1, ""));
+      td_.roots.push_back(ParseNode(doc["root"], -1, "", 1));
     } else if (doc.contains("objects")) {
       if (!doc["objects"].is_array()) throw SceneError(td_.path + ": 'objects' must be an array");
-      for (auto& o : doc["objects"]) td_.roots.push_back(ParseNode(o, -1, ""));
+      for (auto& o : doc["objects"]) td_.roots.push_back(ParseNode(o, -1, "", 1));
     } else {
       throw SceneError(td_.path + ": a scene needs 'objects', a template needs 'root'");
     }
@@ -149,18 +156,30 @@ class Parser {
     throw SceneError(m + ": " + what);
   }
 
+  // Numbers as the reflected fields hold them: an int's range, a float's finite range.
+  static bool IsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+    return j.is_number_integer() && j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX;
+  }
+  static bool IsFloat(const json& j) {
+    return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= FLT_MAX;
+  }
+
   static bool ReadVec(const json& j, int n, float* out) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int k = 0; k < n; ++k) {
-      if (!j[k].is_number()) return false;
+      if (!IsFloat(j[k])) return false;
       out[k] = j[k].get<float>();
     }
     return true;
   }
 
-  int ParseNode(const json& j, int parent, const std::string& parentPath) {
+  int ParseNode(const json& j, int parent, const std::string& parentPath, int depth) {
     std::string path = parentPath;
     if (!j.is_object()) throw SceneError(td_.path + ": object under '" + parentPath + "' is not a JSON object");
+    if (depth > kMaxObjectDepth)
+      throw SceneError(td_.path + ": objects nest more than " + std::to_string(kMaxObjectDepth) + " deep (under '" +
+                       parentPath.substr(0, 200) + (parentPath.size() > 200 ? "...'" : "'") + ")");
     int idx = static_cast<int>(td_.nodes.size());
     td_.nodes.emplace_back();
     {
@@ -196,7 +215,9 @@ class Parser {
       n.hasTag = true;
     }
     if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer()) Fail(path, "", "", "'layer' must be an integer");
+      // Layers select bits of 32-bit masks.
+      if (!IsInt(j["layer"]) || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        Fail(path, "", "", "'layer' must be an integer from 0 to 31");
       n.layer = j["layer"].get<int>();
       n.hasLayer = true;
     }
@@ -263,7 +284,7 @@ class Parser {
     if (j.contains("children")) {
       if (!j["children"].is_array()) Fail(path, "", "", "'children' must be an array");
       for (auto& c : j["children"]) {
-        int ci = ParseNode(c, idx, path);
+        int ci = ParseNode(c, idx, path, depth + 1);
         td_.nodes[idx].children.push_back(ci);
       }
     }
@@ -349,11 +370,11 @@ class Parser {
     switch (ft->kind) {
       case FieldKind::Int:
       case FieldKind::Enum:
-        if (!j.is_number_integer()) bad("an integer");
+        if (!IsInt(j)) bad("an integer from -2147483648 to 2147483647");
         out.i = j.get<int64_t>();
         break;
       case FieldKind::Float:
-        if (!j.is_number()) bad("a number");
+        if (!IsFloat(j)) bad("a number a float can hold");
         out.f = j.get<double>();
         break;
       case FieldKind::Bool:
@@ -447,11 +468,11 @@ class Parser {
             if (a) Fail(path, comp, field, tn + "." + mn + " takes no argument");
             break;
           case ArgKind::Int:
-            if (!a || !a->is_number_integer()) Fail(path, comp, field, tn + "." + mn + " needs an integer 'arg'");
+            if (!a || !IsInt(*a)) Fail(path, comp, field, tn + "." + mn + " needs an integer 'arg'");
             out.arg = Arg::Int(a->get<int>());
             break;
           case ArgKind::Float:
-            if (!a || !a->is_number()) Fail(path, comp, field, tn + "." + mn + " needs a number 'arg'");
+            if (!a || !IsFloat(*a)) Fail(path, comp, field, tn + "." + mn + " needs a number 'arg'");
             out.arg = Arg::Float(a->get<float>());
             break;
           case ArgKind::String:
@@ -476,8 +497,9 @@ std::shared_ptr<TemplateData> ParseTemplateFile(const std::string& rel) {
   auto td = std::make_shared<TemplateData>();
   td->path = rel;
   std::string text = ReadFile(AssetFile(rel));
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) throw SceneError(rel + ": not valid JSON");
+  json doc;
+  std::string error;
+  if (!ParseJson(text, doc, error)) throw SceneError(rel + ": " + error);
   Parser(*td).ParseFile(doc);
   return td;
 }
@@ -486,6 +508,8 @@ Prefab Prefab::Load(const std::string& path) {
   auto& cache = PrefabCache();
   if (auto it = cache.find(path); it != cache.end()) return Prefab(it->second);
   if (PrefabLoading().count(path)) throw SceneError(path + ": template includes itself");
+  if (PrefabLoading().size() >= kMaxTemplateNesting)
+    throw SceneError(path + ": templates nest more than " + std::to_string(kMaxTemplateNesting) + " deep");
   PrefabLoading().insert(path);
   std::shared_ptr<TemplateData> td;
   try {

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -73,7 +74,9 @@ struct Store {
   bool writable = false;
   std::string noWriteReason;  // why writes cannot reach the file
   int lockFd = -1;
+  int dirLockFd = -1;
   fs::path dir;
+  bool rotated = false;  // the older copies moved up a generation this session
   sqlite3_int64 changesAtBackup = -1;
   // An open Prefs::Batch: its depth, whether its transaction began, whether a change in it failed,
   // the keys it changed (to mark them unsaved if it rolls back) and the acknowledgements it holds.
@@ -180,6 +183,42 @@ int PragmaText(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
+// Every connection refuses what a hostile file could carry: no triggers or views run, functions in
+// the schema are untrusted, and writes that could damage the file directly are off.
+void Harden(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+// The schema as SQLite records it for kSchema. A store holds this one table and nothing else.
+constexpr const char* kStoredSchema =
+    "CREATE TABLE prefs ( key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value) WITHOUT ROWID";
+
+// Empty when the schema is exactly the store's; else what is wrong with it.
+std::string SchemaProblem(sqlite3* db) {
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &q, nullptr) != SQLITE_OK)
+    return sqlite3_errmsg(db);
+  std::string problem;
+  int rows = 0, rc;
+  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+    auto text = [&](int c) {
+      const unsigned char* t = sqlite3_column_text(q, c);
+      return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    ++rows;
+    if (problem.empty() && (text(0) != "table" || text(1) != "prefs" || text(2) != kStoredSchema))
+      problem = "the file holds a " + text(0).substr(0, 20) + " '" + text(1).substr(0, 60) +
+                "' besides the prefs table";
+  }
+  if (rc != SQLITE_DONE && problem.empty()) problem = sqlite3_errmsg(db);
+  sqlite3_finalize(q);
+  if (problem.empty() && rows != 1) problem = "the file has no prefs table";
+  return problem;
+}
+
 // Opens p and checks that it is a sound saved-progress store. On success db is open (read-only
 // when the file or folder cannot be written, writable says which); otherwise db is closed and
 // reason says why.
@@ -193,6 +232,7 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
   db = nullptr;
   int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) return fail(IsDamage(rc) ? Check::Damaged : Check::Unusable, sqlite3_errstr(rc));
+  Harden(db);
   sqlite3_busy_timeout(db, 250);
   writable = !sqlite3_db_readonly(db, "main");
   std::string result;
@@ -205,11 +245,13 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
     std::string uri = "file:" + PercentEncodePath(fs::absolute(p).string()) + "?immutable=1";
     rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) return fail(Check::Unusable, sqlite3_errstr(rc));
+    Harden(db);
     writable = false;
     rc = PragmaText(db, "PRAGMA integrity_check(1)", result);
   }
   if (rc != SQLITE_OK) return fail(IsDamage(rc) ? Check::Damaged : Check::Unusable, sqlite3_errstr(rc));
   if (result != "ok") return fail(Check::Damaged, "integrity check: " + result);
+  if (std::string why = SchemaProblem(db); !why.empty()) return fail(Check::Damaged, why);
   sqlite3_stmt* st = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
   sqlite3_finalize(st);
@@ -236,6 +278,26 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
   return Check::Ok;
 }
 
+// Checks a copy without changing it (read-only, no journal files made beside it).
+bool CopyIsSound(const fs::path& p, std::string& reason) {
+  sqlite3* db = nullptr;
+  std::string uri = "file:" + PercentEncodePath(fs::absolute(p).string()) + "?immutable=1";
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  std::string result;
+  if (rc == SQLITE_OK) {
+    Harden(db);
+    rc = PragmaText(db, "PRAGMA integrity_check(1)", result);
+  }
+  bool ok = rc == SQLITE_OK && result == "ok";
+  if (!ok) reason = rc != SQLITE_OK ? sqlite3_errstr(rc) : "integrity check: " + result;
+  if (ok) {
+    reason = SchemaProblem(db);
+    ok = reason.empty();
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 // Makes a new, empty store at p. Built under a temporary name and renamed, so a store file that
 // exists always has its table.
 bool CreateFresh(const fs::path& p, std::string& error) {
@@ -244,6 +306,7 @@ bool CreateFresh(const fs::path& p, std::string& error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
+    Harden(db);
     std::string mode;
     rc = PragmaText(db, "PRAGMA journal_mode=WAL", mode);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
@@ -295,26 +358,40 @@ Check RestoreFrom(const fs::path& bak, const fs::path& p, std::string& reason) {
   return Check::Ok;
 }
 
+std::string InUse(const fs::path& dir) {
+  return "another copy of the game is already running on the data folder " + dir.string() +
+         "; close it first (two copies would overwrite each other's saved progress)";
+}
+
+// The folder itself is locked as well as the lock file: removing or replacing prefs.lock while a
+// game runs must not let a second one in. (The lock file stays for copies that only know it.)
 bool TakeLock(const fs::path& dir, std::string& error) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0 && ::flock(dfd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(dfd);
+    error = e == EWOULDBLOCK ? InUse(dir) : "cannot lock the data folder " + dir.string() + ": " + std::strerror(e);
+    return false;
+  }
   fs::path p = dir / Prefs::kLockName;
   int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    Debug::LogWarning("prefs: cannot create the lock file " + p.string() + " (" + std::strerror(errno) +
-                      "); another copy of the game could use this data folder at the same time");
+    if (dfd < 0)
+      Debug::LogWarning("prefs: cannot create the lock file " + p.string() + " (" + std::strerror(errno) +
+                        "); another copy of the game could use this data folder at the same time");
+    S().dirLockFd = dfd;
     return true;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
     ::close(fd);
-    if (e == EWOULDBLOCK)
-      error = "another copy of the game is already running on the data folder " + dir.string() +
-              "; close it first (two copies would overwrite each other's saved progress)";
-    else
-      error = "cannot lock the data folder " + dir.string() + ": " + std::strerror(e);
+    if (dfd >= 0) ::close(dfd);
+    error = e == EWOULDBLOCK ? InUse(dir) : "cannot lock the data folder " + dir.string() + ": " + std::strerror(e);
     return false;
   }
   S().lockFd = fd;
+  S().dirLockFd = dfd;
   return true;
 }
 
@@ -472,6 +549,9 @@ std::string FloatText(float f) {
 
 bool Prefs::Open(const std::string& dataDir, std::string& error) {
   Close();
+  // Past a file-size limit (ulimit -f) a write must fail like a full disk, with its log line,
+  // instead of the signal ending the game without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   Store& st = S();
   fs::path dir = dataDir.empty() ? fs::path(".") : fs::path(dataDir);
   std::error_code ec;
@@ -483,7 +563,6 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
   if (!TakeLock(dir, error)) return false;
   st.dir = dir;
   const fs::path file = dir / kFileName;
-  const fs::path bak = dir / kBackupName;
 
   auto detach = [&](const std::string& why) {
     Debug::LogError("prefs: " + why + "; progress changes will last for this session only");
@@ -523,19 +602,23 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
       if (moved.empty()) return detach("cannot move the stray journal " + wal.string() + " aside");
     }
   }
-  if (!have && fs::exists(bak, ec)) {
-    // No usable store but a last good copy: bring the copy back.
-    Check c = RestoreFrom(bak, file, reason);
+  // No usable store: bring back the newest good copy, trying older generations after a damaged one.
+  for (int g = 0; !have && g < kBackupGenerations; ++g) {
+    const fs::path copy = dir / BackupName(g);
+    if (!fs::exists(copy, ec)) continue;
+    Check c = RestoreFrom(copy, file, reason);
     if (c == Check::Ok) {
-      Debug::LogWarning("prefs: restored the saved progress from the last good copy " + bak.string());
+      Debug::LogWarning(std::string("prefs: restored the saved progress from the ") +
+                        (g == 0 ? "last good copy " : "older good copy ") + copy.string());
       have = true;
     } else if (c == Check::Damaged) {
       std::string moveError;
-      fs::path moved = MoveAside(bak, std::string(kBackupName) + ".damaged-", moveError);
-      Debug::LogError("prefs: the last good copy " + bak.string() + " is damaged too (" + reason + ")" +
+      fs::path moved = MoveAside(copy, BackupName(g) + ".damaged-", moveError);
+      Debug::LogError("prefs: the " + std::string(g == 0 ? "last" : "older") + " good copy " + copy.string() +
+                      " is damaged too (" + reason + ")" +
                       (moved.empty() ? "" : "; moved it aside to " + moved.string()));
     } else {
-      return detach("cannot restore the last good copy " + bak.string() + " (" + reason + ")");
+      return detach("cannot restore the good copy " + copy.string() + " (" + reason + ")");
     }
   }
   if (!have) {
@@ -595,7 +678,9 @@ void Prefs::Close() {
     st.db = nullptr;
   }
   if (st.lockFd >= 0) ::close(st.lockFd);
-  st.lockFd = -1;
+  if (st.dirLockFd >= 0) ::close(st.dirLockFd);
+  st.lockFd = st.dirLockFd = -1;
+  st.rotated = false;
   st.values.clear();
   st.pending.clear();
   st.writable = false;
@@ -605,7 +690,15 @@ void Prefs::Close() {
   st.mode = Mode::Closed;
 }
 
+std::string Prefs::BackupName(int generation) {
+  return generation <= 0 ? std::string(kBackupName) : std::string(kBackupName) + "." + std::to_string(generation);
+}
+
 bool Prefs::isOpen() { return S().mode != Mode::Closed; }
+bool Prefs::detached(std::string* why) {
+  if (why) *why = S().mode == Mode::Detached ? S().noWriteReason : std::string();
+  return S().mode == Mode::Detached;
+}
 bool Prefs::durable() { return S().mode == Mode::File && S().writable; }
 int Prefs::unsavedChanges() { return static_cast<int>(S().pending.size()); }
 
@@ -754,6 +847,16 @@ void Prefs::Backup() {
                     (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check) + "); keeping the previous good copy");
     return;
   }
+  // Once a session the copies move up a generation (the oldest goes), so the copies of earlier
+  // sessions survive whatever this one writes. Only a copy that passes its check moves up.
+  if (!st.rotated) {
+    st.rotated = true;
+    std::string why;
+    for (int g = kBackupGenerations - 1; g > 0; --g) {
+      const fs::path from = st.dir / Prefs::BackupName(g - 1);
+      if (fs::exists(from, ec) && CopyIsSound(from, why)) fs::rename(from, st.dir / Prefs::BackupName(g), ec);
+    }
+  }
   // Copy into a temporary file and rename it over the old copy, so a crash mid-copy leaves the
   // previous copy whole.
   const fs::path tmp = st.dir / (std::string(kBackupName) + ".new");
@@ -762,6 +865,7 @@ void Prefs::Backup() {
   rc = sqlite3_open_v2(tmp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::string error;
   if (rc == SQLITE_OK) {
+    Harden(dest);
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", st.db, "main");
     if (b) {
       rc = sqlite3_backup_step(b, -1);
@@ -776,6 +880,10 @@ void Prefs::Backup() {
   }
   sqlite3_close(dest);
   if (rc == SQLITE_OK && !SyncPath(tmp, false)) rc = SQLITE_IOERR, error = std::strerror(errno);
+  if (rc == SQLITE_OK) {
+    // The new copy is checked like any store before it replaces the previous one.
+    if (!CopyIsSound(tmp, error)) rc = SQLITE_CORRUPT;
+  }
   if (rc == SQLITE_OK) {
     fs::rename(tmp, bak, ec);
     if (ec) rc = SQLITE_IOERR, error = ec.message();

@@ -28,6 +28,9 @@ class Prefs {
   static void OpenInMemory();
   static void Close();
   static bool isOpen();
+  // True when the store file could not be opened at all and the session runs from memory (why
+  // says what stopped it); the saved values were then not read.
+  static bool detached(std::string* why = nullptr);
   // True while writes reach a file (false for the in-memory store, a read-only or unreadable file).
   static bool durable();
   // How many keys hold a change that has not reached the file yet (failed writes).
@@ -67,7 +70,8 @@ class Prefs {
   };
 
   // Refreshes the last good copy of the store (called at each scene load). Skipped when nothing
-  // changed since the last copy, and refused (logged) when the live file fails its check.
+  // changed since the last copy, and refused (logged) when the live file or the new copy fails
+  // its check. The first refresh of a session first moves the copies up a generation.
   static void Backup();
   // Every entry, sorted by key.
   static void List(std::vector<Entry>& out);
@@ -80,6 +84,10 @@ class Prefs {
   // File names inside the data folder.
   static constexpr const char* kFileName = "prefs.db";
   static constexpr const char* kBackupName = "prefs.db.bak";
+  // Good copies kept: prefs.db.bak (refreshed at scene loads), then prefs.db.bak.1 and
+  // prefs.db.bak.2 from earlier sessions (the copies move up one generation once a session).
+  static constexpr int kBackupGenerations = 3;
+  static std::string BackupName(int generation);
   static constexpr const char* kLockName = "prefs.lock";
   // Prefix of a damaged file moved aside; the local time and, if needed, a counter follow.
   static constexpr const char* kDamagedPrefix = "prefs.db.damaged-";

@@ -44,6 +44,9 @@ std::optional<T> ParseNumber(const std::string& v) {
   return x;
 }
 
+// Every byte of a key or value, NUL included.
+void Print(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
 }  // namespace
 
 int RunPrefsCommand(const std::vector<std::string>& in) {
@@ -60,8 +63,10 @@ int RunPrefsCommand(const std::vector<std::string>& in) {
     } else if (a == "--data-dir") {
       if (i + 1 >= in.size()) return Usage("--data-dir needs a folder");
       dataDir = in[++i];
+      if (dataDir.empty()) return Usage("--data-dir needs a folder, got an empty one");
     } else if (a.rfind("--data-dir=", 0) == 0) {
       dataDir = a.substr(11);
+      if (dataDir.empty()) return Usage("--data-dir needs a folder, got an empty one");
     } else if (a == "--int" || a == "--float" || a == "--string") {
       if (!type.empty() && type != a.substr(2)) return Usage("give one value type");
       type = a.substr(2);
@@ -100,17 +105,30 @@ int RunPrefsCommand(const std::vector<std::string>& in) {
     std::fprintf(stderr, "wakeline prefs: %s\n", error.c_str());
     return 2;
   }
+  // A store that could not be read has nothing true to show: say why instead of an empty list.
+  if (std::string why; (cmd == "list" || cmd == "get") && Prefs::detached(&why)) {
+    std::fprintf(stderr, "wakeline prefs: cannot read the saved progress: %s\n", why.c_str());
+    Prefs::Close();
+    return 2;
+  }
   int code = 0;
   if (cmd == "list") {
     std::vector<Prefs::Entry> all;
     Prefs::List(all);
-    for (auto& e : all) std::printf("%s %s %s\n", e.key.c_str(), Prefs::TypeName(e.type), Prefs::ValueText(e).c_str());
+    for (auto& e : all) {
+      Print(e.key);
+      std::printf(" %s ", Prefs::TypeName(e.type));
+      Print(Prefs::ValueText(e));
+      std::fputc('\n', stdout);
+    }
   } else if (cmd == "get") {
     Prefs::Entry e;
-    if (Prefs::Get(words[1], e))
-      std::printf("%s\n", Prefs::ValueText(e).c_str());
-    else
+    if (Prefs::Get(words[1], e)) {
+      Print(Prefs::ValueText(e));
+      std::fputc('\n', stdout);
+    } else {
       code = 1;
+    }
   } else if (cmd == "set") {
     const std::string& key = words[1];
     if (asInt)
@@ -126,6 +144,10 @@ int RunPrefsCommand(const std::vector<std::string>& in) {
     if (Prefs::unsavedChanges() > 0) code = 2;
   }
   Prefs::Close();
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "wakeline prefs: cannot write the output\n");
+    return 2;
+  }
   return code;
 }
 

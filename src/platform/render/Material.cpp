@@ -1,13 +1,13 @@
 #include "platform/render/Material.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 
 namespace wl {
 
@@ -288,13 +288,11 @@ bool ReadNumbers(const nlohmann::json& j, float* out, size_t n) {
 Material* LoadMaterialFile(const std::string& ref, std::string& error) {
   std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref)
                                              : std::filesystem::path(Application::assetsPath()) / ref;
-  std::ifstream in(path);
-  if (!in) {
-    error = "material " + ref + ": cannot be read";
-    return nullptr;
-  }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  std::string text;
+  if (!ReadInputFile(path.string(), text, error)) return error = "material " + error, nullptr;
+  nlohmann::json j;
+  if (!ParseJson(text, j, error)) return error = "material " + ref + ": " + error, nullptr;
+  if (!j.is_object()) {
     error = "material " + ref + ": not a JSON object";
     return nullptr;
   }

@@ -1,15 +1,15 @@
-// The "Texture" loader: image files under the assets folder, and procedural textures by name so
-// scenes need no downloaded art.
-#include <SDL_image.h>
-
+// The "Texture" loader: image files under the assets folder (PNG or JPEG, size checked before
+// decoding: ImageDecode.h), and procedural textures by name so scenes need no downloaded art.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/Math.h"
 #include "platform/core/Texture.h"
+#include "platform/render/ImageDecode.h"
 
 namespace wl {
 
@@ -89,42 +89,14 @@ std::unique_ptr<Texture> Procedural(const std::string& n) {
   return nullptr;
 }
 
-// Larger images are refused before their pixels are decoded: no texture of the game needs more.
-constexpr int kMaxTextureSide = 4096;
-
 std::unique_ptr<Texture> FromFile(const std::string& ref, std::string& error) {
   std::filesystem::path path = ref[0] == '/' ? std::filesystem::path(ref)
                                              : std::filesystem::path(Application::assetsPath()) / ref;
-  SDL_Surface* loaded = IMG_Load(path.string().c_str());
-  if (!loaded) {
-    error = "texture " + ref + ": " + IMG_GetError();
-    return nullptr;
-  }
-  if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxTextureSide || loaded->h > kMaxTextureSide) {
-    error = "texture " + ref + ": " + std::to_string(loaded->w) + "x" + std::to_string(loaded->h) + " is outside 1.." +
-            std::to_string(kMaxTextureSide) + " pixels a side";
-    SDL_FreeSurface(loaded);
-    return nullptr;
-  }
-  // Bytes in R, G, B, A order whatever the file held (palette, grey, RGB, JPEG).
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    error = "texture " + ref + ": " + SDL_GetError();
-    return nullptr;
-  }
+  std::string bytes;
+  if (!ReadInputFile(path.string(), bytes, error)) return error = "texture " + error, nullptr;
   auto t = std::make_unique<Texture>();
-  t->width = rgba->w;
-  t->height = rgba->h;
-  t->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* row = static_cast<const unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-    std::copy(row, row + static_cast<size_t>(rgba->w) * 4,
-              t->rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
-  }
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), t->width, t->height, t->rgba, error))
+    return error = "texture " + ref + ": " + error, nullptr;
   return t;
 }
 

@@ -2,8 +2,8 @@
 #include "platform/runner/Runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InputFiles.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/ScriptActions.h"
@@ -18,6 +19,13 @@
 namespace wl {
 
 using json = nlohmann::ordered_json;
+
+namespace {
+// A headless run asked to stop (SIGTERM, SIGINT) ends after the frame, closing the store and the
+// trace as at any other end. (A window's event loop gets the same signals as a quit event.)
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
+}  // namespace
 
 struct GameSession::Impl final : ScriptSession {
   RunOptions opt;
@@ -27,6 +35,7 @@ struct GameSession::Impl final : ScriptSession {
   size_t nextStep = 0;
   Ticks lastStepTicks = 0;
   bool failed = false;
+  std::string fatal;  // a scene that could not be loaded during the run
   bool quit = false;
   bool started = false;
   bool engineUp = false;
@@ -73,6 +82,18 @@ struct GameSession::Impl final : ScriptSession {
   }
 };
 
+bool ParseSettings(std::string_view text, std::vector<std::pair<std::string, std::string>>& out, std::string& error) {
+  nlohmann::ordered_json c;
+  if (!ParseJson(text, c, error)) return false;
+  if (!c.is_object()) return error = "settings must be a JSON object", false;
+  out.clear();
+  for (auto& [k, v] : c.items()) {
+    if (k == "packageIdentifier" && !v.is_string()) return error = "'packageIdentifier' must be a string", false;
+    out.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+  }
+  return true;
+}
+
 GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 GameSession::~GameSession() { Shutdown(); }
 const RunOptions& GameSession::options() const { return impl_->opt; }
@@ -99,19 +120,19 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   if (opt.autopilot) Application::SetSetting("autopilot", "1");
 
   if (!opt.config.empty()) {
-    std::ifstream in(opt.config);
-    nlohmann::json c = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!in || c.is_discarded() || !c.is_object())
-      return error = opt.config + ": settings must be a JSON object", false;
-    for (auto& [k, v] : c.items()) Application::SetSetting(k, v.is_string() ? v.get<std::string>() : v.dump());
-    if (c.contains("packageIdentifier") && c["packageIdentifier"].is_string())
-      Application::SetIdentifier(c["packageIdentifier"].get<std::string>());
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!ReadInputFile(opt.config, text, error)) return false;
+    if (!ParseSettings(text, settings, error)) return error = opt.config + ": " + error, false;
+    for (auto& [k, v] : settings) {
+      if (k == "packageIdentifier") Application::SetIdentifier(v);
+      Application::SetSetting(k, v);
+    }
   }
   if (!opt.script.empty()) {
-    std::ifstream in(opt.script);
-    if (!in) return error = opt.script + ": cannot be read", false;
-    m.script = nlohmann::json::parse(in, nullptr, false);
-    if (m.script.is_discarded()) return error = opt.script + ": not valid JSON", false;
+    std::string text;
+    if (!ReadInputFile(opt.script, text, error)) return false;
+    if (!ParseJson(text, m.script, error)) return error = opt.script + ": " + error, false;
     if (!ValidateScript(m.script, opt.script, error)) return false;
   }
   if (!opt.trace.empty()) {
@@ -161,8 +182,8 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   bool loaded;
   if (opt.scene.empty()) {
     loaded = SceneManager::LoadSceneNow(0);
-  } else if (std::all_of(opt.scene.begin(), opt.scene.end(), ::isdigit)) {
-    loaded = SceneManager::LoadSceneNow(std::stoi(opt.scene));
+  } else if (int index = 0; ParseSceneIndex(opt.scene, index)) {
+    loaded = SceneManager::LoadSceneNow(index);
   } else {
     loaded = SceneManager::LoadSceneNow(opt.scene);
   }
@@ -176,10 +197,21 @@ bool GameSession::Step(Ticks delta) {
     m.started = true;
     m.RunDueSteps();
   }
-  if (m.failed || m.quit) return false;
+  if (m.failed || m.quit || !m.fatal.empty()) return false;
   Engine::Get().Frame(delta);
+  // A scene the game asked for could not be loaded: the run ends with its error rather than stay
+  // on the scene before (a splash screen that waits for it forever).
+  if (std::string e; SceneManager::TakeLoadFailure(e)) {
+    m.fatal = "a scene could not be loaded: " + e;
+    m.Line({{"type", "error"}, {"text", m.fatal}});
+    return false;
+  }
   m.RunDueSteps();
   if (m.failed || m.quit || Application::quitRequested()) return false;
+  if (gStopSignal != 0) {
+    Debug::Log("stopped by signal " + std::to_string(static_cast<int>(gStopSignal)));
+    return false;
+  }
   Engine& e = Engine::Get();
   if (m.opt.frames >= 0 && e.frameCount() >= m.opt.frames) return false;
   if (m.opt.seconds >= 0 && e.unscaledTicks() >= Time::FromSeconds(m.opt.seconds)) return false;
@@ -193,12 +225,22 @@ int GameSession::RunHeadless() {
     return exitCode();
   }
   const Ticks dt = Time::kTicksPerSecond / o.fps;
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction oldTerm {
+  }, oldInt{};
+  sigaction(SIGTERM, &sa, &oldTerm);
+  sigaction(SIGINT, &sa, &oldInt);
   while (Step(dt)) {
   }
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
   return exitCode();
 }
 
-int GameSession::exitCode() const { return impl_->failed ? 1 : 0; }
+int GameSession::exitCode() const { return !impl_->fatal.empty() ? 2 : impl_->failed ? 1 : 0; }
+const std::string& GameSession::fatalError() const { return impl_->fatal; }
 
 void GameSession::Shutdown() {
   Impl& m = *impl_;

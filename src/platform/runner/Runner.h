@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -30,8 +32,19 @@ struct RunOptions {
   bool quiet = false;  // no log echo on standard error
 };
 
-// Parses the run options. Returns false with a message for a bad option.
+// Limits of the numbers the command line and scripts take: a run or a step time of at most about
+// 31 years of play (the tick clock holds about 400), a build index of at most a million.
+constexpr double kMaxRunSeconds = 1e9;
+constexpr int kMaxSceneIndex = 1000000;
+
+// Parses the run options. Returns false with a message naming the option for a bad one; numbers
+// are read strictly (the whole text, finite, in range, whole where a count is meant).
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);
+// Reads a settings text (a flat JSON object): each value as its text, or as JSON text when it is
+// not a string. False with the reason and its position.
+bool ParseSettings(std::string_view text, std::vector<std::pair<std::string, std::string>>& out, std::string& error);
+// A build index written as decimal digits, 0..kMaxSceneIndex.
+bool ParseSceneIndex(const std::string& text, int& index);
 std::string DefaultDataDir();
 // The assets folder when --assets gives none; empty, with the folders it looked in, when there is none.
 std::string DefaultAssetsDir(std::string& error);
@@ -47,7 +60,10 @@ class GameSession {
   bool Step(Ticks unscaledDelta);
   // Runs headless frames until the run is over; returns the exit code.
   int RunHeadless();
+  // 0 a normal end, 1 a script step could not be carried out, 2 a scene could not be loaded
+  // during the run (fatalError() says which and why).
   int exitCode() const;
+  const std::string& fatalError() const;
   void Shutdown();
   const RunOptions& options() const;
 

@@ -1,5 +1,8 @@
 // The command line: the usage text, the default folders and the run options.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,6 +70,44 @@ std::string DefaultAssetsDir(std::string& error) {
   return "";
 }
 
+namespace {
+
+// Strict numbers: the whole text in plain decimal (no sign but a leading minus, no spaces, no hex,
+// no "nan" or "inf"), finite and inside [lo, hi]. Each option's message says what it takes.
+bool StrictInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool StrictUnsigned(const std::string& s, uint64_t& out) {
+  uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return false;
+  out = v;
+  return true;
+}
+
+bool StrictReal(const std::string& s, double lo, double hi, double& out) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < lo || v > hi)
+    return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseSceneIndex(const std::string& s, int& index) {
+  int64_t v = 0;
+  if (!StrictInt(s, 0, kMaxSceneIndex, v)) return false;
+  index = static_cast<int>(v);
+  return true;
+}
+
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i];
@@ -80,46 +121,56 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
     auto next = [&](std::string& out) {
       if (hasInline) {
         out = val;
-        return true;
+      } else {
+        if (i + 1 >= args.size()) {
+          error = a + " needs a value";
+          return false;
+        }
+        out = args[++i];
       }
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
+      // An empty value would silently mean the default (the real save folder, for one).
+      if (out.empty()) {
+        error = a + " needs a value, got an empty one";
         return false;
       }
-      out = args[++i];
       return true;
     };
-    auto number = [&](const std::string& s, double& d) {
-      try {
-        size_t used = 0;
-        d = std::stod(s, &used);
-        return used == s.size();
-      } catch (...) {
-        return false;
-      }
+    auto refuse = [&](const char* takes, const std::string& got) {
+      error = a + " takes " + takes + ", got '" + got + "'";
+      return false;
+    };
+    auto flag = [&] {
+      if (hasInline) return refuse("no value", val);
+      return true;
     };
     std::string v;
-    double d = 0;
+    int64_t n = 0;
     if (a == "--headless") {
+      if (!flag()) return false;
       o.headless = true;
     } else if (a == "--autopilot") {
+      if (!flag()) return false;
       o.autopilot = true;
     } else if (a == "--quiet") {
+      if (!flag()) return false;
       o.quiet = true;
     } else if (a == "--fps") {
       if (!next(v)) return false;
-      if (!number(v, d) || d < 1 || d > 1000) return error = "--fps takes a number from 1 to 1000", false;
-      o.fps = static_cast<int>(d);
+      if (!StrictInt(v, 1, 1000, n)) return refuse("a whole number from 1 to 1000", v);
+      o.fps = static_cast<int>(n);
     } else if (a == "--scene") {
       if (!next(o.scene)) return false;
+      int index = 0;
+      bool digits = std::all_of(o.scene.begin(), o.scene.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (digits && !ParseSceneIndex(o.scene, index))
+        return refuse("a scene name or a build index from 0 to 1000000", o.scene);
     } else if (a == "--frames") {
       if (!next(v)) return false;
-      if (!number(v, d) || d < 0) return error = "--frames takes a whole number", false;
-      o.frames = static_cast<int64_t>(d);
+      if (!StrictInt(v, 0, INT64_MAX, n)) return refuse("a whole number of frames, 0 or more", v);
+      o.frames = n;
     } else if (a == "--seconds") {
       if (!next(v)) return false;
-      if (!number(v, d) || d < 0) return error = "--seconds takes a number", false;
-      o.seconds = d;
+      if (!StrictReal(v, 0, kMaxRunSeconds, o.seconds)) return refuse("a number of seconds from 0 to 1e9", v);
     } else if (a == "--data-dir") {
       if (!next(o.dataDir)) return false;
     } else if (a == "--platform") {
@@ -129,8 +180,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
       if (!ok) return error = "unknown platform " + o.platform, false;
     } else if (a == "--seed") {
       if (!next(v)) return false;
-      if (!number(v, d) || d < 0) return error = "--seed takes a whole number", false;
-      o.seed = static_cast<uint64_t>(d);
+      if (!StrictUnsigned(v, o.seed)) return refuse("a whole number from 0 to 18446744073709551615", v);
     } else if (a == "--config") {
       if (!next(o.config)) return false;
     } else if (a == "--script") {

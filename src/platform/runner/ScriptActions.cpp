@@ -2,6 +2,12 @@
 #include "platform/runner/ScriptActions.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -26,19 +32,54 @@ Component* FindLive(const std::string& typeName) {
   return FindObjectOfType(*t, true);
 }
 
+const char* AString(const nlohmann::json& v) { return v.is_string() ? nullptr : "takes a string"; }
+
+bool IsInt(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+  return v.is_number_integer() && v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
+}
+// A number a float holds (no infinity from an overlong exponent).
+bool IsFloat(const nlohmann::json& v) {
+  return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= FLT_MAX;
+}
+bool IsStringArray(const nlohmann::json& v) {
+  return v.is_array() && std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_string(); });
+}
+
 Arg ArgFrom(const nlohmann::json& a, ArgKind want, bool& ok) {
   ok = true;
   switch (want) {
     case ArgKind::None: ok = a.is_null(); return Arg{};
-    case ArgKind::Int: ok = a.is_number_integer(); return ok ? Arg::Int(a.get<int>()) : Arg{};
-    case ArgKind::Float: ok = a.is_number(); return ok ? Arg::Float(a.get<float>()) : Arg{};
+    case ArgKind::Int: ok = IsInt(a); return ok ? Arg::Int(a.get<int>()) : Arg{};
+    case ArgKind::Float: ok = IsFloat(a); return ok ? Arg::Float(a.get<float>()) : Arg{};
     case ArgKind::String: ok = a.is_string(); return ok ? Arg::String(a.get<std::string>()) : Arg{};
   }
   ok = false;
   return Arg{};
 }
 
-const char* AString(const nlohmann::json& v) { return v.is_string() ? nullptr : "takes a string"; }
+const char* AScreenshotFile(const nlohmann::json& v) {
+  if (!v.is_string()) return "takes a file name";
+  const std::string& f = v.get_ref<const std::string&>();
+  if (f.size() < 5 || f.compare(f.size() - 4, 4, ".png") != 0) return "takes a file name ending in .png";
+  return nullptr;
+}
+
+const char* PrefsValues(const nlohmann::json& v) {
+  if (!v.is_object()) return "takes an object of keys and values";
+  for (auto& [k, e] : v.items()) {
+    if (e.is_number_integer()) {
+      if (!IsInt(e)) return "takes integers from -2147483648 to 2147483647";
+    } else if (e.is_number_float()) {
+      if (!IsFloat(e)) return "takes numbers a float can hold";
+    } else if (!e.is_string()) {
+      return "values are integers, numbers or strings";
+    }
+  }
+  return nullptr;
+}
+
+const char* AStringList(const nlohmann::json& v) { return IsStringArray(v) ? nullptr : "takes an array of key names"; }
 
 void Key(ScriptSession& session, const nlohmann::json& s) {
   KeyCode k = KeyCodeFromName(s["key"].get<std::string>());
@@ -88,8 +129,8 @@ void Click(ScriptSession& session, const nlohmann::json& s) {
       if (!t || !bc.method || t->GetType().name() != tn || bc.method->name != mn) continue;
       if (s.contains("arg")) {
         const auto& a = s["arg"];
-        bool match = (bc.arg.kind == ArgKind::Int && a.is_number_integer() && a.get<int>() == bc.arg.i) ||
-                     (bc.arg.kind == ArgKind::Float && a.is_number() && a.get<float>() == bc.arg.f) ||
+        bool match = (bc.arg.kind == ArgKind::Int && IsInt(a) && a.get<int>() == bc.arg.i) ||
+                     (bc.arg.kind == ArgKind::Float && IsFloat(a) && a.get<float>() == bc.arg.f) ||
                      (bc.arg.kind == ArgKind::String && a.is_string() && a.get<std::string>() == bc.arg.s);
         if (!match) continue;
       }
@@ -143,16 +184,14 @@ void Dump(ScriptSession& session, const nlohmann::json& s) {
 }
 
 void PrefsSet(ScriptSession& session, const nlohmann::json& s) {
-  if (!s["prefs_set"].is_object()) return session.Error("prefs_set takes an object");
+  if (const char* why = PrefsValues(s["prefs_set"])) return session.Error(std::string("prefs_set ") + why);
   for (auto& [k, v] : s["prefs_set"].items()) {
     if (v.is_number_integer())
       Prefs::SetInt(k, v.get<int>());
     else if (v.is_number_float())
       Prefs::SetFloat(k, v.get<float>());
-    else if (v.is_string())
-      Prefs::SetString(k, v.get<std::string>());
     else
-      return session.Error("prefs_set values are integers, numbers or strings");
+      Prefs::SetString(k, v.get<std::string>());
   }
 }
 
@@ -173,8 +212,10 @@ void PrefsDump(ScriptSession& session, const nlohmann::json& s) {
 void Screenshot(ScriptSession& session, const nlohmann::json& s) {
   auto& hook = GameSession::ScreenshotHook();
   std::string err;
+  const std::string file = s["screenshot"].get<std::string>();
+  if (!ScreenshotFileAllowed(file, err)) return session.Error("screenshot refused: " + err);
   if (!hook) return session.Error("screenshots need the renderer (run without --headless or with a render backend)");
-  if (!hook(s["screenshot"].get<std::string>(), err)) session.Error("screenshot failed: " + err);
+  if (!hook(file, err)) session.Error("screenshot failed: " + err);
 }
 
 void Quit(ScriptSession& session, const nlohmann::json&) { session.Quit(); }
@@ -188,14 +229,30 @@ const ScriptAction kActions[] = {
     {"click_path", AString, ClickPath},
     {"call", AString, Call},
     {"dump", AString, Dump},
-    {"prefs_set", nullptr, PrefsSet},
-    {"prefs_dump", nullptr, PrefsDump},
-    {"screenshot", AString, Screenshot},
+    {"prefs_set", PrefsValues, PrefsSet},
+    {"prefs_dump", AStringList, PrefsDump},
+    {"screenshot", AScreenshotFile, Screenshot},
     {"quit", nullptr, Quit},
 };
 
-// Keys a step may carry besides its action: its time and the actions' further values.
-const char* kOthers[] = {"t", "frame", "after", "state", "value", "x", "y", "id", "arg", "fields", "comment"};
+const char* ANumber(const nlohmann::json& v) { return IsFloat(v) ? nullptr : "takes a number"; }
+const char* AnInt(const nlohmann::json& v) { return IsInt(v) ? nullptr : "takes an integer"; }
+const char* AnArg(const nlohmann::json& v) {
+  if (v.is_number_integer()) return IsInt(v) ? nullptr : "takes integers from -2147483648 to 2147483647";
+  if (v.is_number_float()) return IsFloat(v) ? nullptr : "takes numbers a float can hold";
+  return v.is_string() ? nullptr : "takes an integer, a number or a string";
+}
+const char* AFieldList(const nlohmann::json& v) { return IsStringArray(v) ? nullptr : "takes an array of field names"; }
+const char* Anything(const nlohmann::json&) { return nullptr; }
+
+// Keys a step may carry besides its action (its time is checked on its own), each with its check.
+struct Other {
+  const char* key;
+  const char* (*check)(const nlohmann::json& value);
+};
+const Other kOthers[] = {{"t", Anything},    {"frame", Anything},    {"after", Anything},  {"state", AString},
+                         {"value", ANumber}, {"x", ANumber},         {"y", ANumber},       {"id", AnInt},
+                         {"arg", AnArg},     {"fields", AFieldList}, {"comment", Anything}};
 
 }  // namespace
 
@@ -203,6 +260,25 @@ const ScriptAction* FindScriptAction(const std::string& key) {
   for (const ScriptAction& a : kActions)
     if (key == a.key) return &a;
   return nullptr;
+}
+
+bool ScreenshotFileAllowed(const std::string& file, std::string& error) {
+  namespace fs = std::filesystem;
+  if (AScreenshotFile(file)) return error = file + ": the file name must end in .png", false;
+  fs::path path(file);
+  fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(parent, ec)) return error = parent.string() + " is not an existing folder", false;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (st.type() == fs::file_type::not_found) return true;
+  if (st.type() != fs::file_type::regular) return error = file + " exists and is not a regular file", false;
+  // Only a picture is replaced, never a file of another kind.
+  static const char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  char head[8] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(head, 8) || !std::equal(head, head + 8, kPng))
+    return error = file + " exists and is not a PNG file", false;
+  return true;
 }
 
 bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::string& error) {
@@ -213,17 +289,22 @@ bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::str
     std::string where = file + ": step " + std::to_string(i++);
     if (!s.is_object()) return error = where + " is not an object", false;
     int actions = 0, times = 0;
-    for (auto& [k, v] : s.items()) {
+    for (auto it = s.begin(); it != s.end(); ++it) {
+      const std::string& k = it.key();
+      const nlohmann::json& v = it.value();
       const ScriptAction* action = FindScriptAction(k);
-      bool isOther = std::find_if(std::begin(kOthers), std::end(kOthers), [&](const char* a) { return k == a; }) !=
-                     std::end(kOthers);
-      if (!action && !isOther) return error = where + ": unknown key '" + k + "'", false;
+      const Other* other =
+          std::find_if(std::begin(kOthers), std::end(kOthers), [&](const Other& o) { return k == o.key; });
+      if (other == std::end(kOthers)) other = nullptr;
+      if (!action && !other) return error = where + ": unknown key '" + k + "'", false;
       actions += action != nullptr;
       times += (k == "t" || k == "frame" || k == "after");
-      if ((k == "t" || k == "after") && !v.is_number()) return error = where + ": '" + k + "' takes seconds", false;
-      if (k == "frame" && !v.is_number_integer()) return error = where + ": 'frame' takes a frame number", false;
-      if (action && action->check)
-        if (const char* want = action->check(v)) return error = where + ": '" + k + "' " + want, false;
+      if ((k == "t" || k == "after") && !(v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxRunSeconds))
+        return error = where + ": '" + k + "' takes seconds from 0 to 1e9", false;
+      if (k == "frame" && !(v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)))
+        return error = where + ": 'frame' takes a frame number, 0 or more", false;
+      const char* want = action ? (action->check ? action->check(v) : nullptr) : other->check(v);
+      if (want) return error = where + ": '" + k + "' " + want, false;
     }
     if (actions != 1) return error = where + " needs exactly one action", false;
     if (times > 1) return error = where + " has more than one time", false;

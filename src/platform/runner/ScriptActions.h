@@ -37,6 +37,10 @@ const ScriptAction* FindScriptAction(const std::string& key);
 // keys, values of the wrong kind, more than one time, and any step without exactly one action.
 bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::string& error);
 
+// Where a script's screenshot may be written: a file name ending in ".png" in a folder that
+// exists (none is made), replacing at most an earlier PNG (never another kind of file or a link).
+bool ScreenshotFileAllowed(const std::string& file, std::string& error);
+
 // Carries out a step of a validated script.
 void RunScriptStep(ScriptSession& session, const nlohmann::json& step);
 

@@ -19,7 +19,10 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wl {
 
@@ -379,6 +382,39 @@ std::string WindowUnavailableReason() {
   return gReason.empty() ? "no window can be opened here; run with --headless (see --help)" : gReason;
 }
 
+namespace {
+
+// The error on the game's own screen, over what was showing, until the player presses Escape or
+// Return or closes the window.
+void ShowErrorScreen(Window& win, const std::string& error) {
+  GameObject* root = GameObject::Create("ErrorScreen");
+  root->AddComponent<RectTransform>();
+  root->AddComponent<Canvas>()->sortingOrder = 32000;
+  auto fill = [](GameObject* g, float inset) {
+    auto* rt = g->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {-inset, -inset};
+  };
+  GameObject* shade = GameObject::Create("Shade", root->transform());
+  fill(shade, 0);
+  shade->AddComponent<Image>()->color = Color(0.04f, 0.06f, 0.09f, 1.0f);
+  GameObject* label = GameObject::Create("Message", root->transform());
+  fill(label, 160);
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 26;
+  text->alignment = Text::Anchor::MiddleCenter;
+  text->SetText("The game cannot go on.\n\n" + error + "\n\nPress Escape to close.");
+  while (win.PumpEvents()) {
+    Engine::Get().Frame(Time::kTicksPerSecond / 30);
+    win.Swap();
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Return)) break;
+    SDL_Delay(30);
+  }
+}
+
+}  // namespace
+
 int RunWindowed(GameSession& session) {
   Window win;
   std::string error;
@@ -403,6 +439,8 @@ int RunWindowed(GameSession& session) {
     last = now;
     if (!session.Step(delta)) {
       win.Swap();
+      // A scene that could not be loaded is shown to the player, not left as a frozen screen.
+      if (!session.fatalError().empty()) ShowErrorScreen(win, session.fatalError());
       break;
     }
     win.Swap();

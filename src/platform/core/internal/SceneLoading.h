@@ -16,6 +16,8 @@ namespace wl {
 
 // ---- Parsed form ------------------------------------------------------------------------------
 
+struct TField;
+
 struct TValue {
   FieldKind kind = FieldKind::Int;
   bool isNull = false;
@@ -25,7 +27,7 @@ struct TValue {
   std::string s;
   float v[4] = {0, 0, 0, 0};
   std::vector<TValue> items;
-  std::vector<std::pair<const FieldInfo*, TValue>> fields;
+  std::vector<TField> fields;  // a nested settings object's fields
   int refNode = -1;
   std::string refSub;
   std::shared_ptr<const TemplateData> prefab;
@@ -35,7 +37,14 @@ struct TValue {
   Arg arg;
 };
 
-using TFields = std::vector<std::pair<const FieldInfo*, TValue>>;
+// A field and its value (named like a pair's members; a pair of an incomplete type cannot be held).
+struct TField {
+  TField(const FieldInfo* f, TValue v) : first(f), second(std::move(v)) {}
+  const FieldInfo* first;
+  TValue second;
+};
+
+using TFields = std::vector<TField>;
 
 struct TComponent {
   const TypeInfo* type = nullptr;

@@ -1,0 +1,133 @@
+// Regular files with a size cap, and bounded JSON.
+#include "platform/core/InputFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace wl {
+
+bool ReadInputFile(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
+  out.clear();
+  // Non-blocking, so that opening a FIFO returns at once; the type check below then refuses it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return error = path + ": cannot be read (" + std::strerror(errno) + ")", false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return error = path + ": not a regular file", false;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold", false;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (true) {
+    if (got == out.size()) {
+      // The file may have grown since fstat: one more byte tells.
+      if (out.size() >= maxBytes) {
+        char extra;
+        ssize_t n = ::read(fd, &extra, 1);
+        if (n > 0) {
+          ::close(fd);
+          out.clear();
+          return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold",
+                 false;
+        }
+        break;
+      }
+      out.resize(std::min(maxBytes, out.size() + 4096));
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      out.clear();
+      return error = path + ": cannot be read (" + std::strerror(e) + ")", false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return true;
+}
+
+namespace {
+
+// Line and column (from 1) of a byte offset.
+std::string Where(std::string_view text, size_t at) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Finds where the nesting first goes past maxDepth, without parsing: strings are skipped.
+bool TooDeep(std::string_view text, int maxDepth, size_t& at) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return at = i, true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+template <class J>
+bool Parse(std::string_view text, J& out, std::string& error, int maxDepth) {
+  size_t at = 0;
+  if (TooDeep(text, maxDepth, at))
+    return error = "nested deeper than " + std::to_string(maxDepth) + " levels at " + Where(text, at), false;
+  try {
+    out = J::parse(text.begin(), text.end());
+    return true;
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 2:
+    // syntax error ..."; keep the position and the reason.
+    std::string m = e.what();
+    size_t p = m.find(" at line ");
+    size_t colon = p == std::string::npos ? std::string::npos : m.find(": ", p);
+    if (colon != std::string::npos)
+      error = "not valid JSON at " + m.substr(p + 4, colon - p - 4) + ": " + m.substr(colon + 2);
+    else
+      error = "not valid JSON at " + Where(text, e.byte > 0 ? e.byte - 1 : 0);
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("not valid JSON: ") + e.what();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth) {
+  return Parse(text, out, error, maxDepth);
+}
+bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error, int maxDepth) {
+  return Parse(text, out, error, maxDepth);
+}
+
+}  // namespace wl
