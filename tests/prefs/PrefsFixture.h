@@ -100,7 +100,10 @@ inline ToolRun Wakeline(const fs::path& scratch, std::vector<std::string> args) 
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+  // Named per process and call: tests run in parallel and share the scratch folder.
+  static int calls = 0;
+  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++calls);
+  const fs::path out = scratch / ("wl-stdout-" + tag + ".txt"), err = scratch / ("wl-stderr-" + tag + ".txt");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -115,6 +118,9 @@ inline ToolRun Wakeline(const fs::path& scratch, std::vector<std::string> args) 
   posix_spawn_file_actions_destroy(&fa);
   r.out = ReadBytes(out);
   r.err = ReadBytes(err);
+  std::error_code ec;
+  fs::remove(out, ec);
+  fs::remove(err, ec);
   return r;
 }
 
