@@ -15,6 +15,7 @@ constexpr size_t kSpareQueueSlots = 8;
 void ShowPopup(GameManager& gm, std::vector<Ref<GameObject>>& slots, int& next, std::vector<int>& queue,
                const char* hideMethod) {
   if (slots.empty()) return;
+  if (next < 0 || next >= static_cast<int>(slots.size())) next = 0;  // the slot list is the scene's
   SetActiveIfPresent(slots[static_cast<size_t>(next)], true);
   queue.push_back(next);
   gm.Invoke(hideMethod, kPopupSeconds);
