@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/ai/VehicleInfo.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
@@ -82,7 +84,7 @@ void PositionManager::Update() {
     const std::string* name = &kNone;  // fewer racers than rows: the row stays empty
     if (row < n) {
       if (VehicleInfo* info = listOfCars[row].vehicleInfo.get())
-        name = info->isPlayerCar ? &kYou : &info->gameObject()->name();
+        name = info->isPlayerCar ? &Localized(loc::kYou, kYou) : &info->gameObject()->name();
     }
     if (t->text != *name) t->SetText(*name);
   }
