@@ -262,9 +262,9 @@ def achievements_panel():
     for k, (n, name, desc, reward) in enumerate(ACHIEVEMENTS):
         y = 190 - k * 78
         rows.append(box("Entry%d" % n, (1, 1, 1, 0.08), [
-            label("Name", name, 30, GOLD, amin=(0, 0.5), pos=(200, 14), size=(360, 40)),
-            label("Description", desc, 22, amin=(0, 0.5), pos=(200, -18), size=(360, 30)),
-            label("Reward", "+%d" % reward, 28, GOLD, amin=(0.5, 0.5), pos=(120, 0), size=(200, 40)),
+            label("Name", name, 30, GOLD, amin=(0, 0.5), pos=(245, 14), size=(450, 40)),
+            label("Description", desc, 22, amin=(0, 0.5), pos=(245, -18), size=(450, 30)),
+            label("Reward", "+%d" % reward, 28, GOLD, amin=(0.5, 0.5), pos=(130, 0), size=(160, 40)),
             button("Claim", "Claim", [call("mainPanel", "AchievementsManager", "ClaimAchievement", n)], GREEN, 26,
                    active=False, amin=(1, 0.5), pos=(-100, 0), size=(170, 60)),
             label("Claimed", "Claimed", 26, (0.6, 1, 0.6, 1), active=False, amin=(1, 0.5), pos=(-100, 0),

@@ -141,7 +141,7 @@ ROWS = [
     ("symbol.pause", "II", None, None, None, None),
     ("race.throttle", "GO", "GAZ", "GAS", "GAS", "GAS"),
     ("race.brake", "BRK", "FREIN", "FRENO", "FRENO", "BREMSE"),
-    ("race.handbrake", "HB", "FREIN À MAIN", "FRENO DE MANO", "FRENO A MANO", "HAND-BREMSE"),
+    ("race.handbrake", "HB", "FREIN À MAIN", "FRENO DE MANO", "FRENO A MANO", "HAND-\nBREMSE"),
     ("race.nitro", "NOS", "NITRO", "NITRO", "NITRO", "NITRO"),
     ("race.reset", "Reset", "Replacer", "Recolocar", "Rialza", "Aufrichten"),
     ("race.all_checkpoints", "Capture all checkpoints first!",
