@@ -371,7 +371,7 @@ def window_switches():
     def switch(name, text, op, x, tick_id, on):
         tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 20, (0, 0, 0, 1))], id=tick_id, active=on,
                    amin=(1, 1), pos=(-18, -18), size=(44, 30), raycast=False)
-        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 28, pos=(x, -190), size=(230, 76),
+        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 26, pos=(x, -190), size=(230, 76),
                       children=[tick])
     return [label("WindowTitle", "Window", 30, GOLD, pos=(-470, -190), size=(200, 40)),
             switch("FullScreen", "Full screen", "ToggleFullScreen", -240, "fsTick", False),

@@ -65,7 +65,7 @@ TEST_F(LocalizationTest, StartsInEnglishAndTheDropDownSwitchesEveryEnabledLabelA
   EXPECT_EQ(TextOf("Play"), "Play");  // the first row of a duplicated key stands
   EXPECT_EQ(TextOf("Back"), "Back");
   EXPECT_EQ(TextOf("Unknown"), "authored unknown");  // a key the table lacks keeps the text
-  Chooser().SetValue(2);  // no frame in between: the change is delivered at once
+  Chooser().SetValue(2);                             // no frame in between: the change is delivered at once
   EXPECT_EQ(Manager().language, Languages::Spanish);
   EXPECT_EQ(Manager().currentLanguage, 2);
   EXPECT_EQ(TextOf("Play"), "Jugar");

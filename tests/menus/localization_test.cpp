@@ -18,6 +18,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImGuiLayer.h"
 #include "platform/ui/RectTransform.h"
@@ -25,6 +26,9 @@
 
 namespace wl::test {
 namespace {
+
+// Reference pixels a button's label keeps free on its left and right.
+constexpr float kButtonPadding = 8;
 
 const char* const kLanguageNames[] = {"English", "French", "Spanish", "Italian", "German"};
 
@@ -104,7 +108,8 @@ void ForEachObject(const std::function<void(GameObject*)>& f) {
 std::string PathOf(GameObject* g) { return g->path(); }
 
 // Why `text` does not fit the label, or empty when it does.
-std::string Overflow(const Text& label, const std::string& text, Vector2 size) {
+// `pad` is kept free left and right of the lines (laid out over the whole width, as drawn).
+std::string Overflow(const Text& label, const std::string& text, Vector2 size, float pad) {
   const Text::Extent e = label.Measure(text, size.x);
   char buf[160];
   if (e.brokeWord) {
@@ -116,13 +121,14 @@ std::string Overflow(const Text& label, const std::string& text, Vector2 size) {
       a = b + 1;
     }
     std::snprintf(buf, sizeof buf, "overflows by %.0f px (a word of %.0f px in a label %.0f px wide)",
-                  std::ceil(word - size.x), word, size.x);
+                  std::ceil(word + 2 * pad - size.x), word, size.x);
     return buf;
   }
-  const float over = std::max(e.width - size.x, e.height - size.y);
+  const float over = std::max(e.width + 2 * pad - size.x, e.height - size.y);
   if (over <= 0.5f) return {};
-  std::snprintf(buf, sizeof buf, "overflows by %.0f px (%.0f x %.0f px in %.0f x %.0f, %d line%s)", std::ceil(over),
-                e.width, e.height, size.x, size.y, e.lines, e.lines == 1 ? "" : "s");
+  std::snprintf(buf, sizeof buf,
+                "overflows by %.0f px (%.0f x %.0f px in %.0f x %.0f less %.0f px each side, %d line%s)",
+                std::ceil(over), e.width, e.height, size.x, size.y, pad, e.lines, e.lines == 1 ? "" : "s");
   return buf;
 }
 
@@ -222,9 +228,13 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       const auto it = rows.find(key);
       if (it == rows.end()) return;
       const Vector2 size = SizeOf(g);
+      // A button's label keeps clear of the button's edges.
+      Transform* up = g->transform()->parent();
+      const bool onButton = g->GetComponent<Button>() || (up && up->gameObject()->GetComponent<Button>());
+      const float pad = onButton ? kButtonPadding : 0.0f;
       for (int lang = 0; lang < 5; ++lang) {
         const std::string& t = it->second.values[lang].empty() ? it->second.values[0] : it->second.values[lang];
-        const std::string why = Overflow(*label, t + suffix, size);
+        const std::string why = Overflow(*label, t + suffix, size, pad);
         ++checked;
         if (!why.empty())
           problems.push_back("scene " + scene + ": " + PathOf(g) + " [" + kLanguageNames[lang] + "] \"" + t + suffix +

@@ -34,7 +34,7 @@ ROWS = [
     ("menu.coins", "Coins", "Pièces", "Monedas", "Monete", "Münzen"),
     ("menu.awards", "Awards", "Trophées", "Logros", "Trofei", "Erfolge"),
     ("menu.settings", "Settings", "Réglages", "Ajustes", "Opzioni", "Optionen"),
-    ("menu.gift", "Free gift", "Cadeau gratuit", "Regalo gratis", "Regalo gratuito", "Geschenk"),
+    ("menu.gift", "Free gift", "Cadeau", "Regalo", "Regalo", "Geschenk"),
     ("menu.rate", "Rate us", "Notez-nous", "Valóranos", "Valutaci", "Bewerten"),
     ("menu.more_games", "More games", "Plus de jeux", "Más juegos", "Altri giochi", "Mehr Spiele"),
     ("menu.quit", "Quit", "Quitter", "Salir", "Esci", "Beenden"),
@@ -87,7 +87,7 @@ ROWS = [
     ("showroom.more_coins", "+ Coins", "+ Pièces", "+ Monedas", "+ Monete", "+ Münzen"),
     ("showroom.no_cash", "Not enough coins for this bike", "Pas assez de pièces pour ce jet-ski",
      "Faltan monedas para esta moto", "Monete insufficienti per questa moto", "Nicht genug Münzen für diesen Jetski"),
-    ("showroom.get_coins", "Get coins", "Obtenir des pièces", "Conseguir monedas", "Ottieni monete", "Münzen holen"),
+    ("showroom.get_coins", "Get coins", "Obtenir des pièces", "Obtener monedas", "Ottieni monete", "Münzen holen"),
     # Awards
     ("ach.1.name", "Ten minutes", "Dix minutes", "Diez minutos", "Dieci minuti", "Zehn Minuten"),
     ("ach.1.desc", "Ride for ten minutes in races", "Roulez dix minutes en course", "Corre diez minutos en carreras",

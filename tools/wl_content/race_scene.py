@@ -77,7 +77,7 @@ def race_screen():
              amin=(1, 0), pos=(-240, 240), size=(110, 110)),
         hold("Nitro", "NOS", [call(vsi, VSI, "NitroDown")], [call(vsi, VSI, "NitroUp")], (0.2, 0.75, 1, 0.5),
              amin=(1, 0), pos=(-90, 240), size=(110, 110)),
-        button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-150, -110), size=(130, 64)),
+        button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-150, -110), size=(140, 64)),
         label("Warning", "Capture all checkpoints first!", 34, (1, 0.3, 0.2, 1), id="warning", active=False,
               amin=(0.5, 0.5), pos=(0, 120), size=(1000, 60)),
         box("WaterDrops", (0.6, 0.8, 1, 0.18), id="waterDrops", active=False, amin=(0, 0), amax=(1, 1), size=(0, 0)),
@@ -141,7 +141,7 @@ def panels():
         label("TotalCaption", "Total", 26, amin=(0.25, 0.5), pos=(0, -50), size=(300, 40)),
         label("Total", "0", 36, (1, 0.85, 0.2, 1), id="total", amin=(0.25, 0.5), pos=(0, -95), size=(300, 50)),
         obj("DoubleReward", id="double", components=[
-            rect((0.25, 0.5), (0.25, 0.5), (0, -170), (300, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),
+            rect((0.25, 0.5), (0.25, 0.5), (0, -170), (340, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),
             comp("Button", onClick=[call("gm", GM, "DoubleReward")])], children=[
             obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                      comp("Text", text="Double reward (video)", fontSize=24, alignment=CENTER,
