@@ -146,6 +146,8 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
           << (row.values[i].empty() ? "empty and not marked as a fall-back" : "marked as a fall-back but translated");
   }
   for (const std::string* key : loc::kAll) EXPECT_EQ(rows.count(*key), 1u) << "the game composes with " << *key;
+  for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
+    EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
 }
 
 TEST_F(LocalizationTableTest, TheFontDrawsEveryCharacterTheTableUsesAndAQuestionMarkForOthers) {
@@ -210,16 +212,21 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   const auto rows = ReadTable();
   std::vector<std::string> problems;
   int checked = 0;
-  // The pieces the game composes, with the longest number they are shown with.
+  // The pieces the game composes, with the longest number they are shown with: put in for "{n}"
+  // or "{t}", else after the piece.
   struct Composed {
     const char* scene;
     const char* path;
-    const std::string* key;
-    const char* number;
+    std::string key;
+    std::string number;
   };
-  const Composed composed[] = {{"home", "Canvas/ShowroomPanel/Buy/Price", &loc::kBuy, "152500"},
-                               {"game", "Canvas/Gameplay/PositionPanel/First", &loc::kYou, ""},
-                               {"game", "Canvas/CountText", &loc::kGo, ""}};
+  const Composed composed[] = {{"home", "Canvas/ShowroomPanel/Buy/Price", loc::kBuy, "152500"},
+                               {"home", "Canvas/DailyRewards/Popup/Status", "rewards.daily_ready", "7"},
+                               {"home", "Canvas/DailyRewards/Popup/Status", "rewards.come_back", ""},
+                               {"home", "Canvas/GiftPanel/Timer", "rewards.gift_ready", ""},
+                               {"home", "Canvas/GiftPanel/Timer", "rewards.next_gift", "03:59:59"},
+                               {"game", "Canvas/Gameplay/PositionPanel/First", loc::kYou, ""},
+                               {"game", "Canvas/CountText", loc::kGo, ""}};
   for (const std::string& scene : SceneNames()) {
     if (scene == "demo") continue;  // a hand-written test scene with no texts
     Start("[]", scene);
@@ -233,11 +240,17 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       const bool onButton = g->GetComponent<Button>() || (up && up->gameObject()->GetComponent<Button>());
       const float pad = onButton ? kButtonPadding : 0.0f;
       for (int lang = 0; lang < 5; ++lang) {
-        const std::string& t = it->second.values[lang].empty() ? it->second.values[0] : it->second.values[lang];
-        const std::string why = Overflow(*label, t + suffix, size, pad);
+        std::string t = it->second.values[lang].empty() ? it->second.values[0] : it->second.values[lang];
+        size_t at = t.find("{n}");
+        if (at == std::string::npos) at = t.find("{t}");
+        if (at != std::string::npos)
+          t.replace(at, 3, suffix);
+        else
+          t += suffix;
+        const std::string why = Overflow(*label, t, size, pad);
         ++checked;
         if (!why.empty())
-          problems.push_back("scene " + scene + ": " + PathOf(g) + " [" + kLanguageNames[lang] + "] \"" + t + suffix +
+          problems.push_back("scene " + scene + ": " + PathOf(g) + " [" + kLanguageNames[lang] + "] \"" + t +
                              "\": " + why);
       }
     };
@@ -252,7 +265,7 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       if (scene == c.scene) {
         GameObject* g = Obj(c.path);
         ASSERT_NE(g, nullptr) << c.path;
-        check(g, g->GetComponent<Text>(), *c.key, c.number);
+        check(g, g->GetComponent<Text>(), c.key, c.number);
       }
     Stop();
   }

@@ -173,10 +173,19 @@ ROWS = [
     ("result.failed", "Level failed", "Niveau échoué", "Nivel fallido", "Livello fallito", "Level nicht geschafft"),
     ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
-    # Pieces the game composes at run time (see LocalizationKeys.h)
+    # Pieces the game composes at run time (see LocalizationKeys.h; the rewards package's own keys
+    # are in its files): {n} is a number, {t} a time
     ("showroom.buy", "Buy: ", "Acheter" + NB + ": ", "Comprar: ", "Compra: ", "Kaufen: "),
     ("race.you", "You", "Vous", "Tú", "Tu", "Du"),
     ("race.go", "Go", "Partez" + NB + "!", "¡Ya!", "Via!", "Los!"),
+    ("rewards.daily_ready", "Day {n} reward is ready", "La récompense du jour {n} est prête",
+     "La recompensa del día {n} está lista", "Il premio del giorno {n} è pronto", "Die Belohnung für Tag {n} ist bereit"),
+    ("rewards.come_back", "Come back tomorrow for the next reward", "Revenez demain pour la prochaine récompense",
+     "Vuelve mañana para la siguiente recompensa", "Torna domani per il prossimo premio",
+     "Komm morgen wieder, dann gibt es die nächste Belohnung"),
+    ("rewards.gift_ready", "Gift ready", "Cadeau prêt", "Regalo listo", "Regalo pronto", "Geschenk bereit"),
+    ("rewards.next_gift", "Next gift in {t}", "Prochain cadeau dans {t}", "Próximo regalo en {t}",
+     "Prossimo regalo tra {t}", "Nächstes Geschenk in {t}"),
     ("ads.no_video", "Video ad not available at this time", "Aucune vidéo disponible pour le moment",
      "No hay ningún vídeo disponible ahora", "Nessun video disponibile al momento", "Gerade ist kein Video verfügbar"),
 ]

@@ -5,6 +5,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/InputFiles.h"
+#include "platform/core/TextCatalog.h"
 
 namespace wl {
 
@@ -93,6 +94,8 @@ void LocalizationManager::Awake() {
     Debug::LogError("LocalizationManager: " + error + "; every label keeps its authored text");
   for (const LocalizationItem& item : localizationData.localizationItems) localData.emplace(item.key, item.values);
   currentLanguage = 0;
+  TextCatalog::SetLookup(&Localized);  // the packages' texts follow the scene's language too
+  TextCatalog::Changed();
 }
 
 void LocalizationManager::OnDestroy() {
@@ -124,6 +127,7 @@ void LocalizationManager::Apply(int position) {
   } else {
     language = Languages::English;
   }
+  TextCatalog::Changed();
   if (Listeners().empty()) return;
   // A label may switch itself or others off while it is told; the copy keeps the walk sound.
   const std::vector<Listener> listeners = Listeners();
