@@ -20,6 +20,7 @@
 #include "game/localization/LocalizedText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/ImGuiLayer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
@@ -271,6 +272,31 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   }
   EXPECT_GT(checked, 500);
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The texts the game and the rewards package compose follow the language chosen in the settings.
+TEST_F(LocalizationTableTest, ComposedTextsFollowTheLanguage) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"frame": 2, "click": "MainMenu.OpenSettings"},
+            {"frame": 3, "call": "LocalizationManager.SelectLanguage", "arg": 1},
+            {"frame": 4, "click": "Settings.Back"},
+            {"frame": 5, "click_path": "Canvas/MainPanel/Gift"},
+            {"frame": 12, "click_path": "Canvas/GiftPanel/Gifts/Gift0"},
+            {"frame": 15, "click_path": "Canvas/GiftPanel/Close"},
+            {"frame": 16, "call": "MainMenu.OpenBikesPanel"},
+            {"frame": 17, "call": "VehicleSelection.Next"}, {"frame": 40, "quit": true}])");
+  ASSERT_TRUE(Frames(4));
+  EXPECT_EQ(Find<Dropdown>()->value, 1);
+  EXPECT_EQ(TextOf("Canvas/SettingsPanel/Language/Label"), "Français");
+  EXPECT_EQ(TextOf("Canvas/SettingsPanel/Back/Label"), "Retour");
+  ASSERT_TRUE(Frames(4));
+  EXPECT_EQ(TextOf("Canvas/GiftPanel/Timer"), "Cadeau prêt");
+  ASSERT_TRUE(Frames(6));
+  EXPECT_EQ(TextOf("Canvas/GiftPanel/Timer").rfind("Prochain cadeau dans 0", 0), 0u)
+      << TextOf("Canvas/GiftPanel/Timer");
+  ASSERT_TRUE(Frames(8));
+  EXPECT_EQ(TextOf("Canvas/ShowroomPanel/Buy/Price").rfind("Acheter\u00a0: ", 0), 0u)
+      << TextOf("Canvas/ShowroomPanel/Buy/Price");
 }
 
 }  // namespace
