@@ -24,8 +24,13 @@ struct Listener {
   int handle;
   std::function<void()> call;
 };
+// Room for every label of a scene, so a panel first shown mid-race subscribes without allocating.
 std::vector<Listener>& Listeners() {
-  static std::vector<Listener> l;
+  static std::vector<Listener> l = [] {
+    std::vector<Listener> v;
+    v.reserve(1024);
+    return v;
+  }();
   return l;
 }
 int nextHandle = 1;
