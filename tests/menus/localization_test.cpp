@@ -147,6 +147,7 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
           << (row.values[i].empty() ? "empty and not marked as a fall-back" : "marked as a fall-back but translated");
   }
   for (const std::string* key : loc::kAll) EXPECT_EQ(rows.count(*key), 1u) << "the game composes with " << *key;
+  for (int place = 1; place <= 8; ++place) EXPECT_EQ(rows.count(loc::kPlace + std::to_string(place)), 1u) << place;
   for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
     EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
 }

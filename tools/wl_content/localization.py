@@ -203,9 +203,15 @@ NUMBERED = [
 ]
 
 
+# The standings over each racer ("1st" ...), which the game composes from its own suffixes in English.
+PLACES = [(n, "%d%s" % (n, {1: "st", 2: "nd", 3: "rd"}.get(n, "th")), "%d%s" % (n, "er" if n == 1 else "e"),
+           "%d.º" % n, "%dº" % n, "%d." % n) for n in range(1, 9)]
+
+
 def rows():
     """Every row as (key, [five texts or None])."""
     out = [(r[0], list(r[1:])) for r in ROWS]
+    out += [("race.place.%d" % p[0], list(p[1:])) for p in PLACES]
     for prefix, *texts, numbers in NUMBERED:
         for n in numbers:
             out.append(("%s.%d" % (prefix, n), [t.format(n=n) for t in texts]))

@@ -47,7 +47,8 @@ void PositionManager::Update() {
   const size_t n = listOfCars.size();
   while (labels_.size() < n) {
     const size_t i = labels_.size();
-    labels_.push_back(std::to_string(i + 1) + (i < rankString.size() ? rankString[i] : std::string("th")));
+    const std::string english = std::to_string(i + 1) + (i < rankString.size() ? rankString[i] : std::string("th"));
+    labels_.push_back(Localized(loc::kPlace + std::to_string(i + 1), english));
   }
 
   for (size_t i = 0; i < n; ++i) {
