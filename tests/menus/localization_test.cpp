@@ -275,6 +275,25 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// A player's way: a tap opens the drop-down in the settings panel, a tap on "Español" picks it.
+TEST_F(LocalizationTableTest, ThePlayerPicksALanguageInTheSettingsPanel) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"frame": 2, "click": "MainMenu.OpenSettings"},
+            {"frame": 4, "pointer": "down", "x": 525, "y": 645}, {"frame": 5, "pointer": "up", "x": 525, "y": 645},
+            {"frame": 7, "pointer": "down", "x": 525, "y": 465}, {"frame": 8, "pointer": "up", "x": 525, "y": 465},
+            {"frame": 10, "click": "Settings.Back"}, {"frame": 12, "click": "MainMenu.Play"},
+            {"frame": 20, "quit": true}])");
+  ASSERT_TRUE(Frames(7));
+  EXPECT_TRUE(Find<Dropdown>()->isExpanded());
+  ASSERT_TRUE(Frames(4));
+  EXPECT_EQ(LocalizationManager::instance->currentLanguage, 2);
+  EXPECT_EQ(TextOf("Canvas/SettingsPanel/Language/Label"), "Español");
+  EXPECT_EQ(TextOf("Canvas/SettingsPanel/SoundTitle"), "Sonido");
+  EXPECT_EQ(TextOf("Canvas/MainPanel/Play/Label"), "JUGAR");
+  ASSERT_TRUE(Frames(3));
+  EXPECT_EQ(TextOf("Canvas/ModePanel/Title"), "Elige un modo");  // first shown after the change
+}
+
 // The texts the game and the rewards package compose follow the language chosen in the settings.
 TEST_F(LocalizationTableTest, ComposedTextsFollowTheLanguage) {
   Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
