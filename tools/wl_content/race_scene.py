@@ -96,7 +96,7 @@ def ghost_race_notices():
     Both clear of the touch controls in the corners."""
     return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
             label("MissedGate", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), id="missedGate",
-                  active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 56))]
+                  active=False, amin=(0.5, 0.5), pos=(0, 200), size=(1000, 56))]
 
 
 def ghost_race_result():
