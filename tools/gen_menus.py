@@ -16,6 +16,7 @@ from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
+from wl_content import localization as L  # noqa: E402
 
 CENTER = 4
 MM = "MainMenu"
@@ -261,9 +262,9 @@ def achievements_panel():
     for k, (n, name, desc, reward) in enumerate(ACHIEVEMENTS):
         y = 190 - k * 78
         rows.append(box("Entry%d" % n, (1, 1, 1, 0.08), [
-            label("Name", name, 30, GOLD, amin=(0, 0.5), pos=(200, 14), size=(360, 40)),
-            label("Description", desc, 22, amin=(0, 0.5), pos=(200, -18), size=(360, 30)),
-            label("Reward", "+%d" % reward, 28, GOLD, amin=(0.5, 0.5), pos=(120, 0), size=(200, 40)),
+            label("Name", name, 30, GOLD, amin=(0, 0.5), pos=(245, 14), size=(450, 40)),
+            label("Description", desc, 22, amin=(0, 0.5), pos=(245, -18), size=(450, 30)),
+            label("Reward", "+%d" % reward, 28, GOLD, amin=(0.5, 0.5), pos=(130, 0), size=(160, 40)),
             button("Claim", "Claim", [call("mainPanel", "AchievementsManager", "ClaimAchievement", n)], GREEN, 26,
                    active=False, amin=(1, 0.5), pos=(-100, 0), size=(170, 60)),
             label("Claimed", "Claimed", 26, (0.6, 1, 0.6, 1), active=False, amin=(1, 0.5), pos=(-100, 0),
@@ -357,10 +358,10 @@ def settings_panel():
                  onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
             box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
             box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
-        button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(0.5, 0), pos=(0, 60),
+        button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
-    kids[-1:-1] = ghosts_row(choice) + window_switches()
+    kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -370,11 +371,23 @@ def window_switches():
     def switch(name, text, op, x, tick_id, on):
         tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 20, (0, 0, 0, 1))], id=tick_id, active=on,
                    amin=(1, 1), pos=(-18, -18), size=(44, 30), raycast=False)
-        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 28, pos=(x, -190), size=(230, 76),
+        return button(name, text, [call("settingsCtl", "Settings", op)], GREY, 26, pos=(x, -190), size=(230, 76),
                       children=[tick])
     return [label("WindowTitle", "Window", 30, GOLD, pos=(-470, -190), size=(200, 40)),
             switch("FullScreen", "Full screen", "ToggleFullScreen", -240, "fsTick", False),
             switch("VSync", "V-sync", "ToggleVSync", 10, "vsTick", True)]
+
+
+def language_row():
+    """The language drop-down: each language named in its own language, bound to the scene's
+    localization manager (which the scene writer puts first in the scene)."""
+    return [label("LanguageTitle", "Language", 30, GOLD, pos=(-470, -285), size=(200, 40)),
+            obj("Language", id="languageDropdown", components=[
+                rect(pos=(-115, -285), size=(480, 60)), comp("Image", color=list(GREY)),
+                comp("Dropdown", options=list(L.LANGUAGES), value=0, captionText=ref("languageDropdown/Label"),
+                     itemFontSize=28, onValueChanged=[call("localization", "LocalizationManager", "ChangeLanguage")])],
+                children=[label("Label", "", 28, amin=(0, 0), amax=(1, 1), size=(0, 0)),
+                          label("Arrow", "\u25bc", 20, amin=(1, 0.5), pos=(-28, 0), size=(40, 40))])]
 
 
 def ghosts_row(choice):
@@ -481,7 +494,7 @@ def showroom_panel(displays):
         obj("Buy", id="buy", active=False, components=[
             rect((0.5, 0), (0.5, 0), (0, 80), (320, 110)), comp("Image", color=list(GOLD)),
             comp("Button", onClick=[call("showroom", "VehicleSelection", "BuyVehicle")])], children=[
-            label("Price", "Buy: 0", 38, (0.1, 0.1, 0.1, 1), id="price", amin=(0, 0), amax=(1, 1), size=(0, 0))]),
+            label("Price", "", 38, (0.1, 0.1, 0.1, 1), id="price", amin=(0, 0), amax=(1, 1), size=(0, 0))]),
         button("Store", "+ Coins", [call("showroom", "VehicleSelection", "OpenStore")], BLUE, 28, amin=(1, 1),
                pos=(-140, -110), size=(200, 64)),
         button("Back", "Back", [call("showroom", "VehicleSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),

@@ -6,6 +6,7 @@
 
 #include "game/ai/PositionManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
 #include "packages/rewards/TimedRewards.h"
@@ -65,6 +66,7 @@ const std::map<std::string, Context>& Contexts() {
       {"SoundManager", {"", "{}", [] { return SoundManager::instance.get(); }}},
       {"TimedRewards", {"", "{}", [] { return TimedRewards::instance.get(); }}},
       {"PositionManager", {"", "{}", [] { return PositionManager::instance.get(); }}},
+      {"LocalizationManager", {"", "{}", [] { return LocalizationManager::instance.get(); }}},
       // The race controller reads the selections from the store and spawns the chosen vehicle.
       {"GameManager",
        {R"({"name": "Store", "components": [{"type": "DatabaseManager"}]},)",
@@ -79,6 +81,7 @@ const std::map<std::string, Context>& Contexts() {
 // and destroyed; it logs no error, and a singleton publishes itself and is absent once destroyed.
 TEST_F(RegistryTest, EveryTypeIsCreatedAndDestroyedInAnEmptyScene) {
   WriteAsset("prefabs/vehicle.json", R"({"root": {"name": "Vehicle"}})");
+  WriteAsset("data/LocalizationData.json", R"({"localizationItems": []})");
   int made = 0;
   for (const TypeInfo* t : TypeRegistry::All()) {
     if (!t->instantiable()) continue;

@@ -77,9 +77,9 @@ def race_screen():
              amin=(1, 0), pos=(-240, 240), size=(110, 110)),
         hold("Nitro", "NOS", [call(vsi, VSI, "NitroDown")], [call(vsi, VSI, "NitroUp")], (0.2, 0.75, 1, 0.5),
              amin=(1, 0), pos=(-90, 240), size=(110, 110)),
-        button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-120, -110), size=(90, 64)),
+        button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-150, -110), size=(140, 64)),
         label("Warning", "Capture all checkpoints first!", 34, (1, 0.3, 0.2, 1), id="warning", active=False,
-              amin=(0.5, 0.5), pos=(0, 120), size=(700, 60)),
+              amin=(0.5, 0.5), pos=(0, 120), size=(1000, 60)),
         box("WaterDrops", (0.6, 0.8, 1, 0.18), id="waterDrops", active=False, amin=(0, 0), amax=(1, 1), size=(0, 0)),
     ]
     for k in range(3):
@@ -96,7 +96,7 @@ def ghost_race_notices():
     Both clear of the touch controls in the corners."""
     return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
             label("MissedGate", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), id="missedGate",
-                  active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 56))]
+                  active=False, amin=(0.5, 0.5), pos=(0, 200), size=(1000, 56))]
 
 
 def ghost_race_result():
@@ -141,7 +141,7 @@ def panels():
         label("TotalCaption", "Total", 26, amin=(0.25, 0.5), pos=(0, -50), size=(300, 40)),
         label("Total", "0", 36, (1, 0.85, 0.2, 1), id="total", amin=(0.25, 0.5), pos=(0, -95), size=(300, 50)),
         obj("DoubleReward", id="double", components=[
-            rect((0.25, 0.5), (0.25, 0.5), (0, -170), (300, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),
+            rect((0.25, 0.5), (0.25, 0.5), (0, -170), (340, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),
             comp("Button", onClick=[call("gm", GM, "DoubleReward")])], children=[
             obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                      comp("Text", text="Double reward (video)", fontSize=24, alignment=CENTER,
@@ -186,7 +186,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[race_screen()] + panels() + [
                      obj("CountText", id="count", components=[
-                         rect((0.5, 0.5), (0.5, 0.5), (0, 60), (300, 160)),
+                         rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
                          comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
                          comp("Animator", states=[{"name": "pop", "motion": P.PULSE, "amount": [0.4, 0, 0],
                                                    "duration": 0.5, "loop": False}])])])

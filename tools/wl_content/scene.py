@@ -96,8 +96,15 @@ def _write(rel, data):
 
 
 def write_template(rel, root):
+    from . import localization
+    localization.attach_template(rel, root)
+    localization.report_missing()
     return _write(rel, {"root": root})
 
 
 def write_scene(rel, name, objects):
+    # Every fixed text gets its translation label here, in one pass, whoever built the scene.
+    from . import localization
+    localization.attach_scene(name, objects)
+    localization.report_missing()
     return _write(rel, {"name": name, "objects": objects})

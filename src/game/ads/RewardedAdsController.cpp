@@ -1,9 +1,15 @@
 #include "game/ads/RewardedAdsController.h"
 
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Toast.h"
 
 namespace wl {
+
+namespace {
+const std::string kNoVideoText = "Video ad not available at this time";
+}  // namespace
 
 Ref<RewardedAdsController> RewardedAdsController::Instance;
 
@@ -25,14 +31,14 @@ void RewardedAdsController::OnDestroy() {
 
 void RewardedAdsController::ShowRewardedAd() {
   // No network has a video ready (none is connected in this build).
-  Toast::Show("Video ad not available at this time", Toast::kShort);
+  Toast::Show(Localized(loc::kNoVideo, kNoVideoText), Toast::kShort);
 }
 
 void RewardedAdsController::Request() {
   if (auto* c = Instance.get())
     c->ShowRewardedAd();
   else
-    Toast::Show("Video ad not available at this time", Toast::kShort);
+    Toast::Show(Localized(loc::kNoVideo, kNoVideoText), Toast::kShort);
 }
 
 }  // namespace wl

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/ai/VehicleInfo.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
@@ -45,7 +47,8 @@ void PositionManager::Update() {
   const size_t n = listOfCars.size();
   while (labels_.size() < n) {
     const size_t i = labels_.size();
-    labels_.push_back(std::to_string(i + 1) + (i < rankString.size() ? rankString[i] : std::string("th")));
+    const std::string english = std::to_string(i + 1) + (i < rankString.size() ? rankString[i] : std::string("th"));
+    labels_.push_back(Localized(loc::kPlace + std::to_string(i + 1), english));
   }
 
   for (size_t i = 0; i < n; ++i) {
@@ -82,7 +85,7 @@ void PositionManager::Update() {
     const std::string* name = &kNone;  // fewer racers than rows: the row stays empty
     if (row < n) {
       if (VehicleInfo* info = listOfCars[row].vehicleInfo.get())
-        name = info->isPlayerCar ? &kYou : &info->gameObject()->name();
+        name = info->isPlayerCar ? &Localized(loc::kYou, kYou) : &info->gameObject()->name();
     }
     if (t->text != *name) t->SetText(*name);
   }

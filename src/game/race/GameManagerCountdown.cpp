@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "game/Activation.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
 #include "platform/render/Animator.h"
@@ -22,7 +24,8 @@ Routine GameManager::CountTextAnim() {
   }
   race_scene::PlayClip(&SoundManager::beepClip);
   co_await WaitForSeconds(0.25f);
-  if (countText) countText->SetText("Go");
+  static const std::string kGoText = "Go";
+  if (countText) countText->SetText(Localized(loc::kGo, kGoText));
   if (anim) anim->Restart();
   SetActiveIfPresent(gameplayPanel, true);
   events_.started.Notify({});

@@ -6,12 +6,18 @@
 #include "game/progress/AchievementRules.h"
 
 #include "game/audio/SoundManager.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 
 namespace wl {
+
+namespace {
+const std::string kBuyText = "Buy: ";
+}  // namespace
 
 WL_REGISTER(VehicleSelection) {
   WL_FIELD(selectButton);
@@ -127,7 +133,8 @@ void VehicleSelection::ShowButtonsFor(int i) {
   SetActiveIfPresent(buyButton, !owned);
   if (!owned)
     if (Text* t = priceText.get())
-      t->SetText("Buy: " + std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
+      t->SetText(Localized(loc::kBuy, kBuyText) +
+                 std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
 }
 
 int VehicleSelection::IsOwned(int i) const {

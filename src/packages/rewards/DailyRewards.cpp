@@ -6,6 +6,7 @@
 #include "packages/rewards/ClaimListeners.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/prefs/Prefs.h"
 
 namespace wl {
@@ -118,8 +119,17 @@ void DailyRewards::Refresh() {
     SetActive(days[i].todayMark, i + 1 == day);
   }
   if (Button* b = claimButton.get()) b->interactable = day != 0;
-  if (Text* t = statusText.get())
-    t->SetText(day != 0 ? "Day " + std::to_string(day) + " reward is ready" : "Come back tomorrow for the next reward");
+  if (Text* t = statusText.get()) {
+    static const std::string kReadyKey = "rewards.daily_ready", kReady = "Day {n} reward is ready";
+    static const std::string kWaitKey = "rewards.come_back", kWait = "Come back tomorrow for the next reward";
+    if (day == 0) {
+      t->SetText(TextCatalog::Get(kWaitKey, kWait));
+    } else {
+      std::string text = TextCatalog::Get(kReadyKey, kReady);
+      if (const size_t at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, std::to_string(day));
+      t->SetText(std::move(text));
+    }
+  }
 }
 
 void DailyRewards::ClaimPrize() {

@@ -1,5 +1,6 @@
 #include "packages/rewards/TimedRewards.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "packages/rewards/ClaimListeners.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/prefs/Prefs.h"
 
 namespace wl {
@@ -75,18 +77,26 @@ int64_t TimedRewards::SecondsLeft() const {
 void TimedRewards::Update() { ShowState(SecondsLeft()); }
 
 void TimedRewards::ShowState(int64_t left) {
-  if (left == shownLeft_) return;
+  if (left == shownLeft_ && shownTexts_ == TextCatalog::generation()) return;
+  shownTexts_ = TextCatalog::generation();
   const bool ready = left == 0;
   if (ready != (shownLeft_ == 0) || shownLeft_ == -2)
     for (auto& b : claimButtons)
       if (Button* btn = b.get()) btn->gameObject()->SetActive(ready);
   shownLeft_ = left;
   if (Text* t = timerText.get()) {
+    static const std::string kReadyKey = "rewards.gift_ready", kReady = "Gift ready";
+    static const std::string kNextKey = "rewards.next_gift", kNext = "Next gift in {t}";
     if (ready) {
-      std::snprintf(timer_, sizeof timer_, "Gift ready");
+      std::snprintf(timer_, sizeof timer_, "%s", TextCatalog::Get(kReadyKey, kReady).c_str());
     } else {
-      std::snprintf(timer_, sizeof timer_, "Next gift in %02lld:%02lld:%02lld", static_cast<long long>(left / 3600),
-                    static_cast<long long>(left / 60 % 60), static_cast<long long>(left % 60));
+      // The time goes where the language's pattern puts it; nothing here allocates.
+      const std::string& pattern = TextCatalog::Get(kNextKey, kNext);
+      const size_t at = std::min(pattern.find("{t}"), pattern.size());
+      const size_t rest = std::min(at + 3, pattern.size());
+      std::snprintf(timer_, sizeof timer_, "%.*s%02lld:%02lld:%02lld%s", static_cast<int>(at), pattern.c_str(),
+                    static_cast<long long>(left / 3600), static_cast<long long>(left / 60 % 60),
+                    static_cast<long long>(left % 60), pattern.c_str() + rest);
     }
     t->text.assign(timer_);
   }

@@ -48,7 +48,8 @@ class TimedRewards : public Behaviour {
   void ShowState(int64_t left);
   int64_t lastClaim_ = -1;  // Unix seconds of the last claim, -1 for none
   int64_t shownLeft_ = -2;
-  char timer_[48] = {};
+  char timer_[96] = {};
+  int shownTexts_ = -1;  // the catalogue generation the timer text was written in
 };
 
 }  // namespace wl

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "platform/core/Application.h"
@@ -292,6 +293,12 @@ bool Text::InputsChanged() {
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Letters, digits and every byte of a multi-byte character: a line break between two of them
+// splits a word.
+bool InWord(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalnum(u) != 0;
+}
 
 // Advance width of text[a, b) in reference pixels, without trailing blanks.
 float Measure(const ImFont* font, float s, const char* a, const char* b) {
@@ -309,7 +316,8 @@ float Measure(const ImFont* font, float s, const char* a, const char* b) {
 
 // Splits text into lines at line breaks and, when wrapping, at word boundaries within width.
 template <class Out>
-void SplitLines(const ImFont* font, float s, const std::string& text, float wrapWidth, Out&& out) {
+void SplitLines(const ImFont* font, float s, const std::string& text, float wrapWidth, Out&& out,
+                bool* brokeWord = nullptr) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   const char* p = begin;
@@ -321,11 +329,13 @@ void SplitLines(const ImFont* font, float s, const std::string& text, float wrap
       if (wrapWidth > 0) {
         brk = font->CalcWordWrapPositionA(s, q, lineEnd, wrapWidth);
         if (brk <= q && q < lineEnd) {  // a word wider than the line: break inside it
+          if (brokeWord) *brokeWord = true;
           unsigned int ch = 0;
           int n = ImTextCharFromUtf8(&ch, q, lineEnd);
           brk = q + (n > 0 ? n : 1);
         }
         if (brk > lineEnd) brk = lineEnd;
+        if (brokeWord && brk > q && brk < lineEnd && InWord(brk[-1]) && InWord(*brk)) *brokeWord = true;
       }
       out(q - begin, brk - begin, Measure(font, s, q, brk));
       q = brk;
@@ -348,6 +358,23 @@ Vector2 Text::preferredSize() const {
     ++n;
   });
   return {w, n * fontSize * lineSpacing};
+}
+
+Text::Extent Text::Measure(const std::string& str, float width) const {
+  Extent e;
+  if (str.empty() || fontSize <= 0) return e;
+  const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
+  const float s = static_cast<float>(fontSize) / font->FontSize;
+  const float wrap = horizontalOverflow == WrapMode::Wrap ? std::max(width, 1.0f) : 0.0f;
+  SplitLines(
+      font, s, str, wrap,
+      [&](size_t, size_t, float w) {
+        e.width = std::max(e.width, w);
+        ++e.lines;
+      },
+      &e.brokeWord);
+  e.height = e.lines * fontSize * lineSpacing;
+  return e;
 }
 
 void Text::OnPopulateMesh(UIMesh& m, const Rect& r) {

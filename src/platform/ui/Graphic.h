@@ -123,8 +123,8 @@ class RawImage : public Graphic {
   bool builtRt_ = false;
 };
 
-// A label in DejaVu Sans (Latin-1). Setting the text through SetText reports the change to the
-// trace at once; a direct write to `text` is reported when the UI system next looks (each frame).
+// A label in DejaVu Sans (Latin-1 and a few more signs; see ImGuiLayer). Setting the text through SetText reports the
+// change to the trace at once; a direct write to `text` is reported when the UI system next looks (each frame).
 class Text : public Graphic {
  public:
   WL_COMPONENT(Text, Graphic)
@@ -154,6 +154,15 @@ class Text : public Graphic {
   void SetText(std::string t);
   // Size the text needs without wrapping, in reference pixels.
   Vector2 preferredSize() const;
+  // How other text would lay out in this label (its font, size, spacing and wrapping) in a
+  // rectangle `width` reference pixels wide: the widest line, the height of all lines, and whether
+  // a word wider than the rectangle had to be broken.
+  struct Extent {
+    float width = 0, height = 0;
+    int lines = 0;
+    bool brokeWord = false;
+  };
+  Extent Measure(const std::string& s, float width) const;
 
   void Awake() override;
   void OnEnable() override;

@@ -14,8 +14,11 @@ namespace {
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Debug text first (the context's default font), then the sizes widget text picks from.
 constexpr std::array<float, 4> kSizes = {16.0f, 24.0f, 48.0f, 96.0f};
-// Basic Latin and Latin-1 Supplement: enough for English, French, Spanish, Italian and German.
-const ImWchar kLatin1[] = {0x0020, 0x00FF, 0};
+// Basic Latin and Latin-1 Supplement (enough for English, French, Spanish, Italian and German),
+// the French ligatures, dashes, quotes, the ellipsis, the euro sign and the drop-down arrow. A
+// character outside these draws as '?' (ImGui's fall-back glyph), never as an empty box.
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2013, 0x2014, 0x2018, 0x201E,
+                           0x2026, 0x2026, 0x20AC, 0x20AC, 0x25BC, 0x25BC, 0};
 
 struct Fonts {
   std::array<ImFont*, kSizes.size()> fonts{};
@@ -44,7 +47,7 @@ void ImGuiLayer::EnsureContext() {
       ImFontConfig cfg;
       cfg.OversampleH = kSizes[i] <= 24.0f ? 2 : 1;  // large sizes are sharp enough without it
       cfg.OversampleV = 1;
-      f.fonts[i] = io.Fonts->AddFontFromFileTTF(kFontFile, kSizes[i], &cfg, kLatin1);
+      f.fonts[i] = io.Fonts->AddFontFromFileTTF(kFontFile, kSizes[i], &cfg, kGlyphs);
       if (!f.fonts[i]) {
         f.fallback = true;
         break;
@@ -88,6 +91,11 @@ ImFont* ImGuiLayer::WidgetFont(float pixelSize) {
 ImFont* ImGuiLayer::DebugFont() {
   EnsureContext();
   return F().fonts[0];
+}
+
+bool ImGuiLayer::HasGlyph(unsigned int codepoint) {
+  const ImFont* f = WidgetFont(24.0f);
+  return codepoint <= 0xFFFF && f->FindGlyphNoFallback(static_cast<ImWchar>(codepoint)) != nullptr;
 }
 
 bool ImGuiLayer::usingFallbackFont() {

@@ -17,8 +17,8 @@ namespace wl {
 
 class ImGuiLayer {
  public:
-  // Creates the context on first use: DejaVu Sans with the Latin-1 range at a few sizes (ImGui's
-  // built-in font when the file is missing), display size from Screen.
+  // Creates the context on first use: DejaVu Sans with Latin-1 and a few more signs at a few sizes
+  // (ImGui's built-in font when the file is missing), display size from Screen.
   static void EnsureContext();
   static void DestroyContext();
   // Set by the GL backend: called with the frame's draw data after the UI has drawn.
@@ -31,6 +31,8 @@ class ImGuiLayer {
   static ImFont* WidgetFont(float pixelSize);
   // The font of the immediate-mode debug interface.
   static ImFont* DebugFont();
+  // Whether widget text draws this character with its own glyph (not the '?' fall-back).
+  static bool HasGlyph(unsigned int codepoint);
   // True when DejaVu Sans could not be loaded and ImGui's built-in font stands in.
   static bool usingFallbackFont();
 };

@@ -1,0 +1,318 @@
+"""The translation table "LocalizationData" and the pass that gives every fixed text of a scene its
+label.
+
+Every text a player reads is written once here, in English, French, Spanish, Italian and German
+(the order of the game's `Languages`). Terms are kept the same on every screen: coins are
+pièces / monedas / monete / Münzen, a level is niveau / nivel / livello / Level, nitro is Nitro,
+the bikes are jet-skis / motos / moto / Jetskis, rewards are récompenses / recompensas / premi /
+Belohnungen. French puts a no-break space (U+00A0) before ? ! : so the sign never starts a line.
+
+The pass (`attach`) runs when a scene or template is written: each Text whose authored English text
+matches a row gets a `LocalizedText` naming that row's key, and a scene with such labels gets a
+`LocalizationManager` as its first object. Texts the game writes itself are left alone by one rule:
+an authored text that is empty or holds no letter (numbers, "+100", "0 %", "<") is dynamic. A
+fixed text without a row gets no label; the game's localization test then names the scene, the
+object and the text, so the row is added here.
+"""
+import json
+import os
+import re
+import sys
+
+NB = "\u00a0"  # French no-break space before ? ! : and inside « »
+
+LANGUAGES = ["English", "Français", "Español", "Italiano", "Deutsch"]  # each in its own language
+
+# key, English, French, Spanish, Italian, German. None marks a translation that keeps the authored
+# text on purpose (symbols that read the same everywhere); the row then lists it under "fallback".
+ROWS = [
+    # Start-up and main menu
+    ("title.logo", "WAKELINE", "WAKELINE", "WAKELINE", "WAKELINE", "WAKELINE"),
+    ("title.tagline", "ride the open water", "cap sur le grand large", "surca el mar abierto",
+     "sfreccia in mare aperto", "ab aufs offene Wasser"),
+    ("menu.play", "PLAY", "JOUER", "JUGAR", "GIOCA", "SPIELEN"),
+    ("menu.coins", "Coins", "Pièces", "Monedas", "Monete", "Münzen"),
+    ("menu.awards", "Awards", "Trophées", "Logros", "Trofei", "Erfolge"),
+    ("menu.settings", "Settings", "Réglages", "Ajustes", "Opzioni", "Optionen"),
+    ("menu.gift", "Free gift", "Cadeau", "Regalo", "Regalo", "Geschenk"),
+    ("menu.rate", "Rate us", "Notez-nous", "Valóranos", "Valutaci", "Bewerten"),
+    ("menu.more_games", "More games", "Plus de jeux", "Más juegos", "Altri giochi", "Mehr Spiele"),
+    ("menu.quit", "Quit", "Quitter", "Salir", "Esci", "Beenden"),
+    ("promo.header", "Also try", "Essayez aussi", "Prueba también", "Prova anche", "Probier auch"),
+    ("promo.get", "Get it", "Installer", "Descargar", "Scarica", "Holen"),
+    ("symbol.close", "X", None, None, None, None),
+    ("quit.question", "Leave the game?", "Quitter le jeu" + NB + "?", "¿Salir del juego?", "Uscire dal gioco?",
+     "Spiel verlassen?"),
+    ("quit.stay", "Stay", "Rester", "Seguir", "Resta", "Bleiben"),
+    # Privacy gate
+    ("policy.title", "Before you ride", "Avant de partir", "Antes de empezar", "Prima di partire", "Bevor es losgeht"),
+    ("policy.text",
+     "Wakeline keeps your progress on this device. Please read and accept the privacy policy to collect daily "
+     "rewards.",
+     "Wakeline enregistre votre progression sur cet appareil. Veuillez lire et accepter la politique de "
+     "confidentialité pour recevoir les récompenses quotidiennes.",
+     "Wakeline guarda tu progreso en este dispositivo. Lee y acepta la política de privacidad para recibir las "
+     "recompensas diarias.",
+     "Wakeline salva i tuoi progressi su questo dispositivo. Leggi e accetta l'informativa sulla privacy per "
+     "ricevere i premi giornalieri.",
+     "Wakeline speichert deinen Fortschritt auf diesem Gerät. Bitte lies und akzeptiere die "
+     "Datenschutzerklärung, um tägliche Belohnungen zu erhalten."),
+    ("policy.read", "Read the privacy policy", "Lire la politique de confidentialité", "Leer la política de privacidad",
+     "Leggi l'informativa sulla privacy", "Datenschutzerklärung lesen"),
+    ("policy.accept", "Accept", "Accepter", "Aceptar", "Accetta", "Akzeptieren"),
+    ("policy.decline", "Decline", "Refuser", "Rechazar", "Rifiuta", "Ablehnen"),
+    # Shared buttons
+    ("common.back", "Back", "Retour", "Atrás", "Indietro", "Zurück"),
+    ("common.close", "Close", "Fermer", "Cerrar", "Chiudi", "Schließen"),
+    ("common.ok", "OK", "OK", "Aceptar", "OK", "OK"),
+    ("common.loading", "Loading...", "Chargement...", "Cargando...", "Caricamento...", "Laden..."),
+    ("common.claim", "Claim", "Récupérer", "Recoger", "Riscuoti", "Abholen"),
+    ("common.claimed", "Claimed", "Récupéré", "Recogido", "Riscosso", "Abgeholt"),
+    ("common.taken", "Taken", "Récupéré", "Recogido", "Riscosso", "Abgeholt"),
+    ("common.watch", "Watch", "Regarder", "Ver", "Guarda", "Ansehen"),
+    # Modes and levels
+    ("mode.title", "Choose a mode", "Choix du mode", "Elige un modo", "Scegli la modalità", "Wähle einen Modus"),
+    ("mode.free_ride", "Free ride", "Balade libre", "Paseo libre", "Giro libero", "Freie Fahrt"),
+    ("mode.checkpoints", "Checkpoints", "Points de contrôle", "Puntos de control", "Checkpoint", "Checkpoints"),
+    ("mode.racing", "Racing", "Courses", "Carreras", "Gare", "Rennen"),
+    ("mode.quick_levels", "Quick levels", "Niveaux rapides", "Niveles rápidos", "Livelli rapidi", "Level-Schnellwahl"),
+    ("menu.garage", "Garage", "Garage", "Garaje", "Garage", "Garage"),
+    ("levels.title", "Choose a level", "Choix du niveau", "Elige un nivel", "Scegli il livello", "Wähle ein Level"),
+    ("levels.locked", "LOCKED", "BLOQUÉ", "BLOQUEADO", "BLOCCATO", "GESPERRT"),
+    # Showroom
+    ("showroom.speed", "Speed", "Vitesse", "Velocidad", "Velocità", "Tempo"),
+    ("showroom.brake", "Brake", "Freinage", "Frenado", "Frenata", "Bremsen"),
+    ("showroom.handling", "Handling", "Agilité", "Manejo", "Guida", "Handling"),
+    ("showroom.ride", "RIDE", "EN ROUTE", "¡VAMOS!", "IN SELLA", "LOS GEHT'S"),
+    ("showroom.more_coins", "+ Coins", "+ Pièces", "+ Monedas", "+ Monete", "+ Münzen"),
+    ("showroom.no_cash", "Not enough coins for this bike", "Pas assez de pièces pour ce jet-ski",
+     "Faltan monedas para esta moto", "Monete insufficienti per questa moto", "Nicht genug Münzen für diesen Jetski"),
+    ("showroom.get_coins", "Get coins", "Obtenir des pièces", "Obtener monedas", "Ottieni monete", "Münzen holen"),
+    # Awards
+    ("ach.1.name", "Ten minutes", "Dix minutes", "Diez minutos", "Dieci minuti", "Zehn Minuten"),
+    ("ach.1.desc", "Ride for ten minutes in races", "Roulez dix minutes en course", "Corre diez minutos en carreras",
+     "Guida dieci minuti in gara", "Fahre zehn Minuten in Rennen"),
+    ("ach.2.name", "New wheels", "Nouveau bolide", "Nuevo bólido", "Nuovo bolide", "Neuer Flitzer"),
+    ("ach.2.desc", "Buy the fifth bike", "Achetez le cinquième jet-ski", "Compra la quinta moto",
+     "Compra la quinta moto", "Kaufe den fünften Jetski"),
+    ("ach.3.name", "Twenty minutes", "Vingt minutes", "Veinte minutos", "Venti minuti", "Zwanzig Minuten"),
+    ("ach.3.desc", "Ride for twenty minutes in races", "Roulez vingt minutes en course",
+     "Corre veinte minutos en carreras", "Guida venti minuti in gara", "Fahre zwanzig Minuten in Rennen"),
+    ("ach.4.name", "Getting good", "Ça progresse", "Vas mejorando", "Stai migliorando", "Gut unterwegs"),
+    ("ach.4.desc", "Open five levels of a mode", "Débloquez cinq niveaux d'un mode", "Desbloquea cinco niveles de un modo",
+     "Sblocca cinque livelli di una modalità", "Schalte fünf Level eines Modus frei"),
+    ("ach.5.name", "Big earner", "Gros gains", "Gran fortuna", "Gran guadagno", "Großverdiener"),
+    ("ach.5.desc", "Earn 50000 coins in races", "Gagnez 50000 pièces en course", "Gana 50000 monedas en carreras",
+     "Guadagna 50000 monete in gara", "Verdiene 50000 Münzen in Rennen"),
+    ("ach.6.name", "Veteran", "Vétéran", "Veterano", "Veterano", "Veteran"),
+    ("ach.6.desc", "Open fifteen levels of a mode", "Débloquez quinze niveaux d'un mode",
+     "Desbloquea quince niveles de un modo", "Sblocca quindici livelli di una modalità",
+     "Schalte fünfzehn Level eines Modus frei"),
+    # Free gift, daily rewards, coin store
+    ("gift.nitro", "1 Nitro", "1 Nitro", "1 Nitro", "1 Nitro", "1 Nitro"),
+    ("daily.title", "Daily rewards", "Récompenses quotidiennes", "Recompensas diarias", "Premi giornalieri",
+     "Tägliche Belohnungen"),
+    ("daily.new_bike", "A new bike", "Un nouveau jet-ski", "Una moto nueva", "Una moto nuova", "Ein neuer Jetski"),
+    ("daily.bikes", "Bikes 1 to 9", "Jet-skis 1 à 9", "Motos 1 a 9", "Moto da 1 a 9", "Jetskis 1 bis 9"),
+    ("daily.all_levels", "50000 coins + all levels", "50000 pièces + tous les niveaux",
+     "50000 monedas + todos los niveles", "50000 monete + tutti i livelli", "50000 Münzen + alle Level"),
+    ("daily.later", "Later", "Plus tard", "Más tarde", "Più tardi", "Später"),
+    ("store.title", "Free coins", "Pièces gratuites", "Monedas gratis", "Monete gratis", "Gratis-Münzen"),
+    ("store.watch_one", "Watch a video", "Regardez une vidéo", "Mira un vídeo", "Guarda un video", "Ein Video ansehen"),
+    # Settings
+    ("settings.graphics", "Graphics", "Graphismes", "Gráficos", "Grafica", "Grafik"),
+    ("settings.low", "Low", "Bas", "Baja", "Bassa", "Niedrig"),
+    ("settings.medium", "Medium", "Moyen", "Media", "Media", "Mittel"),
+    ("settings.high", "High", "Élevé", "Alta", "Alta", "Hoch"),
+    ("settings.tick", "ON", "OUI", "SÍ", "SÌ", "AN"),
+    ("settings.controls", "Controls", "Commandes", "Controles", "Comandi", "Steuerung"),
+    ("settings.buttons", "Buttons", "Boutons", "Botones", "Pulsanti", "Tasten"),
+    ("settings.tilt", "Tilt", "Inclinaison", "Inclinación", "Inclinazione", "Neigen"),
+    ("settings.wheel", "Wheel", "Volant", "Volante", "Volante", "Lenkrad"),
+    ("settings.sound", "Sound", "Son", "Sonido", "Audio", "Ton"),
+    ("settings.ghosts", "Ghosts", "Fantômes", "Fantasmas", "Fantasmi", "Geister"),
+    ("settings.on", "On", "Oui", "Sí", "Sì", "An"),
+    ("settings.off", "Off", "Non", "No", "No", "Aus"),
+    ("settings.window", "Window", "Fenêtre", "Ventana", "Finestra", "Fenster"),
+    ("settings.full_screen", "Full screen", "Plein écran", "Pantalla completa", "Schermo intero", "Vollbild"),
+    ("settings.vsync", "V-sync", "V-sync", "V-sync", "V-sync", "V-Sync"),
+    ("settings.language", "Language", "Langue", "Idioma", "Lingua", "Sprache"),
+    # The race screen
+    ("symbol.pause", "II", None, None, None, None),
+    ("race.throttle", "GO", "GAZ", "GAS", "GAS", "GAS"),
+    ("race.brake", "BRK", "FREIN", "FRENO", "FRENO", "BREMSE"),
+    ("race.handbrake", "HB", "FREIN À MAIN", "FRENO DE MANO", "FRENO A MANO", "HAND-\nBREMSE"),
+    ("race.nitro", "NOS", "NITRO", "NITRO", "NITRO", "NITRO"),
+    ("race.reset", "Reset", "Replacer", "Recolocar", "Rialza", "Aufrichten"),
+    ("race.all_checkpoints", "Capture all checkpoints first!",
+     "Passez d'abord tous les points de contrôle" + NB + "!", "¡Primero pasa todos los puntos de control!",
+     "Prima passa tutti i checkpoint!", "Fahr zuerst alle Checkpoints ab!"),
+    ("race.missed_gate", "Missed a gate! Follow the arrow back", "Point de contrôle manqué" + NB + "! Suivez la flèche",
+     "¡Punto de control perdido! Sigue la flecha", "Checkpoint mancato! Segui la freccia",
+     "Checkpoint verpasst! Folge dem Pfeil zurück"),
+    ("race.paused", "Paused", "Pause", "Pausa", "Pausa", "Pause"),
+    ("race.resume", "Resume", "Reprendre", "Continuar", "Riprendi", "Fortsetzen"),
+    ("race.restart", "Restart", "Recommencer", "Reiniciar", "Ricomincia", "Neustart"),
+    ("race.home", "Home", "Menu", "Menú", "Menu", "Menü"),
+    ("race.time_up", "Time is up!", "Temps écoulé" + NB + "!", "¡Se acabó el tiempo!", "Tempo scaduto!",
+     "Zeit abgelaufen!"),
+    ("race.more_time", "Watch a video for 60 more seconds?", "Regarder une vidéo pour 60 secondes de plus" + NB + "?",
+     "¿Ver un vídeo para tener 60 segundos más?", "Guardare un video per altri 60 secondi?",
+     "60 Sekunden mehr für ein Video?"),
+    ("race.watch_video", "Watch video", "Voir la vidéo", "Ver vídeo", "Guarda video", "Video ansehen"),
+    ("race.no_thanks", "No thanks", "Non merci", "No, gracias", "No, grazie", "Nein, danke"),
+    ("result.complete", "Level complete", "Niveau terminé", "¡Nivel superado!", "Livello completato",
+     "Level geschafft"),
+    ("result.earned", "Coins earned", "Pièces gagnées", "Monedas ganadas", "Monete guadagnate", "Verdiente Münzen"),
+    ("result.reward", "Level reward", "Récompense du niveau", "Recompensa del nivel", "Premio del livello",
+     "Level-Belohnung"),
+    ("result.total", "Total", "Total", "Total", "Totale", "Gesamt"),
+    ("result.double", "Double reward (video)", "Double récompense (vidéo)", "Doble recompensa (vídeo)",
+     "Premio doppio (video)", "Doppelte Belohnung (Video)"),
+    ("result.next", "Next", "Suivant", "Siguiente", "Avanti", "Weiter"),
+    ("result.new_best", "New best", "Nouveau record", "¡Nuevo récord!", "Nuovo record", "Neue Bestzeit"),
+    ("result.failed", "Level failed", "Niveau échoué", "Nivel fallido", "Livello fallito", "Level nicht geschafft"),
+    ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
+     "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
+    # Pieces the game composes at run time (see LocalizationKeys.h; the rewards package's own keys
+    # are in its files): {n} is a number, {t} a time
+    ("showroom.buy", "Buy: ", "Acheter" + NB + ": ", "Comprar: ", "Compra: ", "Kaufen: "),
+    ("race.you", "You", "Vous", "Tú", "Tu", "Du"),
+    ("race.go", "Go", "Partez" + NB + "!", "¡Ya!", "Via!", "Los!"),
+    ("rewards.daily_ready", "Day {n} reward is ready", "La récompense du jour {n} est prête",
+     "La recompensa del día {n} está lista", "Il premio del giorno {n} è pronto", "Die Belohnung für Tag {n} ist bereit"),
+    ("rewards.come_back", "Come back tomorrow for the next reward", "Revenez demain pour la prochaine récompense",
+     "Vuelve mañana para la siguiente recompensa", "Torna domani per il prossimo premio",
+     "Komm morgen wieder, dann gibt es die nächste Belohnung"),
+    ("rewards.gift_ready", "Gift ready", "Cadeau prêt", "Regalo listo", "Regalo pronto", "Geschenk bereit"),
+    ("rewards.next_gift", "Next gift in {t}", "Prochain cadeau dans {t}", "Próximo regalo en {t}",
+     "Prossimo regalo tra {t}", "Nächstes Geschenk in {t}"),
+    ("ads.no_video", "Video ad not available at this time", "Aucune vidéo disponible pour le moment",
+     "No hay ningún vídeo disponible ahora", "Nessun video disponibile al momento", "Gerade ist kein Video verfügbar"),
+]
+
+# Rows made from a number: key prefix, English, French, Spanish, Italian, German ({n} is the number),
+# and the numbers the scenes show.
+NUMBERED = [
+    ("level", "Level {n}", "Niveau {n}", "Nivel {n}", "Livello {n}", "Level {n}", range(1, 21)),
+    ("day", "Day {n}", "Jour {n}", "Día {n}", "Giorno {n}", "Tag {n}", range(1, 8)),
+    ("coins", "{n} coins", "{n} pièces", "{n} monedas", "{n} monete", "{n} Münzen",
+     (100, 500, 2500, 5000, 10000, 25000, 50000)),
+    ("gift.coins", "{n} Coins", "{n} pièces", "{n} monedas", "{n} monete", "{n} Münzen", (250, 1000)),
+    ("store.watch", "Watch {n} videos", "Regardez {n} vidéos", "Mira {n} vídeos", "Guarda {n} video",
+     "{n} Videos ansehen", (5, 10)),
+]
+
+
+# The standings over each racer ("1st" ...), which the game composes from its own suffixes in English.
+PLACES = [(n, "%d%s" % (n, {1: "st", 2: "nd", 3: "rd"}.get(n, "th")), "%d%s" % (n, "er" if n == 1 else "e"),
+           "%d.º" % n, "%dº" % n, "%d." % n) for n in range(1, 9)]
+
+
+def rows():
+    """Every row as (key, [five texts or None])."""
+    out = [(r[0], list(r[1:])) for r in ROWS]
+    out += [("race.place.%d" % p[0], list(p[1:])) for p in PLACES]
+    for prefix, *texts, numbers in NUMBERED:
+        for n in numbers:
+            out.append(("%s.%d" % (prefix, n), [t.format(n=n) for t in texts]))
+    return out
+
+
+def _by_english():
+    table = {}
+    for key, values in rows():
+        if values[0] in table:
+            raise SystemExit("localization: \"%s\" is the English text of both %s and %s" % (values[0], table[values[0]], key))
+        table[values[0]] = key
+    return table
+
+
+_KEYS = None
+_missing = []
+
+
+def key_for(text):
+    global _KEYS
+    if _KEYS is None:
+        _KEYS = _by_english()
+    return _KEYS.get(text)
+
+
+def is_dynamic(text):
+    """Empty, or without a letter: the game writes it (counters, timers, prices set at run time)."""
+    return not re.search(r"[^\W\d_]", text or "")
+
+
+def _attach(o, path, where):
+    name = o.get("name", "")
+    here = path + "/" + name if path else name
+    comps = o.get("components", [])
+    for c in comps:
+        if c.get("type") != "Text":
+            continue
+        text = c.get("fields", {}).get("text", "")
+        if is_dynamic(text) or any(x.get("type") == "LocalizedText" for x in comps):
+            continue
+        key = key_for(text)
+        if key is None:
+            _missing.append("%s: %s: \"%s\"" % (where, here, text))
+            continue
+        comps.append({"type": "LocalizedText", "fields": {"key": key}})
+        break
+    for ch in o.get("children", []):
+        _attach(ch, here, where)
+    return o
+
+
+def attach_scene(name, objects):
+    """Labels every fixed text of the scene; puts a manager first when there are labels."""
+    found = []
+
+    def walk(o):
+        for c in o.get("components", []):
+            if c.get("type") == "LocalizedText":
+                found.append(c)
+        for ch in o.get("children", []):
+            walk(ch)
+    for o in objects:
+        _attach(o, "", "scene " + name)
+        walk(o)
+    if found and not any(c.get("type") == "LocalizationManager" for o in objects for c in o.get("components", [])):
+        fields = {}
+        if any(_has_id(o, "languageDropdown") for o in objects):
+            fields["dropdown"] = {"ref": "languageDropdown"}
+        manager = {"name": "LocalizationManager", "id": "localization", "components": [{"type": "LocalizationManager"}]}
+        if fields:
+            manager["components"][0]["fields"] = fields
+        objects.insert(0, manager)
+    return objects
+
+
+def attach_template(rel, root):
+    return _attach(root, "", "template " + rel)
+
+
+def _has_id(o, id):
+    return o.get("id") == id or any(_has_id(ch, id) for ch in o.get("children", []))
+
+
+def report_missing():
+    """Tells the generator's user which fixed texts have no row (the test fails on them too)."""
+    for m in _missing:
+        print("localization: no row for %s" % m, file=sys.stderr)
+    del _missing[:]
+
+
+def write_table(out):
+    items = []
+    for key, values in rows():
+        item = {"key": key, "values": [v if v is not None else "" for v in values]}
+        keep = [i for i, v in enumerate(values) if v is None]
+        if keep:
+            item["fallback"] = keep  # these languages keep the authored text on purpose
+        items.append(item)
+    path = os.path.join(out, "data", "LocalizationData.json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(json.dumps({"languages": LANGUAGES, "localizationItems": items}, indent=1, ensure_ascii=False) + "\n")
