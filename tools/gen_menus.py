@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, add_output_arg, set_output  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
+from wl_content import way_out  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 
@@ -391,7 +392,7 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
@@ -588,7 +589,7 @@ def home_scene(displays):
             quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
             privacyPolicyURL="https://wakeline.example/privacy")]),
     ]
-    return write_scene("scenes/home.json", "home", objects)
+    return write_scene("scenes/home.json", "home", way_out.mark(objects, way_out.MENUS))
 
 
 def startup_scene():
