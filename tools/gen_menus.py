@@ -535,6 +535,12 @@ def store_panel():
                                 reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
 
 
+def turntable(i, x):
+    """The vehicle on show turns slowly after its pivot; a drag spins the pivot."""
+    return obj("Pivot%d" % i, id="pivot%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
+               components=[comp("CamRotate", camObj=ref("v%d" % i), target=ref("pivot%d" % i), speed=18)])
+
+
 def showroom_world(displays):
     kids = []
     for i in range(VEHICLES):
@@ -542,8 +548,8 @@ def showroom_world(displays):
         kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[4.2, 0.3, 4.2],
                         components=mesh("cylinder", "Lit #d9dee4")))
         kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
-                        components=[comp("ShowroomTurntable", degreesPerSecond=18)],
                         children=[instance(displays[i], name="Display")]))
+        kids.append(turntable(i, x))
     return [
         obj("Showroom", children=kids),
         # Mirrors whichever of the two cameras is on (both are tagged main).

@@ -108,6 +108,12 @@ def touch_controls(vsi):
              tiltHint=ref("tiltHint"), pedals=ref("pedals"))], children=[steer, wheel, tilt, pedals])
 
 
+def free_ride_camera():
+    """On the race camera's rig: the follow camera free ride can switch to (V), off until then."""
+    return [comp("CamerFollow", enabled=False),
+            comp("FreeRideCamera", raceCamera=ref("vehicleCamera"), follow=ref("vehicleCamera"))]
+
+
 def ghost_race_notices():
     """The split against the best run, under the timer; the missed-gate notice above the middle.
     Both clear of the touch controls in the corners."""
@@ -244,7 +250,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("CamController", id="camController", position=[0, 6, -14], components=[
             # Its camera is switched off: the main camera, drawn after it, covers the whole screen.
             comp("VehicleCameraController"), comp("Camera", enabled=False, fieldOfView=60, farClipPlane=1500, depth=-1)]),
-        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")], children=[
+        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")] +
+            free_ride_camera(), children=[
             obj("MainCamera", components=[comp("Camera", fieldOfView=60, farClipPlane=1500, depth=0),
                                           comp("AudioListener")])]),
         obj("NosSound", components=[comp("AudioSource", clip="nitro", loop=True, playOnAwake=False)]),

@@ -142,6 +142,8 @@ bool AttachVirtualPad(std::string& error) {
   Backend& b = B();
   if (!Start(error)) return false;
   if (b.virtualJoy) return true;
+  // A script's pad plays into a window that never has the focus (an offscreen run).
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

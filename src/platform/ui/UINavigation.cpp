@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 namespace wl {
 
@@ -36,9 +37,17 @@ bool ScreenRect(const Selectable& s, Rect& out) {
   return out.width > 0 && out.height > 0;
 }
 
-bool Pressable(const Button* b) {
+// On screen, pressable and not covered by a panel shown over it: a tap on its middle reaches it.
+bool Reachable(Button* b, Rect& r) {
+  if (!b || !b->CanPress() || !ScreenRect(*b, r)) return false;
+  UISystem& ui = UISystem::Get();
+  Graphic* hit = ui.Raycast(r.center());
+  return hit && ui.FindHandler(hit, UISystem::HandlerKind::Press) == b;
+}
+
+bool Pressable(Button* b) {
   Rect r;
-  return b && b->CanPress() && ScreenRect(*b, r);
+  return Reachable(b, r);
 }
 }  // namespace
 
@@ -141,7 +150,7 @@ void UINavigation::Move(Vector2 dir) {
   for (Component* c : scratch_) {
     auto* b = static_cast<Button*>(c);
     Rect r;
-    if (b == selected_.get() || !b->CanPress() || !ScreenRect(*b, r)) continue;
+    if (b == selected_.get() || !Reachable(b, r)) continue;
     const Vector2 p = r.center();
     if (!have || (dir.x == 0 && dir.y == 0)) {
       const float score = -p.y * 4.0f + p.x;  // rows from the top, then left to right
