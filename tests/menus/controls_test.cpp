@@ -127,7 +127,8 @@ TEST_F(ControlsTest, AVirtualPadDrivesPausesAndHidesTheTouchControls) {
        pad(10, "righttrigger", R"("value": 0)") + pad(10, "lefttrigger", R"("value": 1)") +
        pad(11, "lefttrigger", R"("value": 0)") + pad(11.5, "start", R"("state": "down")") +
        pad(11.6, "start", R"("state": "up")") + pad(12, "b", R"("state": "down")") +
-       pad(12.1, "b", R"("state": "up")") + Pointer(12.5, "down", kOpenWater, 1) + Pointer(12.6, "up", kOpenWater, 1));
+       pad(12.1, "b", R"("state": "up")") + Pointer(12.5, "down", kOpenWater, 1) + Pointer(12.6, "up", kOpenWater, 1) +
+       At(13, R"("pad": "detach")") + At(13.5, R"("pad": "attach")") + pad(13.6, "righttrigger", R"("value": 1)"));
   ASSERT_TRUE(RunTo(4.4));
   EXPECT_TRUE(Touch()->shown());
   ASSERT_TRUE(RunTo(8));
@@ -150,6 +151,13 @@ TEST_F(ControlsTest, AVirtualPadDrivesPausesAndHidesTheTouchControls) {
   EXPECT_FALSE(GameManager::instance->isPaused);  // B resumes from the pause panel
   ASSERT_TRUE(RunTo(12.7));
   EXPECT_TRUE(Touch()->shown());  // back at the next touch
+  // Pulled out and plugged in again mid-race: picked up at once.
+  ASSERT_TRUE(RunTo(13.2));
+  EXPECT_FALSE(Input::gamepadConnected());
+  ASSERT_TRUE(RunTo(14.5));
+  EXPECT_TRUE(Input::gamepadConnected());
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.0f);
+  EXPECT_FALSE(Touch()->shown());
 }
 
 TEST_F(ControlsTest, TheStoredControlTypeShowsOnlyItsControls) {

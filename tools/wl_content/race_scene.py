@@ -91,8 +91,15 @@ def touch_controls(vsi):
     wheel = obj("SteeringWheel", id="steeringWheel", active=False, components=[
         rect((0, 0), (0, 0), (165, 165), (250, 250)), comp("Image", sprite="wheel", color=[1, 1, 1, 0.9]),
         comp("SteeringWheel", onSteer=[call(vsi, VSI, "SteerInput", 0.0)])])
-    tilt = group("TiltHint", [label("Text", "Tilt to steer", 26, (1, 1, 1, 0.8), amin=(0, 0), pos=(165, 60),
-                                    size=(260, 40))], "tiltHint")
+    def plain(name, color, children=(), id=None, **r):
+        return obj(name, id=id, components=[rect(**r), comp("Image", color=list(color), raycastTarget=False)],
+                   children=list(children))
+    # A level that leans with the device, over its caption.
+    tilt = group("TiltHint", [
+        plain("Dial", (0, 0, 0, 0.35), [plain("Level", (1, 0.55, 0.1, 0.95), id="tiltLevel", size=(200, 10)),
+                                        plain("Mark", (1, 1, 1, 0.9), size=(6, 36))],
+              amin=(0, 0), pos=(165, 120), size=(240, 60)),
+        label("Text", "Tilt to steer", 26, (1, 1, 1, 0.85), amin=(0, 0), pos=(165, 60), size=(260, 40))], "tiltHint")
     pedals = group("Pedals", [
         hold("Throttle", "GO", [call(vsi, VSI, "RaceInput", 1)], [call(vsi, VSI, "RaceInput", 0)],
              amin=(1, 0), pos=(-90, 90), size=(130, 130)),
@@ -105,7 +112,8 @@ def touch_controls(vsi):
     return obj("TouchControls", components=[
         rect((0, 0), (1, 1), (0, 0), (0, 0)),
         comp("TouchControls", vehicleInput=ref(vsi), steerButtons=ref("steerButtons"), wheel=ref("steeringWheel"),
-             tiltHint=ref("tiltHint"), pedals=ref("pedals"))], children=[steer, wheel, tilt, pedals])
+             tiltHint=ref("tiltHint"), tiltLevel=ref("tiltLevel"), pedals=ref("pedals"))],
+               children=[steer, wheel, tilt, pedals])
 
 
 def free_ride_camera():

@@ -16,6 +16,7 @@ WL_REGISTER(TouchControls) {
   WL_FIELD(steerButtons);
   WL_FIELD(wheel);
   WL_FIELD(tiltHint);
+  WL_FIELD(tiltLevel);
   WL_FIELD(pedals);
   WL_FIELD(maxTiltDegrees);
 }
@@ -50,8 +51,12 @@ void TouchControls::Update() {
     if (VehicleStandardInput* v = vehicleInput.get()) v->ReleaseTouch();
     Apply();
   }
-  if (type_ == Type::Tilt && Input::accelerometerAvailable())
-    if (VehicleStandardInput* v = vehicleInput.get()) v->SteerInput(TiltSteer(Input::acceleration(), maxTiltDegrees));
+  if (type_ == Type::Tilt && Input::accelerometerAvailable()) {
+    const float s = TiltSteer(Input::acceleration(), maxTiltDegrees);
+    if (VehicleStandardInput* v = vehicleInput.get()) v->SteerInput(s);
+    // The bar stays level with the world: it leans against the device's turn.
+    if (Transform* t = tiltLevel.get()) t->SetLocalEulerAngles({0, 0, s * maxTiltDegrees});
+  }
 }
 
 void TouchControls::OnDisable() {

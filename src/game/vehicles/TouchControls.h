@@ -20,6 +20,7 @@ class TouchControls : public Behaviour {
   Ref<GameObject> steerButtons;  // the left and right buttons
   Ref<GameObject> wheel;         // the steering wheel
   Ref<GameObject> tiltHint;      // what tilt steering shows
+  Ref<Transform> tiltLevel;      // a bar in the hint that leans with the steering
   Ref<GameObject> pedals;        // throttle, brake, handbrake, nitro
   float maxTiltDegrees = 30.0f;  // a tilt this far is full lock
 
