@@ -57,10 +57,15 @@ void VehicleStandardInput::OnEnable() {
 }
 
 void VehicleStandardInput::Update() {
-  if (target && (Input::GetKeyDown(resetVehicleKey) || Input::GetGamepadButtonDown(GamepadButton::Y))) m_doReset = true;
+  if (target && Input::GetKeyDown(resetVehicleKey)) m_doReset = true;
+  // The pad's buttons drive only while the bike is out on the water (A and Y work the pause
+  // panel's buttons otherwise).
+  VehiclePhysicsController* t = target.get();
+  if (!t || !t->gameObject()->activeInHierarchy() || Time::timeScale() <= 0.0f) return;
+  if (Input::GetGamepadButtonDown(GamepadButton::Y)) m_doReset = true;
   // The pad's nitro button works as the on-screen one does.
   if (Input::GetGamepadButtonDown(GamepadButton::A)) NitroDown();
-  if (Input::GetGamepadButtonUp(GamepadButton::A)) NitroUp();
+  if (Input::GetGamepadButtonUp(GamepadButton::A) && nitor) NitroUp();
 }
 
 VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {
