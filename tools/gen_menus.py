@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, add_output_arg, set_output  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
+from wl_content import way_out  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
@@ -404,7 +405,7 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
@@ -547,6 +548,12 @@ def store_panel():
                                 reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
 
 
+def turntable(i, x):
+    """The vehicle on show turns slowly after its pivot; a drag spins the pivot."""
+    return obj("Pivot%d" % i, id="pivot%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
+               components=[comp("CamRotate", camObj=ref("v%d" % i), target=ref("pivot%d" % i), speed=18)])
+
+
 def showroom_world(displays):
     kids = []
     for i in range(VEHICLES):
@@ -554,8 +561,8 @@ def showroom_world(displays):
         kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[4.2, 0.3, 4.2],
                         components=mesh("cylinder", "Lit #d9dee4")))
         kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
-                        components=[comp("ShowroomTurntable", degreesPerSecond=18)],
                         children=[instance(displays[i], name="Display")]))
+        kids.append(turntable(i, x))
     return [
         obj("Showroom", children=kids),
         # Mirrors whichever of the two cameras is on (both are tagged main).
@@ -601,7 +608,7 @@ def home_scene(displays):
             quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
             privacyPolicyURL="https://wakeline.example/privacy")]),
     ]
-    return write_scene("scenes/home.json", "home", objects)
+    return write_scene("scenes/home.json", "home", way_out.mark(objects, way_out.MENUS))
 
 
 def startup_scene():

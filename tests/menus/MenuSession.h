@@ -45,6 +45,7 @@ class MenuSession : public EngineTest {
     o.headless = true;
     o.quiet = true;
     o.scene = scene;
+    o.platform = platform;
     o.assets = WL_SOURCE_DIR "/assets";
     o.dataDir = (dir_ / "data").string();
     o.script = (dir_ / "script.json").string();
@@ -122,6 +123,7 @@ class MenuSession : public EngineTest {
     return out;
   }
 
+  std::string platform;   // the running platform of the next Start (empty: the desktop)
   bool withTrace = true;  // the trace writer allocates; allocation tests run without it
   std::unique_ptr<GameSession> session_;
   bool running_ = false;

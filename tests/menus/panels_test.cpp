@@ -108,7 +108,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
     {"frame": 2, "click": "MainMenu.OpenSettings"},
     {"frame": 4, "click": "Settings.SetQuality", "arg": 1},
     {"frame": 5, "click": "Settings.SetQuality", "arg": 3},
-    {"frame": 6, "click": "Settings.SetControls", "arg": 1},
+    {"frame": 6, "click": "Settings.SetControls", "arg": 0},
     {"frame": 7, "pointer": "down", "x": 470, "y": 365}, {"frame": 8, "pointer": "up", "x": 470, "y": 365},
     {"frame": 9, "click": "Settings.Back"}])");
   ASSERT_TRUE(Frames(3));
@@ -125,6 +125,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
   EXPECT_EQ(marks("Controls", c), "001");  // any other stored type marks the wheel
   EXPECT_TRUE(Active(p + "ControlsWheel/Hover"));
+  EXPECT_FALSE(Active(p + "ControlsTilt"));  // no accelerometer here: tilt is not offered
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(marks("Quality", q), "100");
   EXPECT_EQ(Prefs::GetInt("QualityLevel"), 1);
@@ -135,10 +136,10 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   EXPECT_EQ(Prefs::GetInt("QualityLevel"), 3);
   EXPECT_EQ(Shader::globalMaximumLOD, Shader::kUnlimitedLOD);
   ASSERT_TRUE(Frames(1));
-  EXPECT_EQ(marks("Controls", c), "010");
-  EXPECT_TRUE(Active(p + "ControlsTilt/Hover"));
+  EXPECT_EQ(marks("Controls", c), "100");
+  EXPECT_TRUE(Active(p + "ControlsButtons/Hover"));
   EXPECT_FALSE(Active(p + "ControlsWheel/Hover"));
-  EXPECT_EQ(Prefs::GetInt("Controls"), 1);
+  EXPECT_EQ(Prefs::GetInt("Controls"), 0);
   ASSERT_TRUE(Frames(2));
   EXPECT_NEAR(Prefs::GetFloat("Sound"), 0.25f, 0.01f);
   EXPECT_NEAR(AudioListener::volume, 0.25f, 0.01f);

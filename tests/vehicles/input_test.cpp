@@ -78,11 +78,17 @@ TEST_F(InputTest, PhoneSteeringAndHandbrakeAreClampedAndKeepTheirLastValue) {
   Input::ClearAxis("Horizontal");
 }
 
-TEST_F(InputTest, DesktopReadsTheNamedAxesAndIgnoresTouchValues) {
+TEST_F(InputTest, DesktopDrivesWithTheTouchControlsAndTheNamedAxes) {
   LoadRig();
+  // The on-screen controls drive a desktop too; their steering wins while it is off centre.
   input->RaceInput(1);
   input->SteerInput(1.0f);
   Input::FeedAxis("Horizontal", -0.4f);
+  Step();
+  EXPECT_FLOAT_EQ(car->steerInput, 1.0f);
+  EXPECT_FLOAT_EQ(car->throttleInput, 1.0f);
+  input->RaceInput(0);
+  input->SteerInput(0.0f);
   Input::FeedAxis("Vertical", -1.0f);
   Input::FeedAxis("Jump", 1.0f);
   Step();

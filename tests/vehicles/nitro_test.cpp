@@ -138,14 +138,19 @@ TEST_F(NitroTest, KeyboardHoldingNDrainsWithoutLimitAndNeverRefills) {
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
 }
 
-TEST_F(NitroTest, KeyboardIgnoresTheOnScreenButtonsFlagForTheBoost) {
+TEST_F(NitroTest, KeyboardPlatformsBoostWhileTheOnScreenButtonIsHeld) {
   Application::SetPlatform(RuntimePlatform::LinuxPlayer);
   LoadRig();
   Frames(1);
-  input->NitroDown();  // on a keyboard platform the button handlers only set the shared flag
+  input->NitroDown();  // a click on the on-screen button, as a key press would
   RunSeconds(1.0);
-  EXPECT_FLOAT_EQ(bar->fillAmount, 1.0f);
-  EXPECT_LT(body->velocity().magnitude(), 1e-3f);
+  EXPECT_LT(bar->fillAmount, 1.0f);
+  EXPECT_TRUE(nitro->isNitro);
+  EXPECT_GT(body->velocity().magnitude(), 1.0f);
+  input->NitroUp();
+  Frames(2);
+  EXPECT_FALSE(nitro->isNitro);
+  EXPECT_FALSE(BurnersShown());
 }
 
 }  // namespace

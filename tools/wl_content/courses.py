@@ -3,7 +3,7 @@ ring gates in course order, a finish, pickups and props along the line."""
 import math
 import random
 
-from .scene import obj, comp, instance, ref, write_template
+from .scene import obj, comp, instance, mesh, ref, write_template
 from . import pieces as P
 
 LEVELS = 20
@@ -157,10 +157,50 @@ def free_ride():
                                      obj("Islands", children=islands + shores(pts, margin=20))])
 
 
+def hurdles(level_root, points):
+    """Side hurdles for the touch vehicle controller: floating barriers beside every other leg,
+    tagged by the side of the course they stand on, and the islands and shores tagged as sand
+    (ground, so a beaching throws no spray)."""
+    kids = []
+    pts = [(0.0, 0.0, 0.0)] + list(points)
+    for n, (a, b) in enumerate(zip(pts, pts[1:])):
+        if n % 2 == 0:
+            continue
+        ax, az, _ = a
+        bx, bz, _ = b
+        dx, dz = bx - ax, bz - az
+        seg = math.hypot(dx, dz)
+        if seg < 30:
+            continue
+        nx, nz = dz / seg, -dx / seg  # to the right of the line
+        side = 1 if (n // 2) % 2 else -1
+        px, pz = ax + dx * 0.5 + nx * 13 * side, az + dz * 0.5 + nz * 13 * side
+        heading = math.degrees(math.atan2(dx, dz))
+        tag = "RightHurdle" if side > 0 else "LeftHurdle"
+        kids.append(obj("Hurdle%d" % n, tag=tag, position=[px, 0.4, pz], rotation=[0, heading, 0], components=[
+            comp("BoxCollider", size=[1.2, 2.0, 12.0])], children=[
+            obj("Float", scale=[0.9, 0.8, 12.0], components=mesh("box", "Lit #e53935")),
+            obj("Band", position=[0, 0.42, 0], scale=[0.95, 0.12, 12.02], components=mesh("box", "Lit #fafafa"))]))
+
+    def tag_ground(o):
+        if o["name"].startswith("Island") or o["name"].startswith("Shore"):
+            o["tag"] = "Sand"
+        for c in o.get("children", []):
+            tag_ground(c)
+    for c in level_root["children"]:
+        if c["name"] == "Islands":
+            for o in c["children"]:
+                tag_ground(o)
+    level_root["children"].append(obj("Hurdles", children=kids))
+    return level_root
+
+
 def write_courses(calibrated=None):
     paths, distances = [], []
     for level in range(LEVELS):
         root, distance = checkpoint_level(level, (calibrated or {}).get(level))
+        line, finish = course_line(level, random.Random(1000 + level))
+        hurdles(root, line + [finish])
         paths.append(write_template("prefabs/levels/checkpoint_%d.json" % level, root))
         distances.append(distance)
     write_template("prefabs/levels/freeride.json", free_ride())

@@ -143,6 +143,8 @@ ROWS = [
     ("race.brake", "BRK", "FREIN", "FRENO", "FRENO", "BREMSE"),
     ("race.handbrake", "HB", "FREIN À MAIN", "FRENO DE MANO", "FRENO A MANO", "HAND-\nBREMSE"),
     ("race.nitro", "NOS", "NITRO", "NITRO", "NITRO", "NITRO"),
+    ("race.tilt", "Tilt to steer", "Inclinez pour tourner", "Inclina para girar", "Inclina per sterzare",
+     "Neigen zum Lenken"),
     ("race.reset", "Reset", "Replacer", "Recolocar", "Rialza", "Aufrichten"),
     ("race.all_checkpoints", "Capture all checkpoints first!",
      "Passez d'abord tous les points de contrôle" + NB + "!", "¡Primero pasa todos los puntos de control!",

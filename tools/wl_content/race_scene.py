@@ -5,6 +5,7 @@ from .scene import obj, comp, mesh, ref, call, write_scene, write_template
 from . import pieces as P
 from . import vehicles as V
 from . import water
+from . import way_out
 
 CENTER = 4
 VSI = "VehicleStandardInput"
@@ -61,22 +62,7 @@ def race_screen():
             label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30))],
             amin=(0, 1), pos=(110, -140), size=(200, 100)),
         button("PauseButton", "II", [call("gm", GM, "Pause")], amin=(1, 1), pos=(-40, -110), size=(64, 64)),
-        # Touch controls: steering buttons and wheel on the left, pedals and nitro on the right.
-        hold("SteerLeft", "<", [call(vsi, VSI, "SteerInput", -1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
-             amin=(0, 0), pos=(90, 90), size=(130, 130)),
-        hold("SteerRight", ">", [call(vsi, VSI, "SteerInput", 1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
-             amin=(0, 0), pos=(240, 90), size=(130, 130)),
-        obj("SteeringWheel", components=[rect((0, 0), (0, 0), (170, 290), (200, 200)),
-                                         comp("Image", color=[1, 1, 1, 0.25]),
-                                         comp("SteeringWheel", onSteer=[call(vsi, VSI, "SteerInput", 0.0)])]),
-        hold("Throttle", "GO", [call(vsi, VSI, "RaceInput", 1)], [call(vsi, VSI, "RaceInput", 0)],
-             amin=(1, 0), pos=(-90, 90), size=(130, 130)),
-        hold("Brake", "BRK", [call(vsi, VSI, "BrakeInput", 1)], [call(vsi, VSI, "BrakeInput", 0)],
-             amin=(1, 0), pos=(-240, 90), size=(130, 130)),
-        hold("Handbrake", "HB", [call(vsi, VSI, "HandBrakeInput", 1)], [call(vsi, VSI, "HandBrakeInput", 0)],
-             amin=(1, 0), pos=(-240, 240), size=(110, 110)),
-        hold("Nitro", "NOS", [call(vsi, VSI, "NitroDown")], [call(vsi, VSI, "NitroUp")], (0.2, 0.75, 1, 0.5),
-             amin=(1, 0), pos=(-90, 240), size=(110, 110)),
+        touch_controls(vsi),
         button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-150, -110), size=(140, 64)),
         label("Warning", "Capture all checkpoints first!", 34, (1, 0.3, 0.2, 1), id="warning", active=False,
               amin=(0.5, 0.5), pos=(0, 120), size=(1000, 60)),
@@ -89,6 +75,51 @@ def race_screen():
                           amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
     kids += ghost_race_notices()
     return full("Gameplay", (0, 0, 0, 0), kids, "gameplay")
+
+
+def touch_controls(vsi):
+    """The on-screen driving controls: the steering of the chosen type on the left (buttons, a wheel
+    or the tilt hint, one at a time), the pedals and nitro on the right. Hidden until the player
+    touches or clicks (shown from the start on phones)."""
+    def group(name, children, id):
+        return obj(name, id=id, active=False, components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=children)
+    steer = group("SteerButtons", [
+        hold("SteerLeft", "<", [call(vsi, VSI, "SteerInput", -1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
+             amin=(0, 0), pos=(90, 90), size=(130, 130)),
+        hold("SteerRight", ">", [call(vsi, VSI, "SteerInput", 1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
+             amin=(0, 0), pos=(240, 90), size=(130, 130))], "steerButtons")
+    wheel = obj("SteeringWheel", id="steeringWheel", active=False, components=[
+        rect((0, 0), (0, 0), (165, 165), (250, 250)), comp("Image", sprite="wheel", color=[1, 1, 1, 0.9]),
+        comp("SteeringWheel", onSteer=[call(vsi, VSI, "SteerInput", 0.0)])])
+    def plain(name, color, children=(), id=None, **r):
+        return obj(name, id=id, components=[rect(**r), comp("Image", color=list(color), raycastTarget=False)],
+                   children=list(children))
+    # A level that leans with the device, over its caption.
+    tilt = group("TiltHint", [
+        plain("Dial", (0, 0, 0, 0.35), [plain("Level", (1, 0.55, 0.1, 0.95), id="tiltLevel", size=(200, 10)),
+                                        plain("Mark", (1, 1, 1, 0.9), size=(6, 36))],
+              amin=(0, 0), pos=(165, 120), size=(240, 60)),
+        label("Text", "Tilt to steer", 26, (1, 1, 1, 0.85), amin=(0, 0), pos=(165, 60), size=(260, 40))], "tiltHint")
+    pedals = group("Pedals", [
+        hold("Throttle", "GO", [call(vsi, VSI, "RaceInput", 1)], [call(vsi, VSI, "RaceInput", 0)],
+             amin=(1, 0), pos=(-90, 90), size=(130, 130)),
+        hold("Brake", "BRK", [call(vsi, VSI, "BrakeInput", 1)], [call(vsi, VSI, "BrakeInput", 0)],
+             amin=(1, 0), pos=(-240, 90), size=(130, 130)),
+        hold("Handbrake", "HB", [call(vsi, VSI, "HandBrakeInput", 1)], [call(vsi, VSI, "HandBrakeInput", 0)],
+             amin=(1, 0), pos=(-240, 240), size=(110, 110)),
+        hold("Nitro", "NOS", [call(vsi, VSI, "NitroDown")], [call(vsi, VSI, "NitroUp")], (0.2, 0.75, 1, 0.5),
+             amin=(1, 0), pos=(-90, 240), size=(110, 110))], "pedals")
+    return obj("TouchControls", components=[
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        comp("TouchControls", vehicleInput=ref(vsi), steerButtons=ref("steerButtons"), wheel=ref("steeringWheel"),
+             tiltHint=ref("tiltHint"), tiltLevel=ref("tiltLevel"), pedals=ref("pedals"))],
+               children=[steer, wheel, tilt, pedals])
+
+
+def free_ride_camera():
+    """On the race camera's rig: the follow camera free ride can switch to (V), off until then."""
+    return [comp("CamerFollow", enabled=False),
+            comp("FreeRideCamera", raceCamera=ref("vehicleCamera"), follow=ref("vehicleCamera"))]
 
 
 def ghost_race_notices():
@@ -227,7 +258,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("CamController", id="camController", position=[0, 6, -14], components=[
             # Its camera is switched off: the main camera, drawn after it, covers the whole screen.
             comp("VehicleCameraController"), comp("Camera", enabled=False, fieldOfView=60, farClipPlane=1500, depth=-1)]),
-        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")], children=[
+        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")] +
+            free_ride_camera(), children=[
             obj("MainCamera", components=[comp("Camera", fieldOfView=60, farClipPlane=1500, depth=0),
                                           comp("AudioListener")])]),
         obj("NosSound", components=[comp("AudioSource", clip="nitro", loop=True, playOnAwake=False)]),
@@ -245,7 +277,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
     ] + ghost_race_objects()
-    return write_scene("scenes/game.json", "game", objects)
+    return write_scene("scenes/game.json", "game", way_out.mark(objects, way_out.RACE))
 
 
 def P_mesh(shape, material):

@@ -89,7 +89,31 @@ def vehicle_template(i):
              reactivenitro=ref("reactive")),
         comp("VehicleInfo", textMesh=ref("rank"), isPlayerCar=True),
     ], children=kids)
+    if i in TOUCH_CONTROLLED:
+        touch_controller(root, i)
     return root
+
+
+# The templates driven by the wheeled physics component through the touch vehicle controller:
+# its hull bobs, sprays at knocks and spins out on side hurdles hit at speed.
+TOUCH_CONTROLLED = (3, 9, 15, 21)
+
+
+def touch_controller(root, i):
+    for c in root["components"]:
+        if c["type"] == "VehiclePhysicsController":
+            c["fields"]["drivesHull"] = False
+    root["components"] += [
+        comp("VehicleControl", vehicleMode=1, controlMode=1, tuning=tuning(i),
+             carSetting={"LimitForwardSpeed": 400.0, "LimitBackwardSpeed": 40.0}),
+        comp("M_VehicleController", psCollision=ref("spray"), coinParticle=ref("coinSparkle"), hitMovePos=ref("hitMove")),
+    ]
+    spray = obj("CollisionSpray", id="spray", components=[comp(
+        "ParticleSystem", duration=0.6, loop=False, playOnAwake=False, startLifetime=0.6, startSpeed=7, startSize=0.45,
+        startColor=[0.9, 0.97, 1, 1], endColor=[1, 1, 1, 0], rateOverTime=0, bursts=[{"time": 0, "count": 30}],
+        shape=1, shapeRadius=0.6, worldSpace=True, maxParticles=60, sharedMaterial="Particles/Additive")])
+    root["children"] += [spray, obj("CoinSparkle", id="coinSparkle", position=[0, 1.5, 0]),
+                         obj("HitMovePos", id="hitMove", position=[0, 0, 10])]
 
 
 # The best run's ghost: vehicle 0's shape and a rider, translucent and colourless, with nothing but

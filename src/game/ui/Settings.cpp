@@ -2,9 +2,11 @@
 
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
+#include "game/vehicles/TouchControls.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualitySettings.h"
 
@@ -14,6 +16,7 @@ WL_REGISTER(Settings) {
   WL_FIELD(qualityTicks);
   WL_FIELD(controlTicks);
   WL_FIELD(controlHovers);
+  WL_FIELD(tiltOption);
   WL_FIELD(volumeSlider);
   WL_FIELD(settingsPanel);
   WL_FIELD(ghostTicks);
@@ -43,7 +46,10 @@ void Settings::Start() {
   }
   // The main menu writes the defaults on its own start, which may come after this one.
   const int c = Prefs::GetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
-  ShowControls(c == 0 || c == 1 ? c : 2);
+  const bool tilt = Input::accelerometerAvailable();
+  if (GameObject* t = tiltOption.get()) t->SetActive(tilt);
+  // What the race will use: a stored tilt choice steers with the buttons on a device without tilt.
+  ShowControls(static_cast<int>(TouchControls::Effective(c == 0 || c == 1 ? c : 2, tilt)));
   if (Slider* s = volumeSlider.get())
     s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
   // The window applied these before it opened; a headless run only shows them.
@@ -84,6 +90,10 @@ void Settings::SetQuality(int quality) {
 void Settings::SetControls(int type) {
   if (type < 0 || type > 2) {
     Debug::LogWarning("settings: control type must be 0, 1 or 2, got " + std::to_string(type));
+    return;
+  }
+  if (type == static_cast<int>(TouchControls::Type::Tilt) && !Input::accelerometerAvailable()) {
+    Debug::LogWarning("settings: this device has no accelerometer, so tilt steering is not offered");
     return;
   }
   ShowControls(type);

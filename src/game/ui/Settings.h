@@ -18,6 +18,8 @@ class Settings : public Behaviour {
   // Tick and hover marks of the control types buttons, tilt, steering wheel.
   std::vector<Ref<GameObject>> controlTicks;
   std::vector<Ref<GameObject>> controlHovers;
+  // The tilt choice, offered only where the device has an accelerometer.
+  Ref<GameObject> tiltOption;
   Ref<Slider> volumeSlider;
   Ref<GameObject> settingsPanel;
   // Tick marks of the window switches.

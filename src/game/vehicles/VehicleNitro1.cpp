@@ -14,6 +14,7 @@
 namespace wl {
 
 bool VehicleNitro1::NitroClicked = false;
+bool VehicleNitro1::ButtonHeld = false;
 
 WL_REGISTER(VehicleNitro1) {
   WL_FIELD(mode);
@@ -44,6 +45,7 @@ void VehicleNitro1::Awake() { Time::SetTargetFrameRate(300); }
 
 void VehicleNitro1::Start() {
   NitroClicked = false;
+  ButtonHeld = false;
   nitroresttime = 0.0f;
 }
 
@@ -102,12 +104,13 @@ void VehicleNitro1::FixedUpdate() {
     }
     return;
   }
-  if (mode == Mode::Acceleration && Input::GetKey(key)) {
+  const bool held = Input::GetKey(key) || ButtonHeld;
+  if (mode == Mode::Acceleration && held) {
     AddToBar(-kKeyboardDrain * dt);
     isNitro = true;
     NitroButtonClickedDown1();
     Push(static_cast<int>(ForceMode::Acceleration));
-  } else if (!Input::GetKey(key)) {
+  } else if (!held) {
     isNitro = false;
     NitroButtonClickedUp1();
   }

@@ -22,6 +22,7 @@ class VehicleNitro1 : public Behaviour {
   float startLook = 60.0f;   // field of view at rest, degrees
   float EndLook = 75.0f;     // field of view at full boost, degrees
   static bool NitroClicked;  // nitro held: set by the button handlers, cleared by the empty check
+  static bool ButtonHeld;    // the on-screen or pad nitro button is held (keyboard platforms too)
   bool isNitro = false;      // nitro key held (keyboard platforms)
   float nitroresttime = 0.0f;
   KeyCode key = KeyCode::N;

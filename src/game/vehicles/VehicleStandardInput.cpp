@@ -1,12 +1,15 @@
 #include "game/vehicles/VehicleStandardInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/vehicles/VehicleNitro1.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collision.h"
 
 namespace wl {
 
@@ -37,7 +40,11 @@ WL_REGISTER(VehicleStandardInput) {
   WL_METHOD(NitroUp);
 }
 
-void VehicleStandardInput::SetTarget(VehiclePhysicsController* vehicle) { target = vehicle; }
+void VehicleStandardInput::SetTarget(VehiclePhysicsController* vehicle) {
+  target = vehicle;
+  // A knock the player feels through the pad.
+  if (vehicle && !vehicle->GetComponent<CollisionRumble>()) vehicle->gameObject()->AddComponent<CollisionRumble>();
+}
 
 void VehicleStandardInput::Awake() {
   VN = FindObjectOfType<VehicleNitro1>();
@@ -51,6 +58,14 @@ void VehicleStandardInput::OnEnable() {
 
 void VehicleStandardInput::Update() {
   if (target && Input::GetKeyDown(resetVehicleKey)) m_doReset = true;
+  // The pad's buttons drive only while the bike is out on the water (A and Y work the pause
+  // panel's buttons otherwise).
+  VehiclePhysicsController* t = target.get();
+  if (!t || !t->gameObject()->activeInHierarchy() || Time::timeScale() <= 0.0f) return;
+  if (Input::GetGamepadButtonDown(GamepadButton::Y)) m_doReset = true;
+  // The pad's nitro button works as the on-screen one does.
+  if (Input::GetGamepadButtonDown(GamepadButton::A)) NitroDown();
+  if (Input::GetGamepadButtonUp(GamepadButton::A) && nitor) NitroUp();
 }
 
 VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {
@@ -65,24 +80,25 @@ void VehicleStandardInput::FixedUpdate() {
   VehiclePhysicsController* t = target.get();
   if (!t) return;
 
-  float forward = 0.0f, reverse = 0.0f, steering = 0.0f, hand = 0.0f;
-  if (Application::platform() == RuntimePlatform::Android) {
-    forward = std::clamp(static_cast<float>(race), 0.0f, 1.0f);
-    steering = std::clamp(steer, -1.0f, 1.0f);
-    reverse = std::clamp(static_cast<float>(brake), 0.0f, 1.0f);
-    hand = std::clamp(static_cast<float>(handbrake), 0.0f, 1.0f);
+  // The touch controls drive on every platform; the named axes (keyboard, pad) add to them, and a
+  // touch steering request wins over the axis while it is not straight ahead.
+  float forward = std::clamp(static_cast<float>(race), 0.0f, 1.0f);
+  float steering = std::clamp(std::isfinite(steer) ? steer : 0.0f, -1.0f, 1.0f);
+  float reverse = std::clamp(static_cast<float>(brake), 0.0f, 1.0f);
+  float hand = std::clamp(static_cast<float>(handbrake), 0.0f, 1.0f);
+  if (steering == 0.0f) steering = std::clamp(Input::GetAxis(steerAxis), -1.0f, 1.0f);
+  hand = std::max(hand, std::clamp(Input::GetAxis(handbrakeAxis), 0.0f, 1.0f));
+  float axisForward = 0.0f, axisReverse = 0.0f;
+  if (throttleAndBrakeInput == ThrottleAndBrakeInput::SeparateAxes) {
+    axisForward = std::clamp(Input::GetAxis(throttleAxis), 0.0f, 1.0f);
+    axisReverse = std::clamp(Input::GetAxis(brakeAxis), 0.0f, 1.0f);
   } else {
-    steering = std::clamp(Input::GetAxis(steerAxis), -1.0f, 1.0f);
-    hand = std::clamp(Input::GetAxis(handbrakeAxis), 0.0f, 1.0f);
-    if (throttleAndBrakeInput == ThrottleAndBrakeInput::SeparateAxes) {
-      forward = std::clamp(Input::GetAxis(throttleAxis), 0.0f, 1.0f);
-      reverse = std::clamp(Input::GetAxis(brakeAxis), 0.0f, 1.0f);
-    } else {
-      const float v = Input::GetAxis(throttleAndBrakeAxis);
-      forward = std::clamp(v, 0.0f, 1.0f);
-      reverse = std::clamp(-v, 0.0f, 1.0f);
-    }
+    const float v = Input::GetAxis(throttleAndBrakeAxis);
+    axisForward = std::clamp(v, 0.0f, 1.0f);
+    axisReverse = std::clamp(-v, 0.0f, 1.0f);
   }
+  forward = std::max(forward, axisForward);
+  reverse = std::max(reverse, axisReverse);
 
   Outputs out;
   if (continuousForwardAndReverse) {
@@ -104,6 +120,21 @@ void VehicleStandardInput::FixedUpdate() {
   }
 }
 
+void VehicleStandardInput::ReleaseTouch() {
+  race = brake = handbrake = 0;
+  steer = 0.0f;
+  if (nitor) NitroUp();
+}
+
+WL_REGISTER(CollisionRumble) {}
+
+void CollisionRumble::OnCollisionEnter(const Collision&) {
+  // Knocks closer together than this are one knock.
+  if (Time::time() - last_ < kGap) return;
+  last_ = Time::time();
+  Input::Rumble(kStrength, kSeconds);
+}
+
 void VehicleStandardInput::RaceInput(int i) { race = i; }
 void VehicleStandardInput::BrakeInput(int i) { brake = i; }
 void VehicleStandardInput::SteerInput(float i) { steer = i; }
@@ -112,12 +143,14 @@ void VehicleStandardInput::HandBrakeInput(int i) { handbrake = i; }
 void VehicleStandardInput::NitroDown() {
   nitor = true;
   VehicleNitro1::NitroClicked = true;
+  VehicleNitro1::ButtonHeld = true;
   if (AudioSource* s = nitroAudioSource.get()) s->Play();
 }
 
 void VehicleStandardInput::NitroUp() {
   nitor = false;
   VehicleNitro1::NitroClicked = false;
+  VehicleNitro1::ButtonHeld = false;
   if (AudioSource* s = nitroAudioSource.get()) s->Stop();
 }
 

@@ -56,6 +56,8 @@ class VehicleStandardInput : public Behaviour {
   // The nitro button.
   void NitroDown();
   void NitroUp();
+  // Lets go of every touch control (they were hidden while held, so no release will come).
+  void ReleaseTouch();
 
   struct Outputs {
     float throttle = 0.0f;
@@ -63,6 +65,19 @@ class VehicleStandardInput : public Behaviour {
   };
   // The five-way continuous rule: forward and reverse requests (0..1) at a signed speed.
   static Outputs ContinuousRule(float forward, float reverse, float speed);
+};
+
+// A short rumble of the pad when the player's vehicle hits something (the race set-up adds it).
+class CollisionRumble : public Behaviour {
+ public:
+  WL_COMPONENT(CollisionRumble, Behaviour)
+  static constexpr float kStrength = 0.6f;
+  static constexpr float kSeconds = 0.15f;
+  static constexpr float kGap = 0.3f;
+  void OnCollisionEnter(const Collision& c) override;
+
+ private:
+  float last_ = -1.0f;
 };
 
 }  // namespace wl

@@ -13,6 +13,7 @@ WL_REGISTER(VehiclePhysicsController) {
   WL_RUNTIME(brakeInput);
   WL_RUNTIME(handbrakeInput);
   WL_FIELD(tuning);
+  WL_FIELD(drivesHull);
   WL_FIELD(respawnTags);
   WL_RUNTIME(speed);
   WL_METHOD(ResetVehicle);
@@ -42,6 +43,10 @@ void VehiclePhysicsController::FixedUpdate() {
   Rigidbody* rb = body_.get();
   if (!rb) return;
   speed = hull::ForwardSpeed(*rb);
+  if (!drivesHull) {
+    inWater = buoyancy_ && buoyancy_->inWater;
+    return;
+  }
   HullInput in;
   in.throttle = std::isfinite(throttleInput) ? throttleInput : 0.0f;
   in.brake = std::isfinite(brakeInput) ? brakeInput : 0.0f;

@@ -18,6 +18,9 @@ class VehiclePhysicsController : public Behaviour {
   float brakeInput = 0.0f;      // 0..1
   float handbrakeInput = 0.0f;  // 0..1
   VehicleTuning tuning;
+  // False on vehicles whose hull another physics component steps (the touch vehicle controller
+  // relays these inputs to it): this one then keeps only its readings, reset and respawn.
+  bool drivesHull = true;
   // Triggers of these tags are the places Respawn brings the vehicle back to.
   std::vector<std::string> respawnTags{"Waypoint", "CPPosition"};
 

@@ -1,6 +1,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -30,6 +31,18 @@ const AxisDef kAxes[] = {
 };
 constexpr int kAxisCount = sizeof(kAxes) / sizeof(kAxes[0]);
 
+constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
+constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
+constexpr float kStickDeadZone = 0.2f;
+constexpr float kTriggerDeadZone = 0.05f;
+constexpr float kPadUseLevel = 0.5f;  // a stick or trigger this far in counts as using the pad
+
+float OutOfDeadZone(float v, float dead) {
+  const float a = std::fabs(v);
+  if (!(a > dead)) return 0.0f;  // also drops NaN
+  return std::copysign(std::min(1.0f, (a - dead) / (1.0f - dead)), v);
+}
+
 struct FedPointer {
   int id;
   Vector2 pos;
@@ -55,7 +68,19 @@ struct State {
   std::vector<Input::Pointer> pointers;
   std::vector<FedPointer> fed;
   std::vector<Touch> touches;
+  // The pad: what the backend fed, and this frame's latched state.
+  bool fedPadConnected = false, padConnected = false;
+  float fedPadAxes[kPadAxes] = {}, padAxes[kPadAxes] = {};
+  bool fedPadButtons[kPadButtons] = {}, padHeld[kPadButtons] = {}, padDown[kPadButtons] = {}, padUp[kPadButtons] = {};
+  bool accelAvailable = false;
+  Vector3 accel{0, 0, 1};
+  InputDevice last = InputDevice::None;
+  bool used[4] = {};
+  bool fedAxisUse = false;
+  int rumbles = 0;
 };
+void (*gPollHook)() = nullptr;
+void (*gRumbleHook)(float, float) = nullptr;
 State& S() {
   static State s;
   return s;
@@ -73,6 +98,27 @@ float RawFromKeys(const AxisDef& a) {
   if (k(a.neg1) || k(a.neg2)) v -= 1;
   return v;
 }
+// What the pad adds to a named axis: the left stick or d-pad steers, the triggers drive, B is
+// the handbrake, A submits and B cancels.
+float FromPad(int axis) {
+  const State& s = S();
+  if (!s.padConnected) return 0.0f;
+  auto held = [&](GamepadButton b) { return s.padHeld[static_cast<int>(b)]; };
+  const std::string_view name = kAxes[axis].name;
+  if (name == "Horizontal") {
+    if (held(GamepadButton::DPadLeft) != held(GamepadButton::DPadRight))
+      return held(GamepadButton::DPadLeft) ? -1.0f : 1.0f;
+    return s.padAxes[static_cast<int>(GamepadAxis::LeftX)];
+  }
+  if (name == "Vertical")
+    return s.padAxes[static_cast<int>(GamepadAxis::RightTrigger)] -
+           s.padAxes[static_cast<int>(GamepadAxis::LeftTrigger)];
+  if (name == "Jump" || name == "Cancel") return held(GamepadButton::B) ? 1.0f : 0.0f;
+  if (name == "Submit") return held(GamepadButton::A) ? 1.0f : 0.0f;
+  return 0.0f;
+}
+// Keys win over the pad when both are used.
+float Combined(int axis, float keys) { return keys != 0.0f ? keys : FromPad(axis); }
 
 const char* const kKeyNames[kKeys] = {"None",       "A",         "B",          "C",           "D",
                                       "E",          "F",         "G",          "H",           "I",
@@ -141,7 +187,7 @@ float Input::GetAxis(std::string_view name) {
     return it == s.extraAxes.end() ? 0.0f : it->second;
   }
   if (s.axisOverride[i]) return s.axisValue[i];
-  return kAxes[i].smoothed ? s.smooth[i] : RawFromKeys(kAxes[i]);
+  return Combined(i, kAxes[i].smoothed ? s.smooth[i] : RawFromKeys(kAxes[i]));
 }
 
 float Input::GetAxisRaw(std::string_view name) {
@@ -149,7 +195,7 @@ float Input::GetAxisRaw(std::string_view name) {
   int i = AxisIndex(name);
   if (i < 0) return GetAxis(name);
   if (s.axisOverride[i]) return s.axisValue[i];
-  return RawFromKeys(kAxes[i]);
+  return Combined(i, RawFromKeys(kAxes[i]));
 }
 
 bool Input::GetButton(std::string_view name) { return GetAxisRaw(name) != 0.0f; }
@@ -157,14 +203,14 @@ bool Input::GetButtonDown(std::string_view name) {
   int i = AxisIndex(name);
   if (i < 0) return false;
   const State& s = S();
-  float now = s.axisOverride[i] ? s.axisValue[i] : RawFromKeys(kAxes[i]);
+  float now = s.axisOverride[i] ? s.axisValue[i] : Combined(i, RawFromKeys(kAxes[i]));
   return now != 0.0f && s.prevRaw[i] == 0.0f;
 }
 bool Input::GetButtonUp(std::string_view name) {
   int i = AxisIndex(name);
   if (i < 0) return false;
   const State& s = S();
-  float now = s.axisOverride[i] ? s.axisValue[i] : RawFromKeys(kAxes[i]);
+  float now = s.axisOverride[i] ? s.axisValue[i] : Combined(i, RawFromKeys(kAxes[i]));
   return now == 0.0f && s.prevRaw[i] != 0.0f;
 }
 
@@ -222,6 +268,7 @@ void Input::FeedAxis(std::string_view name, float value) {
   }
   s.axisOverride[i] = true;
   s.axisValue[i] = std::clamp(value, -1.0f, 1.0f);
+  if (s.axisValue[i] != 0.0f) s.fedAxisUse = true;
 }
 
 void Input::ClearAxis(std::string_view name) {
@@ -241,7 +288,48 @@ void Input::FeedMouseDelta(Vector2 d) { S().fedMouseDelta += d; }
 void Input::BeginFrame(float dt) {
   State& s = S();
   // Record last frame's raw button values for ButtonDown/Up.
-  for (int a = 0; a < kAxisCount; ++a) s.prevRaw[a] = s.axisOverride[a] ? s.axisValue[a] : RawFromKeys(kAxes[a]);
+  for (int a = 0; a < kAxisCount; ++a)
+    s.prevRaw[a] = s.axisOverride[a] ? s.axisValue[a] : Combined(a, RawFromKeys(kAxes[a]));
+  if (gPollHook) gPollHook();
+  for (bool& u : s.used) u = false;
+  auto use = [&](InputDevice d) {
+    s.used[static_cast<int>(d)] = true;
+    s.last = d;
+  };
+  for (int i = 1; i < kKeys; ++i)
+    if (s.fedDown[i] && i < static_cast<int>(KeyCode::Mouse0)) {
+      use(InputDevice::Keyboard);
+      break;
+    }
+  if (s.fedAxisUse) use(InputDevice::Keyboard);
+  s.fedAxisUse = false;
+  for (const FedPointer& f : s.fed)
+    if (f.down) {
+      auto it = std::find_if(s.pointers.begin(), s.pointers.end(), [&](const Pointer& p) { return p.id == f.id; });
+      if (it == s.pointers.end() || !it->down) {
+        use(InputDevice::Pointer);
+        break;
+      }
+    }
+  // The pad: buttons' edges, sticks and triggers with their dead zones.
+  s.padConnected = s.fedPadConnected;
+  bool padUsed = false;
+  for (int b = 0; b < kPadButtons; ++b) {
+    const bool now = s.padConnected && s.fedPadButtons[b];
+    s.padDown[b] = now && !s.padHeld[b];
+    s.padUp[b] = !now && s.padHeld[b];
+    padUsed |= s.padDown[b];
+    s.padHeld[b] = now;
+  }
+  for (int a = 0; a < kPadAxes; ++a) {
+    const bool trigger = a >= static_cast<int>(GamepadAxis::LeftTrigger);
+    float v = s.padConnected ? OutOfDeadZone(s.fedPadAxes[a], trigger ? kTriggerDeadZone : kStickDeadZone) : 0.0f;
+    if (a == static_cast<int>(GamepadAxis::LeftY) || a == static_cast<int>(GamepadAxis::RightY)) v = -v;
+    if (trigger) v = std::max(0.0f, v);
+    padUsed |= std::fabs(v) >= kPadUseLevel && std::fabs(s.padAxes[a]) < kPadUseLevel;
+    s.padAxes[a] = v;
+  }
+  if (padUsed) use(InputDevice::Gamepad);
   for (int i = 0; i < kKeys; ++i) {
     s.down[i] = s.fedDown[i];
     if (s.fedDown[i] && !s.fedHeld[i]) {
@@ -313,6 +401,50 @@ void Input::BeginFrame(float dt) {
     s.touches.push_back(t);
   }
 }
+
+bool Input::gamepadConnected() { return S().padConnected; }
+bool Input::GetGamepadButton(GamepadButton b) {
+  const int i = static_cast<int>(b);
+  return i >= 0 && i < kPadButtons && S().padHeld[i];
+}
+bool Input::GetGamepadButtonDown(GamepadButton b) {
+  const int i = static_cast<int>(b);
+  return i >= 0 && i < kPadButtons && S().padDown[i];
+}
+bool Input::GetGamepadButtonUp(GamepadButton b) {
+  const int i = static_cast<int>(b);
+  return i >= 0 && i < kPadButtons && S().padUp[i];
+}
+float Input::GetGamepadAxis(GamepadAxis a) {
+  const int i = static_cast<int>(a);
+  return i >= 0 && i < kPadAxes ? S().padAxes[i] : 0.0f;
+}
+void Input::Rumble(float strength, float seconds) {
+  State& s = S();
+  if (!s.padConnected) return;
+  ++s.rumbles;
+  if (gRumbleHook) gRumbleHook(std::clamp(strength, 0.0f, 1.0f), std::clamp(seconds, 0.0f, 2.0f));
+}
+int Input::rumbleCount() { return S().rumbles; }
+bool Input::accelerometerAvailable() { return S().accelAvailable; }
+Vector3 Input::acceleration() { return S().accel; }
+InputDevice Input::lastDevice() { return S().last; }
+bool Input::usedThisFrame(InputDevice d) { return S().used[static_cast<int>(d)]; }
+
+void Input::FeedGamepad(bool connected, const float (&axes)[kPadAxes], const bool (&buttons)[kPadButtons]) {
+  State& s = S();
+  s.fedPadConnected = connected;
+  for (int a = 0; a < kPadAxes; ++a)
+    s.fedPadAxes[a] = connected && std::isfinite(axes[a]) ? std::clamp(axes[a], -1.0f, 1.0f) : 0.0f;
+  for (int b = 0; b < kPadButtons; ++b) s.fedPadButtons[b] = connected && buttons[b];
+}
+void Input::FeedAcceleration(bool available, Vector3 g) {
+  State& s = S();
+  s.accelAvailable = available;
+  if (available && std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z)) s.accel = g;
+}
+void Input::SetPollHook(void (*poll)()) { gPollHook = poll; }
+void Input::SetRumbleHook(void (*rumble)(float, float)) { gRumbleHook = rumble; }
 
 void Input::Reset() {
   State& s = S();

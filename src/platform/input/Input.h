@@ -93,6 +93,30 @@ const char* RuntimePlatformName(RuntimePlatform p);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// Game-controller buttons and axes, in the layout of the common twin-stick pad.
+enum class GamepadButton : int {
+  A = 0,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DPadUp,
+  DPadDown,
+  DPadLeft,
+  DPadRight,
+  Count
+};
+enum class GamepadAxis : int { LeftX = 0, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// The kind of device the player touched last: on-screen controls show for pointers only.
+enum class InputDevice { None, Keyboard, Pointer, Gamepad };
+
 struct Touch {
   int fingerId = 0;
   Vector2 position;  // screen pixels, origin bottom-left
@@ -121,6 +145,28 @@ class Input {
   static bool touchSupported();
   static bool multiTouchEnabled;
 
+  // ---- Game controllers (the first connected pad; none reads as all released) ----
+  static bool gamepadConnected();
+  static bool GetGamepadButton(GamepadButton b);
+  static bool GetGamepadButtonDown(GamepadButton b);
+  static bool GetGamepadButtonUp(GamepadButton b);
+  // Sticks -1..1 with the dead zone taken out (y positive up), triggers 0..1.
+  static float GetGamepadAxis(GamepadAxis a);
+  // A short rumble where the pad has one; strength 0..1.
+  static void Rumble(float strength, float seconds);
+  static int rumbleCount();  // rumbles asked for since the last reset (for tests and traces)
+
+  // ---- The device's accelerometer, where it has one ----
+  static bool accelerometerAvailable();
+  // The up direction the device feels (at rest it reads 1 g), in screen axes: x to the right,
+  // y up the screen, z out of it.
+  static Vector3 acceleration();
+
+  // The device the player used last (None before any), and whether one was used this frame:
+  // a key or scripted axis, a pointer press, a pad button or a stick or trigger pushed well in.
+  static InputDevice lastDevice();
+  static bool usedThisFrame(InputDevice d);
+
   // ---- Feeding (backends and the scripted runner) ----
   static void FeedKey(KeyCode k, bool down);
   // Down this frame, up at the next frame (a tap).
@@ -130,6 +176,13 @@ class Input {
   static void FeedPointer(int id, Vector2 screenPos, bool down);  // id 0 is the mouse/first finger
   static void FeedScroll(float delta);
   static void FeedMouseDelta(Vector2 delta);
+  // The pad's whole state as read this frame (raw: sticks -1..1 with y down, triggers 0..1).
+  static void FeedGamepad(bool connected, const float (&axes)[static_cast<int>(GamepadAxis::Count)],
+                          const bool (&buttons)[static_cast<int>(GamepadButton::Count)]);
+  static void FeedAcceleration(bool available, Vector3 g);
+  // The backend that polls devices before each frame, and the one that rumbles the pad.
+  static void SetPollHook(void (*poll)());
+  static void SetRumbleHook(void (*rumble)(float strength, float seconds));
 
   // Called by the engine at the start of each frame: latches fed events into this frame's state.
   static void BeginFrame(float dt);

@@ -54,6 +54,33 @@ float Ripples(float u, float v, float phase) {
   return s / 2.5f;  // about -1 .. 1
 }
 
+// An on-screen steering wheel (first row at the top): a rim with grips, a hub, spokes to the left,
+// the right and down, and a mark at twelve o'clock that shows how far it is turned.
+Color Wheel(float u, float v) {
+  const float x = (u - 0.5f) * 2.0f, y = (0.5f - v) * 2.0f;  // y up
+  const float d = std::sqrt(x * x + y * y);
+  const float edge = 1.5f / 128.0f;  // one texel of antialiasing
+  auto band = [&](float lo, float hi) { return Mathf::Clamp01((d - lo) / edge) * Mathf::Clamp01((hi - d) / edge); };
+  const Color rim(0.13f, 0.14f, 0.17f), grip(0.22f, 0.24f, 0.28f), mark(1.0f, 0.55f, 0.1f), metal(0.72f, 0.75f, 0.8f);
+  const float rimA = band(0.74f, 0.98f);
+  if (rimA > 0) {
+    const float a = std::atan2(x, y);  // 0 at twelve o'clock
+    if (std::fabs(a) < 0.16f) return Color(mark.r, mark.g, mark.b, rimA);
+    const bool ridge = std::fmod(std::fabs(a) * 18.0f / Mathf::PI, 1.0f) < 0.35f && d > 0.8f && d < 0.92f;
+    const Color c = ridge ? grip : rim;
+    return Color(c.r, c.g, c.b, rimA);
+  }
+  const float hubA = band(-1.0f, 0.26f);
+  if (hubA > 0) return Color(metal.r * 0.8f, metal.g * 0.8f, metal.b * 0.8f, hubA);
+  // Spokes: a bar across the middle and one down from the hub.
+  const float w = 0.09f;
+  const float across = Mathf::Clamp01((w - std::fabs(y)) / edge),
+              down = Mathf::Clamp01((w - std::fabs(x)) / edge) * (y < 0 ? 1.0f : 0.0f);
+  const float spokeA = std::max(across, down) * (d < 0.78f ? 1.0f : 0.0f);
+  if (spokeA > 0) return Color(metal.r, metal.g, metal.b, spokeA);
+  return Color(0, 0, 0, 0);
+}
+
 std::unique_ptr<Texture> Procedural(const std::string& n) {
   if (n == "white") return Solid(255, 255, 255, 255);
   if (n == "black") return Solid(0, 0, 0, 255);
@@ -86,6 +113,7 @@ std::unique_ptr<Texture> Procedural(const std::string& n) {
       return c;
     });
   }
+  if (n == "wheel") return Painted(256, Wheel);
   return nullptr;
 }
 
@@ -110,8 +138,9 @@ std::unique_ptr<Texture> FromFile(const std::string& ref, std::string& error) {
     if (!t) {
       bool looksLikeFile = ref.find('.') != std::string::npos;
       if (!looksLikeFile) {
-        error = "unknown texture '" + ref +
-                "': name an image file or one of white, black, grey, clear, checker, particle, foam, waves0..waves7";
+        error =
+            "unknown texture '" + ref +
+            "': name an image file or one of white, black, grey, clear, checker, particle, foam, waves0..waves7, wheel";
         return nullptr;
       }
       t = FromFile(ref, error);

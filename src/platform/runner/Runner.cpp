@@ -14,6 +14,7 @@
 #include "platform/core/InputFiles.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/runner/GamepadSDL.h"
 #include "platform/runner/ScriptActions.h"
 
 namespace wl {
@@ -244,6 +245,7 @@ const std::string& GameSession::fatalError() const { return impl_->fatal; }
 
 void GameSession::Shutdown() {
   Impl& m = *impl_;
+  sdl_input::Stop();
   if (m.engineUp) {
     Engine::Get().Shutdown();
     m.engineUp = false;

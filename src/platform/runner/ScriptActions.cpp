@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/FieldWriter.h"
+#include "platform/runner/GamepadSDL.h"
 #include "platform/runner/Runner.h"
 #include "platform/ui/Button.h"
 
@@ -77,6 +78,10 @@ const char* PrefsValues(const nlohmann::json& v) {
     }
   }
   return nullptr;
+}
+
+const char* ANumberOfDegrees(const nlohmann::json& v) {
+  return IsFloat(v) && std::fabs(v.get<double>()) <= 180.0 ? nullptr : "takes degrees from -180 to 180";
 }
 
 const char* AStringList(const nlohmann::json& v) { return IsStringArray(v) ? nullptr : "takes an array of key names"; }
@@ -218,6 +223,31 @@ void Screenshot(ScriptSession& session, const nlohmann::json& s) {
   if (!hook(file, err)) session.Error("screenshot failed: " + err);
 }
 
+// A virtual game controller: "attach", "detach", a button with a state, or an axis with a value.
+void Pad(ScriptSession& session, const nlohmann::json& s) {
+  const std::string what = s["pad"].get<std::string>();
+  std::string err;
+  if (what == "attach") {
+    if (!sdl_input::AttachVirtualPad(err)) session.Error("pad: " + err);
+    return;
+  }
+  if (what == "detach") return sdl_input::DetachVirtualPad();
+  if (!sdl_input::virtualPadAttached()) return session.Error("pad: attach a pad first");
+  if (s.contains("value")) {
+    if (!sdl_input::SetVirtualAxis(what, s["value"].get<float>())) session.Error("pad: unknown axis " + what);
+    return;
+  }
+  const std::string state = s.value("state", "down");
+  if (state != "down" && state != "up") return session.Error("pad: a button's state is down or up");
+  if (!sdl_input::SetVirtualButton(what, state == "down")) session.Error("pad: unknown button " + what);
+}
+
+// The accelerometer of a device tilted this many degrees to the right (a steering turn) from upright.
+void Tilt(ScriptSession&, const nlohmann::json& s) {
+  const float a = s["tilt"].get<float>() * Mathf::Deg2Rad;
+  Input::FeedAcceleration(true, {-std::sin(a), std::cos(a), 0.0f});
+}
+
 void Quit(ScriptSession& session, const nlohmann::json&) { session.Quit(); }
 
 // The README's table of actions, in its order.
@@ -232,6 +262,8 @@ const ScriptAction kActions[] = {
     {"prefs_set", PrefsValues, PrefsSet},
     {"prefs_dump", AStringList, PrefsDump},
     {"screenshot", AScreenshotFile, Screenshot},
+    {"pad", AString, Pad},
+    {"tilt", ANumberOfDegrees, Tilt},
     {"quit", nullptr, Quit},
 };
 

@@ -19,6 +19,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/runner/GamepadSDL.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
@@ -192,10 +193,13 @@ class Window {
     fullScreen_ = Screen::fullScreen;
     if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     UpdateSize();
+    // Pads are optional: without them the game plays on keyboard, mouse and touch.
+    if (std::string padError; !sdl_input::Start(padError)) Debug::LogWarning(padError);
     return true;
   }
 
   void Close() {
+    sdl_input::Stop();
     if (window_) SaveGeometry();
     RenderSystem::Get().StopGL();
     if (imguiSdl_ && ImGui::GetCurrentContext()) ImGui_ImplSDL2_Shutdown();
