@@ -575,12 +575,53 @@ def persistent():
     ]
 
 
+def ad_caller(location):
+    """A child that asks for an interstitial each time its panel is shown (0 main menu, 1 selection)."""
+    return obj("AdsCaller", components=[comp("Adscaller_KVX", adLocation=location)])
+
+
+def with_ad_caller(panel, location, extra=()):
+    panel.setdefault("children", []).extend([ad_caller(location)] + list(extra))
+    return panel
+
+
+def ad_objects():
+    """The ad layer's identifiers, adapters and this scene's connectivity probe."""
+    return [
+        obj("AdsIds", components=[comp("AdsIds_KVX", bannerPosition=1, bannerSize=0, adAppId="wakeline-app",
+                                       adMobBanner="house-banner", adMobInterstitial="house-interstitial",
+                                       adMobRewarded="house-rewarded", adMobNative="house-native",
+                                       applovinSdkKey="house-sdk-key", vidnetAdsId="house-game")]),
+        obj("AdMob", components=[comp("AdMob_KVX")]),
+        obj("Lovin", components=[comp("Lovin_KVX", MenuSceneName=1)]),
+        obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)]),
+    ]
+
+
+def native_ad_panel():
+    """The main menu's native ad: filled from the loaded ad, hidden until one arrives."""
+    panel = box("Panel", (0.06, 0.09, 0.14, 0.92), [
+        obj("Picture", components=[rect((0, 0.5), pos=(80, 12), size=(128, 72)),
+                                   comp("RawImage", raycastTarget=False)]),
+        obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
+        label("Headline", "", 22, GOLD, id="nativeHeadline", amin=(0, 1), pos=(210, -22), size=(240, 30)),
+        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(210, 4), size=(240, 44)),
+        button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
+        label("Tag", "Ad", 14, amin=(0, 1), pos=(16, -12), size=(28, 18)),
+    ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
+    return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
+        "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),
+        text_btn=ref("nativePanel/CallToAction/Label"), adChoice=ref("nativePanel/AdChoice"),
+        mainBodyText=ref("nativeBody"), nativePanel=ref("nativePanel"))], children=[panel])
+
+
 def home_scene(displays):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
-                 children=[main_panel(), mode_panel(), level_panel(), showroom_panel(displays), achievements_panel(),
+                 children=[with_ad_caller(main_panel(), 0, [native_ad_panel()]), with_ad_caller(mode_panel(), 1),
+                           with_ad_caller(level_panel(), 1), showroom_panel(displays), achievements_panel(),
                            gift_panel(), more_games_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
-    objects = persistent() + showroom_world(displays) + [
+    objects = persistent() + ad_objects() + showroom_world(displays) + [
         canvas, top_bar(), settings_controller()] + cross_promotion() + [
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
