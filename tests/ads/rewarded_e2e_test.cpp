@@ -46,10 +46,10 @@ GameRun RunGame(const std::string& name, const json& settings, const json& steps
   std::ofstream(dir / "config.json") << settings.dump();
   std::ofstream(dir / "script.json") << json{{"steps", steps}}.dump();
   const std::string trace = (dir / "trace.jsonl").string();
-  const std::string cmd = std::string("\"") + WL_WAKELINE + "\" --headless --autopilot --quiet --scene home --data-dir \"" +
-                          (dir / "data").string() + "\" --config \"" + (dir / "config.json").string() +
-                          "\" --script \"" + (dir / "script.json").string() + "\" --trace \"" + trace +
-                          "\" --seconds " + std::to_string(seconds);
+  const std::string cmd =
+      std::string("\"") + WL_WAKELINE + "\" --headless --autopilot --quiet --scene home --data-dir \"" +
+      (dir / "data").string() + "\" --config \"" + (dir / "config.json").string() + "\" --script \"" +
+      (dir / "script.json").string() + "\" --trace \"" + trace + "\" --seconds " + std::to_string(seconds);
   GameRun r;
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(trace);
@@ -65,8 +65,8 @@ json Watch(double video) {
 }
 
 TEST(RewardedVideo, CoinPackTwoPaysOnceAfterFiveVideos) {
-  json steps = json::array({{{"t", 1}, {"click", "MainMenu.AcceptPolicy"}},
-                            {{"after", 0.2}, {"click", "MainMenu.OpenStore"}}});
+  json steps =
+      json::array({{{"t", 1}, {"click", "MainMenu.AcceptPolicy"}}, {{"after", 0.2}, {"click", "MainMenu.OpenStore"}}});
   for (int i = 0; i < 5; ++i) {
     steps.push_back({{"after", 0.7}, {"click", "Store.RewardCoinPack2"}});  // the next ad has loaded
     steps.push_back(Watch(1));
@@ -107,7 +107,8 @@ json ToCheckpointLevel() {
 TEST(RewardedVideo, DoubleRewardDoublesTheLevelRewardOnce) {
   json steps = ToCheckpointLevel();
   steps.push_back({{"t", 40}, {"prefs_dump", {"Coins"}}});
-  steps.push_back({{"t", 40}, {"dump", "GameManager"}, {"fields", {"coinsEarned", "levelReward", "missionCompletePanel"}}});
+  steps.push_back(
+      {{"t", 40}, {"dump", "GameManager"}, {"fields", {"coinsEarned", "levelReward", "missionCompletePanel"}}});
   steps.push_back({{"t", 40}, {"click", "GameManager.DoubleReward"}});
   steps.push_back({{"after", 0.5}, {"dump", "GameManager"}, {"fields", {"doubleRewardButton"}}});
   steps.push_back(Watch(1));
@@ -133,16 +134,17 @@ TEST(RewardedVideo, DoubleRewardDoublesTheLevelRewardOnce) {
 }
 
 TEST(RewardedVideo, AddTimeOfferAddsSixtySecondsAndTheRaceGoesOn) {
-  json steps = json::array({{{"t", 1}, {"click", "MainMenu.AcceptPolicy"}},
-                            {{"after", 0.2}, {"click", "MainMenu.Play"}},
-                            {{"after", 0.2}, {"click", "ModeSelection.OnClickFreeMode"}},
-                            {{"after", 0.5}, {"click", "VehicleSelection.Continue"}},
-                            {{"t", 112}, {"dump", "GameManager"}, {"fields", {"addTimePanel", "timeLeft", "isTimeAdded"}}},
-                            {{"t", 112}, {"click", "GameManager.WatchVideoToAddTime"}},
-                            Watch(1),
-                            {{"after", 0.1}, {"dump", "GameManager"}, {"fields", {"addTimePanel", "timeLeft", "isTimeAdded"}}},
-                            {{"after", 5}, {"dump", "GameManager"}, {"fields", {"timeLeft", "isGameOver"}}},
-                            {{"quit", true}}});
+  json steps =
+      json::array({{{"t", 1}, {"click", "MainMenu.AcceptPolicy"}},
+                   {{"after", 0.2}, {"click", "MainMenu.Play"}},
+                   {{"after", 0.2}, {"click", "ModeSelection.OnClickFreeMode"}},
+                   {{"after", 0.5}, {"click", "VehicleSelection.Continue"}},
+                   {{"t", 112}, {"dump", "GameManager"}, {"fields", {"addTimePanel", "timeLeft", "isTimeAdded"}}},
+                   {{"t", 112}, {"click", "GameManager.WatchVideoToAddTime"}},
+                   Watch(1),
+                   {{"after", 0.1}, {"dump", "GameManager"}, {"fields", {"addTimePanel", "timeLeft", "isTimeAdded"}}},
+                   {{"after", 5}, {"dump", "GameManager"}, {"fields", {"timeLeft", "isGameOver"}}},
+                   {{"quit", true}}});
   GameRun r = RunGame("addtime", {{"adFill.admob", "0"}, {"adVideoSeconds", 1}, {"reachability", "local"}}, steps, 140);
 
   const auto dumps = r.Of("dump");
