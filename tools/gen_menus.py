@@ -644,6 +644,55 @@ def startup_scene():
     return write_scene("scenes/startup.json", "startup", objects)
 
 
+def ad_test_scenes():
+    """The ad test scenes: panels that fire the ad callers, and every network called directly."""
+    T, G = "AdsTest_KVX", "GamePlayTest_KVX"
+
+    def col(buttons, x):
+        return [button(n, t, [c], BLUE, 22, pos=(x, 200 - 62 * i), size=(300, 54)) for i, (n, t, c) in enumerate(buttons)]
+
+    direct = [("Native", "Native ad", call("tester", "Test_AdsCaller", "NativeAdsCall")),
+              ("Banner", "Banner", call("tester", "Test_AdsCaller", "BannerRequest")),
+              ("LovinInter", "AppLovin interstitial", call("tester", "Test_AdsCaller", "ShowApplovineInterstitail")),
+              ("LovinRewarded", "AppLovin rewarded", call("tester", "Test_AdsCaller", "ShowApplovinRewarded")),
+              ("AdmobInter", "AdMob interstitial", call("tester", "Test_AdsCaller", "AdmobInterstial")),
+              ("AdmobRewarded", "AdMob rewarded", call("tester", "Test_AdsCaller", "AdmobRewardedVideo")),
+              ("Vidnet", "Video network", call("tester", "Test_AdsCaller", "ShowVidnet")),
+              ("VidnetRewarded", "Video network rewarded", call("tester", "Test_AdsCaller", "ShowVidnetRewardedAd"))]
+    menu = with_ad_caller(full("MainMenuPannel", PANEL, [title("Ad test: main menu")] + col([
+        ("Selection", "Selection", call("tests", T, "BtnSelection")),
+        ("GamePlay", "Game play", call("tests", T, "BtnGamePlay"))], -420) + col(direct, 0) + [native_ad_panel()],
+        id="testMenu", active=True), 0)
+    selection = with_ad_caller(full("SelectionPannel", PANEL, [title("Ad test: selection")] + col([
+        ("MainMenu", "Main menu", call("tests", T, "BtnMainMenu")),
+        ("GamePlay", "Game play", call("tests", T, "BtnGamePlay"))], 0), id="testSelection"), 1)
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[menu, selection])
+    objects = persistent() + ad_objects() + [canvas, obj("Tests", id="tests", components=[
+        comp(T, MainMenuPannel=ref("testMenu"), selectionPannel=ref("testSelection"))]),
+        obj("Tester", id="tester", components=[comp("Test_AdsCaller",
+                                                    native_AdsController=ref("testMenu/NativeAd"))])]
+    write_scene("scenes/ads_test.json", "AdsTest", objects)
+
+    back = [("Back", "Back", call("play", G, "btnBack")), ("BackMainMenu", "Main menu", call("play", G, "btnBackMainMenu"))]
+    panels = [
+        full("GameOn", (0, 0, 0, 0), [title("Ad test: game play")] + col([
+            ("Pause", "Pause", call("play", G, "btnPause")), ("GameOver", "Game over", call("play", G, "btnGameOver")),
+            ("GameSuccess", "Game success", call("play", G, "btnGameSuccess"))], 0), id="gameOn", active=True),
+        with_ad_caller(full("PausePannel", PANEL, [title("Paused")] + col(back, 0), id="pause"), 2),
+        with_ad_caller(full("GameOverPannel", PANEL, [title("Game over")] + col(back, 0), id="over"), 3),
+        with_ad_caller(full("GameSuccessPannel", PANEL, [title("Level complete")] + col(back, 0), id="success"), 3),
+        full("LoadingPannel", PANEL, [title("Loading")], id="loading"),
+    ]
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=panels)
+    objects = [canvas, obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)]),
+               obj("GamePlay", id="play", components=[comp(G, pasuePannel=ref("pause"), gameOverPannel=ref("over"),
+                                                           gameSuccessPannel=ref("success"), gameOn=ref("gameOn"),
+                                                           lodingPannel=ref("loading"))])]
+    write_scene("scenes/gameplay_test.json", "GamePlay", objects)
+
+
 def main():
     ap = argparse.ArgumentParser()
     add_output_arg(ap)
@@ -651,6 +700,7 @@ def main():
     displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
     startup_scene()
     home_scene(displays)
+    ad_test_scenes()
 
 
 if __name__ == "__main__":

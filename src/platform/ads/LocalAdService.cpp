@@ -688,6 +688,13 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
   }
   bool Rect(float& x, float& y, float& w, float& h) const {
     if (!visible()) return false;
+    Layout(x, y, w, h);
+    return true;
+  }
+
+ private:
+  // Where the strip sits in the 1280x720 layout (origin top-left) and its size.
+  void Layout(float& x, float& y, float& w, float& h) const {
     Size(w, h);
     const bool left = pos_ == admob::AdPosition::TopLeft || pos_ == admob::AdPosition::BottomLeft;
     const bool right = pos_ == admob::AdPosition::TopRight || pos_ == admob::AdPosition::BottomRight;
@@ -696,10 +703,7 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     const bool center = pos_ == admob::AdPosition::Center;
     x = left ? 0 : right ? 1280 - w : (1280 - w) / 2;
     y = top ? 0 : center ? (720 - h) / 2 : 720 - h;
-    return true;
   }
-
- private:
   void Size(float& w, float& h) const {
     w = size_.fullWidth ? 1280.0f : static_cast<float>(std::min(size_.width, 1280));
     h = static_cast<float>(std::min(size_.height, 720));
@@ -712,9 +716,9 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     auto* cv = root->AddComponent<Canvas>();
     cv->sortingOrder = kBannerOrder;
     cv->matchWidthOrHeight = 0.5f;
-    float x, y, w, h;
+    float x = 0, y = 0, w = 0, h = 0;
     strip_ = root;
-    Rect(x, y, w, h);
+    Layout(x, y, w, h);
     GameObject* band = GameObject::Create("Strip", root->transform());
     // Reference pixels from the top-left corner of the 1280x720 layout.
     Place(band, {0, 1}, {0, 1}, {0, 1}, {x, -y}, {w, h});
