@@ -588,7 +588,7 @@ def with_ad_caller(panel, location, extra=()):
 def ad_objects():
     """The ad layer's identifiers, adapters and this scene's connectivity probe."""
     return [
-        obj("AdsIds", components=[comp("AdsIds_KVX", bannerPosition=1, bannerSize=0, adAppId="wakeline-app",
+        obj("AdsIds", components=[comp("AdsIds_KVX", bannerPosition=0, bannerSize=0, adAppId="wakeline-app",
                                        adMobBanner="house-banner", adMobInterstitial="house-interstitial",
                                        adMobRewarded="house-rewarded", adMobNative="house-native",
                                        applovinSdkKey="house-sdk-key", vidnetAdsId="house-game")]),
@@ -604,8 +604,8 @@ def native_ad_panel():
         obj("Picture", components=[rect((0, 0.5), pos=(80, 12), size=(128, 72)),
                                    comp("RawImage", raycastTarget=False)]),
         obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
-        label("Headline", "", 22, GOLD, id="nativeHeadline", amin=(0, 1), pos=(210, -22), size=(240, 30)),
-        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(210, 4), size=(240, 44)),
+        label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -26), size=(180, 30)),
+        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -6), size=(180, 80)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
         label("Tag", "Ad", 14, amin=(0, 1), pos=(16, -12), size=(28, 18)),
     ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
