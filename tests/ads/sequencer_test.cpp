@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
+#include "promo/Loopback.h"
 
 namespace wl::test {
 namespace {
@@ -179,6 +180,26 @@ TEST_F(Sequencer, AFullScreenAdCoversTheGameUntilItCloses) {
   Frames(1);
   EXPECT_GT(Time::gameTicks(), game);
   EXPECT_EQ(CountLogs("HandleInterstitialClosed event received"), 1);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+TEST_F(Sequencer, RemoteTableFromALoopbackAddressIsReadAtEachCreation) {
+  Loopback server;
+  server.Serve("/remote.json", R"({"AdPriority0": 2, "AdPriority3": 0})", "application/json");
+  Restart({{"remoteSettings", server.Url("/remote.json")}});
+  ASSERT_TRUE(LoadAdScene({}));
+  EXPECT_EQ(AdsIds_KVX::AdPriority0, 2);
+  EXPECT_EQ(AdsIds_KVX::AdPriority3, 0);
+  server.Serve("/remote.json", "not json", "application/json");
+  ASSERT_TRUE(LoadAdScene({}));  // created again: read again, the defaults when unreadable
+  EXPECT_EQ(AdsIds_KVX::AdPriority0, 0);
+  EXPECT_EQ(AdsIds_KVX::AdPriority3, 3);
+  EXPECT_TRUE(LogContains("remote settings not read"));
 }
 
 }  // namespace

@@ -231,8 +231,8 @@ class Service final : public EngineSystem,
   // Without internet nothing loads, as with a real network.
   bool Offline() const { return Reachability() == NetworkReachability::NotReachable; }
   const char* AdMobLoadFailure(const std::string& unit) const {
-    if (Offline()) return "Network error";
     if (unit.empty()) return "no ad unit id";
+    if (Offline()) return "Network error";
     return settings.fillAdMob ? nullptr : "No fill";
   }
   void CountLoad(const char* network) { ++loads[network]; }
