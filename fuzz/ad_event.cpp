@@ -1,5 +1,6 @@
 // AppLovin's event texts: the reward text's "|"-separated fields and its amount. Whatever arrives,
 // an accepted text has three fields or more and a finite amount.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wl::Lovin_KVX::ParseRewardText(ev, amount)) {
     size_t bars = 0;
     for (char c : ev) bars += c == '|';
-    if (bars < 2 || !(amount == amount) || amount > 1.8e308 || amount < -1.8e308) __builtin_trap();
+    if (bars < 2 || !std::isfinite(amount)) __builtin_trap();
   }
   return 0;
 }
