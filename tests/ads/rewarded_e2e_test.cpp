@@ -160,4 +160,32 @@ TEST(RewardedVideo, AddTimeOfferAddsSixtySecondsAndTheRaceGoesOn) {
   EXPECT_FALSE(dumps[2]["fields"]["isGameOver"].get<bool>());
 }
 
+// The game end's caller walks the table: AdMob does not fill, so the video-ad network's interstitial
+// shows; the loading screen's wait stands still under it and the next level loads after the close.
+TEST(Interstitial, GameEndShowsOneAndTheNextLevelLoadsAfterIt) {
+  json steps = ToCheckpointLevel();
+  steps.push_back({{"t", 40}, {"click", "GameManager.Next"}});
+  steps.push_back({{"after", 1.5}, {"prefs_dump", {"AdsShow"}}});
+  steps.push_back({{"after", 3}, {"click", "HouseAdCard.Close"}});
+  steps.push_back({{"after", 3}, {"prefs_dump", {"CurrentLevel"}}});
+  steps.push_back({{"quit", true}});
+  GameRun r = RunGame("gameend", {{"adFill.admob", "0"}, {"reachability", "local"}}, steps, 80);
+  std::vector<std::string> scenes;
+  for (auto& l : r.Of("scene")) scenes.push_back(l["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"home", "game", "game"}));
+  const auto cards = r.TextsAt("HouseAdInterstitial/Close/Text");
+  EXPECT_EQ(cards.size(), 1u);
+  const auto prefs = r.Of("prefs");
+  ASSERT_EQ(prefs.size(), 2u);
+  EXPECT_EQ(prefs[0]["values"]["AdsShow"], 1);
+  EXPECT_EQ(prefs[1]["values"]["CurrentLevel"], 1);
+  // The second race scene loaded only after the card closed (3 s at least after it showed).
+  double shown = 0, loaded = 0;
+  for (auto& l : r.lines) {
+    if (l["type"] == "text" && l["path"] == "HouseAdInterstitial/Close/Text") shown = l["t"];
+    if (l["type"] == "scene" && shown > 0) loaded = l["t"];
+  }
+  EXPECT_GE(loaded - shown, 3.0);
+}
+
 }  // namespace
