@@ -37,7 +37,10 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
   AdSettings scratch;
   AdSettings& s = into ? *into : scratch;
   auto fail = [&](const char* what) {
-    return error = "'" + std::string(key) + "' " + what + ", got \"" + v + "\"", false;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about a chain of string additions.
+    error.assign(1, '\'');
+    error.append(key).append("' ").append(what).append(", got \"").append(v).append(1, '"');
+    return false;
   };
   if (key == "adFill.admob") return Flag(v, s.fillAdMob) || fail("must be \"1\" (fills) or \"0\" (never fills)");
   if (key == "adFill.vidnet") return Flag(v, s.fillVidnet) || fail("must be \"1\" (fills) or \"0\" (never fills)");
