@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdsFixture.h"
+#include "support/AllocCounter.h"
 #include "game/progress/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/RectTransform.h"
@@ -47,6 +48,20 @@ TEST_F(BannerLayout, RaceScreenControlsStayClearOfTheBanner) {
     }
     EXPECT_GE(checked, 3) << controls;
   }
+}
+
+TEST_F(BannerLayout, RaceFramesWithTheBannerShownAllocateNothing) {
+  Application::SetAssetsPath(WL_SOURCE_DIR "/assets");
+  std::string err;
+  ASSERT_TRUE(SceneManager::LoadBuildList(err)) << err;
+  ASSERT_TRUE(SceneManager::LoadSceneNow("home"));
+  Frames(2);
+  ASSERT_TRUE(SceneManager::LoadSceneNow("game"));
+  Seconds(8);
+  ASSERT_TRUE(LocalAdService::bannerVisible());
+  const long long before = wl::alloc::count.load();
+  Frames(120);
+  EXPECT_EQ(wl::alloc::count.load() - before, 0);
 }
 
 }  // namespace
