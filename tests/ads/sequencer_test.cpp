@@ -204,3 +204,25 @@ TEST_F(Sequencer, RemoteTableFromALoopbackAddressIsReadAtEachCreation) {
 
 }  // namespace
 }  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+TEST_F(Sequencer, AdLoadingOverlayGoesAFewTenthsOfASecondAfterItShows) {
+  ASSERT_TRUE(
+      LoadAdScene({}, R"(, {"name": "Overlay", "active": false, "components": [{"type": "DestroyAdsLoadPannel"}]})"));
+  std::vector<Component*> all;
+  FindObjectsOfType(TypeOf<DestroyAdsLoadPannel>(), all, true);
+  ASSERT_EQ(all.size(), 1u);
+  Ref<GameObject> overlay(all[0]->gameObject());
+  Frames(30);
+  EXPECT_TRUE(overlay);  // nothing happens while it is hidden
+  overlay->SetActive(true);
+  Frames(15);
+  EXPECT_TRUE(overlay);
+  Frames(5);
+  EXPECT_FALSE(overlay);
+}
+
+}  // namespace
+}  // namespace wl::test
