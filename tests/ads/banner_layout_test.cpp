@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdsFixture.h"
-#include "support/AllocCounter.h"
 #include "game/progress/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SteeringWheel.h"
 #include "platform/ui/UISystem.h"
+#include "support/AllocCounter.h"
 
 namespace wl::test {
 namespace {
