@@ -18,6 +18,7 @@ set(trace ${OUT}/${NAME}.jsonl)
 execute_process(
   COMMAND ${WAKELINE} --headless --quiet --autopilot --scene game --data-dir ${data}
           --script ${SRC}/tests/traces/${NAME}.json --trace ${trace} --seconds 130
+          --config ${SRC}/tests/scripts/offline.json
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "wakeline exited with ${rc}")

@@ -595,12 +595,53 @@ def persistent():
     ]
 
 
+def ad_caller(location):
+    """A child that asks for an interstitial each time its panel is shown (0 main menu, 1 selection)."""
+    return obj("AdsCaller", components=[comp("Adscaller_KVX", adLocation=location)])
+
+
+def with_ad_caller(panel, location, extra=()):
+    panel.setdefault("children", []).extend([ad_caller(location)] + list(extra))
+    return panel
+
+
+def ad_objects():
+    """The ad layer's identifiers, adapters and this scene's connectivity probe."""
+    return [
+        obj("AdsIds", components=[comp("AdsIds_KVX", bannerPosition=0, bannerSize=0, adAppId="wakeline-app",
+                                       adMobBanner="house-banner", adMobInterstitial="house-interstitial",
+                                       adMobRewarded="house-rewarded", adMobNative="house-native",
+                                       applovinSdkKey="house-sdk-key", vidnetAdsId="house-game")]),
+        obj("AdMob", components=[comp("AdMob_KVX")]),
+        obj("Lovin", components=[comp("Lovin_KVX", MenuSceneName=1)]),
+        obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)]),
+    ]
+
+
+def native_ad_panel():
+    """The main menu's native ad: filled from the loaded ad, hidden until one arrives."""
+    panel = box("Panel", (0.06, 0.09, 0.14, 0.92), [
+        obj("Picture", components=[rect((0, 0.5), pos=(80, 12), size=(128, 72)),
+                                   comp("RawImage", raycastTarget=False)]),
+        obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
+        label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -26), size=(180, 30)),
+        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -6), size=(180, 80)),
+        button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
+        label("Tag", "Ad", 14, amin=(0, 1), pos=(16, -12), size=(28, 18)),
+    ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
+    return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
+        "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),
+        text_btn=ref("nativePanel/CallToAction/Label"), adChoice=ref("nativePanel/AdChoice"),
+        mainBodyText=ref("nativeBody"), nativePanel=ref("nativePanel"))], children=[panel])
+
+
 def home_scene(displays):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
-                 children=[main_panel(), mode_panel(), level_panel(), showroom_panel(displays), achievements_panel(),
+                 children=[with_ad_caller(main_panel(), 0, [native_ad_panel()]), with_ad_caller(mode_panel(), 1),
+                           with_ad_caller(level_panel(), 1), showroom_panel(displays), achievements_panel(),
                            gift_panel(), more_games_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
-    objects = persistent() + showroom_world(displays) + [
+    objects = persistent() + ad_objects() + showroom_world(displays) + [
         canvas, top_bar(), settings_controller()] + cross_promotion() + [
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
@@ -623,6 +664,55 @@ def startup_scene():
     return write_scene("scenes/startup.json", "startup", objects)
 
 
+def ad_test_scenes():
+    """The ad test scenes: panels that fire the ad callers, and every network called directly."""
+    T, G = "AdsTest_KVX", "GamePlayTest_KVX"
+
+    def col(buttons, x):
+        return [button(n, t, [c], BLUE, 22, pos=(x, 200 - 62 * i), size=(300, 54)) for i, (n, t, c) in enumerate(buttons)]
+
+    direct = [("Native", "Native ad", call("tester", "Test_AdsCaller", "NativeAdsCall")),
+              ("Banner", "Banner", call("tester", "Test_AdsCaller", "BannerRequest")),
+              ("LovinInter", "AppLovin interstitial", call("tester", "Test_AdsCaller", "ShowApplovineInterstitail")),
+              ("LovinRewarded", "AppLovin rewarded", call("tester", "Test_AdsCaller", "ShowApplovinRewarded")),
+              ("AdmobInter", "AdMob interstitial", call("tester", "Test_AdsCaller", "AdmobInterstial")),
+              ("AdmobRewarded", "AdMob rewarded", call("tester", "Test_AdsCaller", "AdmobRewardedVideo")),
+              ("Vidnet", "Video network", call("tester", "Test_AdsCaller", "ShowVidnet")),
+              ("VidnetRewarded", "Video network rewarded", call("tester", "Test_AdsCaller", "ShowVidnetRewardedAd"))]
+    menu = with_ad_caller(full("MainMenuPannel", PANEL, [title("Ad test: main menu")] + col([
+        ("Selection", "Selection", call("tests", T, "BtnSelection")),
+        ("GamePlay", "Game play", call("tests", T, "BtnGamePlay"))], -420) + col(direct, 0) + [native_ad_panel()],
+        id="testMenu", active=True), 0)
+    selection = with_ad_caller(full("SelectionPannel", PANEL, [title("Ad test: selection")] + col([
+        ("MainMenu", "Main menu", call("tests", T, "BtnMainMenu")),
+        ("GamePlay", "Game play", call("tests", T, "BtnGamePlay"))], 0), id="testSelection"), 1)
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[menu, selection])
+    objects = persistent() + ad_objects() + [canvas, obj("Tests", id="tests", components=[
+        comp(T, MainMenuPannel=ref("testMenu"), selectionPannel=ref("testSelection"))]),
+        obj("Tester", id="tester", components=[comp("Test_AdsCaller",
+                                                    native_AdsController=ref("testMenu/NativeAd"))])]
+    write_scene("scenes/ads_test.json", "AdsTest", objects)
+
+    back = [("Back", "Back", call("play", G, "btnBack")), ("BackMainMenu", "Main menu", call("play", G, "btnBackMainMenu"))]
+    panels = [
+        full("GameOn", (0, 0, 0, 0), [title("Ad test: game play")] + col([
+            ("Pause", "Pause", call("play", G, "btnPause")), ("GameOver", "Game over", call("play", G, "btnGameOver")),
+            ("GameSuccess", "Game success", call("play", G, "btnGameSuccess"))], 0), id="gameOn", active=True),
+        with_ad_caller(full("PausePannel", PANEL, [title("Paused")] + col(back, 0), id="pause"), 2),
+        with_ad_caller(full("GameOverPannel", PANEL, [title("Game over")] + col(back, 0), id="over"), 3),
+        with_ad_caller(full("GameSuccessPannel", PANEL, [title("Level complete")] + col(back, 0), id="success"), 3),
+        full("LoadingPannel", PANEL, [title("Loading")], id="loading"),
+    ]
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=panels)
+    objects = [canvas, obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)]),
+               obj("GamePlay", id="play", components=[comp(G, pasuePannel=ref("pause"), gameOverPannel=ref("over"),
+                                                           gameSuccessPannel=ref("success"), gameOn=ref("gameOn"),
+                                                           lodingPannel=ref("loading"))])]
+    write_scene("scenes/gameplay_test.json", "GamePlay", objects)
+
+
 def main():
     ap = argparse.ArgumentParser()
     add_output_arg(ap)
@@ -630,6 +720,7 @@ def main():
     displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
     startup_scene()
     home_scene(displays)
+    ad_test_scenes()
 
 
 if __name__ == "__main__":

@@ -24,12 +24,14 @@ namespace wl::test {
 
 class MenuSession : public EngineTest {
  protected:
+  std::string reachability = "none";  // the ad service's setting for the next Start
   // 2026-03-02 12:00 local-ish noon (UTC); days are added to it.
   static constexpr int64_t kDay0 = 1772452800;
 
   void TearDown() override {
     Stop();
     Application::SetSetting("rewardsClock", "");
+    Application::SetSetting("reachability", "");
     EngineTest::TearDown();
   }
 
@@ -40,6 +42,8 @@ class MenuSession : public EngineTest {
     // The run's clock starts at `clock` and moves on with play time.
     RewardsClock::Clear();
     Application::SetSetting("rewardsClock", std::to_string(clock));
+    // Offline unless a test wants the ad networks: no interstitial covers the screens it clicks.
+    Application::SetSetting("reachability", reachability);
     WriteAsset("script.json", "{\"steps\": " + steps + "}");
     RunOptions o;
     o.headless = true;

@@ -18,9 +18,10 @@ TEST(FullLoop, FreshInstallToARaceAndBackHome) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string trace = (dir / "trace.jsonl").string();
-  const std::string cmd =
-      std::string("\"") + WL_WAKELINE + "\" --headless --autopilot --quiet --data-dir \"" + (dir / "data").string() +
-      "\" --script \"" WL_SOURCE_DIR "/tests/scripts/menus/full_loop.json\" --trace \"" + trace + "\" --seconds 120";
+  const std::string cmd = std::string("\"") + WL_WAKELINE + "\" --headless --autopilot --quiet --data-dir \"" +
+                          (dir / "data").string() +
+                          "\" --script \"" WL_SOURCE_DIR "/tests/scripts/menus/full_loop.json\" --trace \"" + trace +
+                          "\" --seconds 120 --config \"" WL_SOURCE_DIR "/tests/scripts/offline.json\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
   std::vector<json> lines;

@@ -65,12 +65,18 @@ std::vector<unsigned int> Codepoints(const std::string& v) {
   return out;
 }
 
-std::vector<std::string> SceneNames() {
+// The ad test scenes are a developer's tools, reached only with --scene: they stay in English.
+bool EnglishOnly(const std::string& scene) { return scene == "AdsTest" || scene == "GamePlay"; }
+
+// The build list's scenes that a player reads, with their files.
+std::vector<std::pair<std::string, std::string>> Scenes() {
   std::ifstream in(WL_SOURCE_DIR "/assets/build.json");
   const nlohmann::json doc = nlohmann::json::parse(in);
-  std::vector<std::string> names;
-  for (const auto& s : doc["scenes"]) names.push_back(s["name"].get<std::string>());
-  return names;
+  std::vector<std::pair<std::string, std::string>> scenes;
+  for (const auto& s : doc["scenes"])
+    if (!EnglishOnly(s["name"].get<std::string>()))
+      scenes.emplace_back(s["name"].get<std::string>(), s["file"].get<std::string>());
+  return scenes;
 }
 
 // Letters make a text fixed; the game writes the others (counters, timers, prices, arrows).
@@ -174,8 +180,8 @@ TEST_F(LocalizationTableTest, TheFontDrawsEveryCharacterTheTableUsesAndAQuestion
 TEST_F(LocalizationTableTest, EveryFixedTextInEverySceneHasALabelWithAKnownKey) {
   const auto rows = ReadTable();
   std::vector<std::string> problems;
-  for (const std::string& scene : SceneNames()) {
-    std::ifstream in(std::string(WL_SOURCE_DIR "/assets/scenes/") + scene + ".json");
+  for (const auto& [scene, file] : Scenes()) {
+    std::ifstream in(std::string(WL_SOURCE_DIR "/assets/") + file);
     const nlohmann::json doc = nlohmann::json::parse(in);
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& o,
                                                                               const std::string& parent) {
@@ -229,7 +235,7 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
                                {"home", "Canvas/GiftPanel/Timer", "rewards.next_gift", "03:59:59"},
                                {"game", "Canvas/Gameplay/PositionPanel/First", loc::kYou, ""},
                                {"game", "Canvas/CountText", loc::kGo, ""}};
-  for (const std::string& scene : SceneNames()) {
+  for (const auto& [scene, file] : Scenes()) {
     if (scene == "demo") continue;  // a hand-written test scene with no texts
     Start("[]", scene);
     ASSERT_TRUE(Frames(2)) << scene;

@@ -16,14 +16,18 @@ TEST_F(MenuScenes, StartupAndHomeLoad) {
   ASSERT_TRUE(SceneManager::LoadSceneFile("scenes/home.json", "home", 1, &err)) << err;
   Frames(3);
   // The shipped scenes name no catalogue address: the promo handlers say so and send nothing.
-  int noAddress = 0;
+  // The main menu's ad caller announces itself when its panel shows.
+  int noAddress = 0, adCallers = 0;
   for (auto& l : logs) {
     if (l == "SelfCrossPromo: no catalogue address is set" || l == "MoreAppsPage: no catalogue address is set")
       ++noAddress;
+    else if (l == "ShowAd")
+      ++adCallers;
     else
       ADD_FAILURE() << l;
   }
   EXPECT_EQ(noAddress, 2);
+  EXPECT_EQ(adCallers, 1);
 }
 
 }  // namespace

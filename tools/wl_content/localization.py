@@ -145,6 +145,7 @@ ROWS = [
     ("race.nitro", "NOS", "NITRO", "NITRO", "NITRO", "NITRO"),
     ("race.tilt", "Tilt to steer", "Inclinez pour tourner", "Inclina para girar", "Inclina per sterzare",
      "Neigen zum Lenken"),
+    ("ad.tag", "Ad", "Pub", "Anuncio", "Annuncio", "Anzeige"),
     ("race.reset", "Reset", "Replacer", "Recolocar", "Rialza", "Aufrichten"),
     ("race.all_checkpoints", "Capture all checkpoints first!",
      "Passez d'abord tous les points de contrôle" + NB + "!", "¡Primero pasa todos los puntos de control!",
@@ -267,8 +268,14 @@ def _attach(o, path, where):
     return o
 
 
+# The ad test scenes are a developer's tools, reached only with --scene: they stay in English.
+ENGLISH_ONLY_SCENES = {"AdsTest", "GamePlay"}
+
+
 def attach_scene(name, objects):
     """Labels every fixed text of the scene; puts a manager first when there are labels."""
+    if name in ENGLISH_ONLY_SCENES:
+        return objects
     found = []
 
     def walk(o):

@@ -213,9 +213,19 @@ def burst_at_root(name, id, color, count=24):
     return o
 
 
+def with_ad_callers(objects, pause):
+    """The pause panel's and the game end's interstitial callers (2 pause, 3 game end), and the probe."""
+    pause.setdefault("children", []).append(obj("AdsCaller", components=[comp("Adscaller_KVX", adLocation=2)]))
+    for o in objects:
+        if o.get("id") == "adsCallerEnd":
+            o["components"] = [comp("Adscaller_KVX", adLocation=3)]
+    return objects + [obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)])]
+
+
 def game_scene(vehicles, displays, levels, racing_levels):
+    race_panels = panels()
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
-                 children=[race_screen()] + panels() + [
+                 children=[race_screen()] + race_panels + [
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
                          comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
@@ -277,6 +287,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
     ] + ghost_race_objects()
+    objects = with_ad_callers(objects, race_panels[0])
     return write_scene("scenes/game.json", "game", way_out.mark(objects, way_out.RACE))
 
 

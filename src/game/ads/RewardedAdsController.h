@@ -1,8 +1,9 @@
 // The front door for rewarded videos. Callers first store which reward they want, then ask for a
-// video. No video network is wired in yet, so every request ends in the "not available" notice and
-// no reward is given (the offline rule).
+// video; the first network with one ready shows it, and a video watched to the end goes through
+// the reward routing (Data_KVX).
 #pragma once
 
+#include "platform/ads/AdNetworks.h"
 #include "platform/core/GameObject.h"
 
 namespace wl {
@@ -17,7 +18,11 @@ class RewardedAdsController : public Behaviour {
   void OnDestroy() override;
 
   void ShowRewardedAd();
-  // Asks the live front door, or applies the offline rule when there is none.
+  // The AdMob rewarded ad directly (no caller in the game).
+  void ShowRewarded();
+  void HandleShowResult(vidnet::ShowResult result);
+  static void Report(vidnet::ShowResult result);  // what HandleShowResult does
+  // Asks the live front door, or tells the player there is no video when there is none.
   static void Request();
 };
 

@@ -3,6 +3,7 @@
 #include "game/race/DeveloperKeys.h"
 
 #include "game/Activation.h"
+#include "game/ads/AdMob_KVX.h"
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
 #include "game/audio/SoundManager.h"
@@ -183,7 +184,7 @@ void GameManager::Awake() {
   startTime = static_cast<int>(Time::time());
   Aim();
   StartCoroutine(CountTextAnim());
-  // The banner request belongs to the ad layer, which this build does not carry yet.
+  AdMob_KVX::RequestBanner();
 }
 
 void GameManager::OnDestroy() {

@@ -1,6 +1,7 @@
 #include "game/ui/MainMenu.h"
 
 #include "game/Activation.h"
+#include "game/ads/AdMob_KVX.h"
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
@@ -64,7 +65,7 @@ void MainMenu::Start() {
   if (!Prefs::HasKey(PrefKeys::Sound)) Prefs::SetFloat(PrefKeys::Sound, PrefKeys::SoundDefault);
   RefreshCoins();
   AudioListener::volume = Mathf::Clamp01(Prefs::GetFloat(PrefKeys::Sound));
-  // No banner advertising exists yet, so there is nothing left over to remove.
+  AdMob_KVX::DestroyBanner();  // no banner over the menu
 }
 
 void MainMenu::OnEnable() {

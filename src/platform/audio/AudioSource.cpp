@@ -9,6 +9,7 @@
 namespace wl {
 
 float AudioListener::volume = 1.0f;
+bool AudioListener::pause = false;
 
 WL_REGISTER(AudioListener) {}
 
@@ -51,7 +52,7 @@ void ReportSoundPlayed(std::string_view name) {
 const std::vector<AudioSource*>& AudioSource::enabledSources() { return Enabled(); }
 
 float AudioSource::Gain() const {
-  if (mute) return 0.0f;
+  if (mute || AudioListener::pause) return 0.0f;
   return Mathf::Clamp01(volume) * Mathf::Clamp01(AudioListener::volume);
 }
 
@@ -172,6 +173,7 @@ AudioSystem& AudioSystem::Get() {
 
 void AudioSystem::EngineStarted() {
   AudioListener::volume = 1.0f;
+  AudioListener::pause = false;
   if (Engine::Get().config().headless) return;
   std::string err;
   if (!AudioMixer::Get().OpenDevice(err)) Debug::LogWarning("audio: no sound device (" + err + "); playing silently");

@@ -20,6 +20,8 @@ class AudioListener : public Behaviour {
   WL_COMPONENT(AudioListener, Behaviour)
   // Master volume of everything heard, 0..1.
   static float volume;
+  // Silences everything without touching the volume (while another screen covers the app).
+  static bool pause;
 };
 
 class AudioSource : public Behaviour {

@@ -76,6 +76,7 @@ void Engine::Init(const EngineConfig& cfg) {
   frameCount_ = 0;
   gameTicks_ = unscaledTicks_ = deltaTicks_ = unscaledDeltaTicks_ = fixedTicks_ = fixedAccumulator_ = 0;
   timeScale_ = 1.0f;
+  covered_ = false;
   targetFrameRate_ = -1;
   Random::InitState(cfg.seed);
   Input::Reset();
@@ -209,13 +210,22 @@ void Engine::Frame(Ticks unscaledDelta) {
   ++frameCount_;
   unscaledDeltaTicks_ = unscaledDelta;
   unscaledTicks_ += unscaledDelta;
-  deltaTicks_ = timeScale_ == 1.0f ? unscaledDelta
-                                   : static_cast<Ticks>(std::llround(static_cast<double>(unscaledDelta) * timeScale_));
+  deltaTicks_ = covered_ ? 0
+                : timeScale_ == 1.0f
+                    ? unscaledDelta
+                    : static_cast<Ticks>(std::llround(static_cast<double>(unscaledDelta) * timeScale_));
   gameTicks_ += deltaTicks_;
 
   // 1. input
   Input::BeginFrame(static_cast<float>(Time::ToSeconds(unscaledDelta)));
   for (EngineSystem* s : systems_) s->BeginFrame();
+  if (covered_) {
+    // Only what is drawn over the app moves; a scene change asked for before waits.
+    for (EngineSystem* s : systems_) s->Draw();
+    FlushDestroyed();
+    for (EngineSystem* s : systems_) s->EndFrame();
+    return;
+  }
 
   // 2. physics steps due
   fixedAccumulator_ += deltaTicks_;

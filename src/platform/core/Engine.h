@@ -9,6 +9,9 @@
 //   7. end-of-frame routines
 //   8. destruction flush (timed destroys that fell due, then every Destroy of the frame)
 //   9. a requested scene change
+// While the app is covered (a full-screen advertisement over it, as a phone shows another app's
+// screen), a frame runs only 1, the systems' BeginFrame, 6 and 8: the scenes get no frames, the
+// game clock stands still and the time scale is left as it was.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +85,9 @@ class Engine {
   Ticks fixedTicks() const { return fixedTicks_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // The app is covered by another screen (see the frame list above).
+  bool covered() const { return covered_; }
+  void SetCovered(bool c) { covered_ = c; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int f) { targetFrameRate_ = f; }
   std::vector<Scene*> loadedScenes() const;
@@ -112,6 +118,7 @@ class Engine {
   Ticks gameTicks_ = 0, unscaledTicks_ = 0, deltaTicks_ = 0, unscaledDeltaTicks_ = 0;
   Ticks fixedTicks_ = 0, fixedAccumulator_ = 0;
   float timeScale_ = 1.0f;
+  bool covered_ = false;
   int targetFrameRate_ = -1;
 
   std::vector<Behaviour*> enabled_;  // dispatch list; null holes compacted at frame end

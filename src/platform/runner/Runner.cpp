@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/ads/AdSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputFiles.h"
@@ -91,6 +92,7 @@ bool ParseSettings(std::string_view text, std::vector<std::pair<std::string, std
   for (auto& [k, v] : c.items()) {
     if (k == "packageIdentifier" && !v.is_string()) return error = "'packageIdentifier' must be a string", false;
     out.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+    if (!CheckAdSetting(k, out.back().second, error)) return false;
   }
   return true;
 }

@@ -72,3 +72,19 @@ bool IsUnderEnabledCanvas(const GameObject* go) {
 }
 
 }  // namespace wl
+
+namespace wl {
+
+bool IsBelowModal(const GameObject* go) {
+  const Canvas* top = nullptr;
+  for (const Canvas* c : Canvas::enabledCanvases())
+    if (c->modal && c->isActiveAndEnabled() && !c->destroyRequested() && (!top || c->sortingOrder > top->sortingOrder))
+      top = c;
+  if (!top || !go) return false;
+  const Canvas* root = nullptr;
+  for (Transform* t = go->transform(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+  return root != top && (!root || root->sortingOrder <= top->sortingOrder);
+}
+
+}  // namespace wl

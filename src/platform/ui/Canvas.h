@@ -16,6 +16,9 @@ class Canvas : public Behaviour {
   Vector2 referenceResolution{1280, 720};  // the design size the widgets are laid out for
   // 0 scales with the screen width, 1 with its height; values between blend the two (in log space).
   float matchWidthOrHeight = 0.5f;
+  // Set from code for a screen that covers the app (a full-screen advertisement): while it is
+  // shown, no widget of a lower canvas can be pressed, by a pointer or by a script.
+  bool modal = false;
 
   // Screen pixels per reference pixel for the current screen size.
   float scaleFactor() const;
@@ -42,5 +45,7 @@ class RectMask2D : public Behaviour {
 // True when the object is active and every canvas among it and its ancestors is enabled, and
 // there is at least one: the widget is on screen.
 bool IsUnderEnabledCanvas(const GameObject* go);
+// True when a shown modal canvas other than the object's own root canvas sorts above it.
+bool IsBelowModal(const GameObject* go);
 
 }  // namespace wl

@@ -19,7 +19,7 @@ WL_REGISTER(Selectable) {
 }
 
 bool Selectable::IsInteractable() const {
-  return interactable && isActiveAndEnabled() && IsUnderEnabledCanvas(gameObject());
+  return interactable && isActiveAndEnabled() && IsUnderEnabledCanvas(gameObject()) && !IsBelowModal(gameObject());
 }
 
 bool Selectable::isHighlighted() const { return UISystem::Get().hovered() == this; }

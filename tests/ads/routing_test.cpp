@@ -1,0 +1,44 @@
+// The reward routing with a race controller alive: it gets the reward even when a coin store also
+// exists, once per approved reward.
+#include <gtest/gtest.h>
+
+#include "game/ads/Lovin_KVX.h"
+#include "game/race/GameManager.h"
+#include "game/ui/Store.h"
+#include "platform/core/Application.h"
+#include "race/RaceFixture.h"
+
+namespace wl::test {
+namespace {
+
+class RewardRouting : public RaceTest {
+ protected:
+  void SetUp() override {
+    Application::SetSetting("reachability", "local");
+    RaceTest::SetUp();
+  }
+  void TearDown() override {
+    RaceTest::TearDown();
+    Application::SetSetting("reachability", "");
+  }
+};
+
+TEST_F(RewardRouting, ApprovedRewardInTheRaceGoesToTheRaceControllerNotTheStore) {
+  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", R"(, {"name": "CoinStore", "components": [{"type": "Store"}]},
+      {"name": "Lovin", "components": [{"type": "Lovin_KVX"}]})"));
+  Frames(2);
+  auto* store = FindObjectOfType<Store>();
+  auto* lovin = FindObjectOfType<Lovin_KVX>();
+  ASSERT_TRUE(store && lovin && gm());
+  store->currentReward = 4;
+  gm()->currentReward = 1;  // the added time
+  const int coins = DatabaseManager::instance->GetCoins();
+  lovin->onAppLovinEventReceived("REWARDAPPROVEDINFO|1|coins");
+  EXPECT_TRUE(gm()->isTimeAdded);
+  EXPECT_EQ(gm()->timeLeft, 60);
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), coins);  // the store paid nothing
+  EXPECT_TRUE(LogContains("Reward Received"));
+}
+
+}  // namespace
+}  // namespace wl::test
