@@ -627,7 +627,7 @@ def native_ad_panel():
         label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -26), size=(180, 30)),
         label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -6), size=(180, 80)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
-        label("Tag", "Ad", 14, amin=(0, 1), pos=(16, -12), size=(28, 18)),
+        label("Tag", "Ad", 14, amin=(0, 1), pos=(34, -12), size=(64, 18)),
     ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
     return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
         "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),

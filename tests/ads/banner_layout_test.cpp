@@ -4,6 +4,7 @@
 
 #include "ads/AdsFixture.h"
 #include "game/progress/PrefKeys.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SteeringWheel.h"
@@ -25,6 +26,11 @@ TEST_F(BannerLayout, RaceScreenControlsStayClearOfTheBanner) {
     Frames(2);
     ASSERT_TRUE(SceneManager::LoadSceneNow("game"));
     Seconds(6);  // the countdown is over: the race screen shows
+    // A click on open water brings up the on-screen controls on desktop.
+    Input::FeedPointer(0, Vector2(640, 420), true);
+    Frames(1);
+    Input::FeedPointer(0, Vector2(640, 420), false);
+    Frames(1);
     float bx = 0, by = 0, bw = 0, bh = 0;
     ASSERT_TRUE(LocalAdService::bannerRect(bx, by, bw, bh)) << controls;
     // The banner in screen pixels (origin bottom-left); the screen is the 1280x720 layout here.
