@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
+from wl_content import vehicles as V  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -155,8 +156,9 @@ def write_opponent(n):
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
     ], children=[
         obj("FrontPoint", id="front", position=[0, 0, 3]),
-        obj("Hull", scale=[1.4, 1.0, 2.6], components=mesh("hull", "Lit " + hull)),
-        obj("Rider", position=[0, 1.2, -0.3], scale=[0.5, 0.8, 0.5], components=mesh("capsule", "Lit " + rider)),
+        # Each rival rides its own ski: a racing hull in its colours, its rider seated and pinned.
+        *V.ski_children(12 + n, hull, "#f2f2f2" if n % 2 else hull, rider, "#1f2328", "#2b3036", (n + 1) % 4, rider,
+                        hull, V.SKINS[(n + 2) % len(V.SKINS)], pose="Biker" if n % 2 else "AnimatorIK"),
         # The rank label is the vehicle's last child.
         obj("RankLabel", id="label", position=[0, 3.2, 0], components=[
             comp("TextMesh", text="", fontSize=40, characterSize=0.12, billboard=True, color=[1, 1, 1, 1])]),
