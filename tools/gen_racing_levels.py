@@ -148,17 +148,20 @@ def offset(p, t, lateral):
 
 def write_opponent(n):
     name, hull, rider = OPPONENTS[n]
+    wake, wake_kids = V.water_life(V.ski_shape(12 + n)["length"])
     root = obj(name, components=[
         comp("BoxCollider", size=[2.4, 1.2, 6]),
         comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
         comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 115, "acceleration": 32, "turnRate": 100, "grip": 5}),
         comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
+        wake,
     ], children=[
         obj("FrontPoint", id="front", position=[0, 0, 3]),
         # Each rival rides its own ski: a racing hull in its colours, its rider seated and pinned.
         *V.ski_children(12 + n, hull, "#f2f2f2" if n % 2 else hull, rider, "#1f2328", "#2b3036", (n + 1) % 4, rider,
-                        hull, V.SKINS[(n + 2) % len(V.SKINS)], pose="Biker" if n % 2 else "AnimatorIK"),
+                        hull, V.SKINS[(n + 2) % len(V.SKINS)], V.VESTS[(n * 5 + 1) % len(V.VESTS)], pose="Biker" if n % 2 else "AnimatorIK"),
+        *wake_kids,
         # The rank label is the vehicle's last child.
         obj("RankLabel", id="label", position=[0, 3.2, 0], components=[
             comp("TextMesh", text="", fontSize=40, characterSize=0.12, billboard=True, color=[1, 1, 1, 1])]),

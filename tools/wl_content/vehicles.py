@@ -46,9 +46,10 @@ def _smooth(a, b, x):
     return t * t * (3 - 2 * t)
 
 
+# Life vests are bright, as they are on the water.
+VESTS = ["#ff6d00", "#ffd600", "#ff1744", "#76ff03", "#00e5ff", "#ff4081", "#ffab00", "#e040fb"]
 SKINS = ["#e0ac69", "#c68642", "#f1c27d", "#8d5524", "#ffdbac"]
 GEAR = "Lit #1b1d21"
-WETSUIT = "Lit #2b2f36"
 RIDER_SCALE = 0.92
 RIDER_LEAN = 24.0  # the rig's default lean (RiderRig.lean)
 
@@ -140,8 +141,8 @@ def rider_points(s, scale=RIDER_SCALE, lean=RIDER_LEAN):
     return [round(v, 3) for v in hips], bar, round(bar_half * 2, 3), foot
 
 
-def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet, skin, shape=None, pose="AnimatorIK",
-                 material="Lit #ffffff", rider_mats=None, animate=True):
+def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet, skin, vest, shape=None, pose="AnimatorIK",
+                 material="Lit #ffffff", rider_mats=None, animate=True, ride_waves=True):
     """A jet ski with its rider: the hull and seat (JetSkiBody), the handlebar with its grips,
     the footrests, and the rider whose hands and feet the pose component pins to them."""
     s = shape or ski_shape(i)
@@ -149,17 +150,17 @@ def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet,
     grip = bar_width * 0.5 - 0.05
     body = comp("JetSkiBody", **s, decal=decal, hullColor=rgb(hull), deckColor=rgb(deck), trimColor=rgb(trim),
                 seatColor=rgb(seat), bottomColor=rgb(bottom), material=material, handlebar=ref("bar"),
-                barWidth=bar_width)
-    mats = rider_mats or {"bodyMaterial": WETSUIT, "skinMaterial": "Lit " + skin, "helmetMaterial": "Lit " + helmet,
-                          "vestMaterial": "Lit " + rider_colour, "gearMaterial": GEAR}
+                barWidth=bar_width, rideWaves=ride_waves)
+    mats = rider_mats or {"bodyMaterial": "Lit " + rider_colour, "skinMaterial": "Lit " + skin,
+                          "helmetMaterial": "Lit " + helmet, "vestMaterial": "Lit " + vest, "gearMaterial": GEAR}
     targets = {"AnimatorIK": ("leftHandPos", "rightHandPos", "leftFootPos", "rightFootPos"),
                "Biker": ("leftHandkIK", "rightHandkIK", "leftFootIK", "rightFootIK")}[pose]
     pin = comp(pose, **{targets[0]: ref("lgrip"), targets[1]: ref("rgrip"), targets[2]: ref("lfoot"),
                         targets[3]: ref("rfoot")})
     states = [{"name": "ride", "motion": SWING, "target": "Hips/Spine", "amount": [3, 0, 1.5], "duration": 1.3}] \
         if animate else []
-    return [
-        obj("Body", components=[body]),
+    # Everything that pitches with the swell hangs under the model.
+    return [obj("Model", components=[body], children=[
         obj("Handlebar", id="bar", position=bar, children=[
             obj("LeftGrip", id="lgrip", position=[-grip, 0.02, 0]),
             obj("RightGrip", id="rgrip", position=[grip, 0.02, 0])]),
@@ -169,22 +170,49 @@ def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet,
             comp("RiderRig", **mats, scale=RIDER_SCALE),
             comp("Animator", states=states, layers=[{"iKPass": True}]),
             pin]),
+    ])]
+
+
+def water_life(length):
+    """The wake, the jet's spray and the landing splash of a ski (SkiWake on the vehicle's root),
+    and the objects they draw with."""
+    kids = [
+        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.8, endWidth=3.5,
+                                                startColor=[1, 1, 1, 0.35], endColor=[1, 1, 1, 0])]),
+        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.35, endWidth=1.4,
+                                                     startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
+        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.35, endWidth=1.4,
+                                                      startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
+        # The jet's plume rides with the ski (local particles), arcing up and back.
+        obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-40, 180, 0], components=[comp(
+            "ParticleSystem", duration=1, loop=True, startLifetime=0.6, startSpeed=8, startSize=0.35, endSize=3.5,
+            startColor=[1, 1, 1, 0.7], endColor=[0.92, 0.96, 1, 0], gravityModifier=1.4, rateOverTime=0,
+            maxParticles=50, shapeAngle=10)]),
+        obj("Splash", id="splash", rotation=[-90, 0, 0], components=[comp(
+            "ParticleSystem", duration=1, loop=False, playOnAwake=False, startLifetime=0.9, startSpeed=6,
+            startSize=0.5, endSize=2.2, startColor=[1, 1, 1, 0.75], endColor=[0.9, 0.95, 1, 0], gravityModifier=1.2,
+            rateOverTime=0, maxParticles=40, shapeAngle=60, worldSpace=True)]),
     ]
+    return comp("SkiWake", wake=ref("wake"), leftArm=ref("wakeL"), rightArm=ref("wakeR"), spray=ref("spray"),
+                splash=ref("splash"), sternZ=-length * 0.5), kids
 
 
-def model_children(i):
+def model_children(i, ride_waves=True):
     """What both the vehicle and its display model look like."""
     hull, trim, rider = PALETTE[i]
     deck = hull if i % 2 == 0 else "#f2f2f2"
     bottom = "#f5f5f5" if i % 4 == 3 else "#2b3036"
     seat = "#1f2328" if i % 5 else trim
     return ski_children(i, hull, deck, trim, seat, bottom, i % 4, rider, hull if i % 3 else trim, SKINS[i % len(SKINS)],
-                        pose="AnimatorIK" if i % 2 == 0 else "Biker")
+                        VESTS[(i * 3) % len(VESTS)],
+                        pose="AnimatorIK" if i % 2 == 0 else "Biker", ride_waves=ride_waves)
 
 
 def vehicle_template(i):
     length, width, height = size(i)
     kids = model_children(i)
+    wake, wake_kids = water_life(ski_shape(i)["length"])
+    kids += wake_kids
     kids += [
         obj("Arrow", id="arrow", position=[0, 3.2, 0], children=[
             obj("Pointer", position=[0, 0, 0.5], rotation=[90, 0, 0], scale=[0.35, 0.6, 0.35], components=mesh("capsule", "Unlit #00e676"))]),
@@ -213,6 +241,7 @@ def vehicle_template(i):
              Car1AfterBurner1=ref("ab1"), Car1AfterBurner2=ref("ab2"),
              reactivenitro=ref("reactive")),
         comp("VehicleInfo", textMesh=ref("rank"), isPlayerCar=True),
+        wake,
     ], children=kids)
     return root
 
@@ -225,8 +254,9 @@ GHOST_MAT = "Lit/Transparent #8d98a4a8"
 
 def ghost_template():
     grey = "#ffffff"
-    kids = ski_children(0, grey, grey, grey, grey, grey, 0, grey, grey, grey, material=GHOST_MAT,
-                        rider_mats={"bodyMaterial": GHOST_MAT, "skinMaterial": GHOST_MAT}, animate=False)
+    kids = ski_children(0, grey, grey, grey, grey, grey, 0, grey, grey, grey, grey, material=GHOST_MAT,
+                        rider_mats={"bodyMaterial": GHOST_MAT, "skinMaterial": GHOST_MAT}, animate=False,
+                        ride_waves=False)
     return obj("Ghost", components=[comp("GhostRider")], children=kids)
 
 
@@ -240,7 +270,7 @@ def display_template(i):
         {"name": "sad", "parameter": "value", "value": 5, "motion": SWING, "amount": [6, 0, 0], "duration": 3.0},
     ]
     return obj("Display%d" % i, children=[obj("Model", components=[comp("Animator", states=states)],
-                                              children=model_children(i))])
+                                              children=model_children(i, ride_waves=False))])
 
 
 def write_vehicles():

@@ -6,6 +6,7 @@
 
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
+#include "platform/core/Time.h"
 #include "platform/render/Renderers.h"
 
 namespace wl {
@@ -33,6 +34,8 @@ WL_REGISTER(JetSkiBody) {
   WL_FIELD(handlebar);
   WL_FIELD(barWidth);
   WL_FIELD(steerAngle);
+  WL_FIELD(rideWaves);
+  WL_FIELD(waveTilt);
 }
 
 namespace {
@@ -324,13 +327,39 @@ void JetSkiBody::Awake() {
     go->AddComponent<MeshRenderer>()->sharedMaterial = mat;
   };
   draw(transform(), "HullMesh", BuildHull());
+  modelRest_ = transform()->localRotation();
   if (Transform* bar = handlebar.get()) {
     draw(bar, "BarMesh", BuildBar());
     barRest_ = bar->localRotation();
   }
 }
 
+namespace {
+// The slope of the water's two long waves at p (the water shader's, at the same clock); the
+// shorter ripples are bridged by the hull.
+Vector2 SwellSlope(float x, float z, float t) {
+  const float a = 0.22f * std::cos((0.80f * x + 0.60f * z) * 0.45f + t * 2.1f);
+  const float b = 0.18f * std::cos((-0.55f * x + 0.83f * z) * 0.83f + t * 2.85f);
+  return {0.80f * a - 0.55f * b, 0.60f * a + 0.83f * b};
+}
+}  // namespace
+
 void JetSkiBody::LateUpdate() {
+  if (rideWaves) {
+    const float t = std::fmod(Time::time(), 3600.0f);
+    const Vector3 p = transform()->position();
+    const Vector2 g = SwellSlope(p.x, p.z, t);
+    Transform* root = transform()->parent() ? transform()->parent() : transform();
+    const Vector3 f = root->forward(), r = root->right();
+    // Uphill along the ski lifts the nose; the hull follows the swell smoothly, not every ripple.
+    const float along = g.x * f.x + g.y * f.z, across = g.x * r.x + g.y * r.z;
+    const float wantPitch = -std::atan(along * waveTilt) * Mathf::Rad2Deg;
+    const float wantRoll = std::atan(across * waveTilt) * Mathf::Rad2Deg;
+    const float k = 1.0f - std::exp(-Time::deltaTime() * 6.0f);
+    pitch_ += (wantPitch - pitch_) * k;
+    roll_ += (wantRoll - roll_) * k;
+    transform()->SetLocalRotation(modelRest_ * Quaternion::Euler(pitch_, 0, roll_));
+  }
   Transform* bar = handlebar.get();
   if (!bar) return;
   if (!lookedUp_) {

@@ -1,4 +1,5 @@
-// A jet ski's look, built when the vehicle loads: a smooth hull with a pointed bow, a raised hood,
+// A jet ski's look, built when the vehicle loads (on the model object that holds the ski's parts
+// and its rider): a smooth hull with a pointed bow, a raised hood,
 // footwells either side of a padded seat and coloured decals, drawn as one vertex-coloured mesh;
 // and a handlebar with grips under `handlebar`, which turns with the vehicle's steering. The
 // template places the handlebar and the footrests (where the rider's hands and feet go) from
@@ -41,6 +42,10 @@ class JetSkiBody : public Behaviour {
   Ref<Transform> handlebar;  // the bar is built under it, centred, along its x axis
   float barWidth = 0.7f;
   float steerAngle = 18.0f;  // degrees the bar turns at full lock
+  // Riding the swell: the model pitches and rolls with the long waves drawn on the water (the
+  // hull's physics float on a flat surface).
+  bool rideWaves = true;
+  float waveTilt = 0.55f;  // fraction of the surface's slope the hull follows
 
   void Awake() override;
   void LateUpdate() override;
@@ -52,7 +57,8 @@ class JetSkiBody : public Behaviour {
   Mesh* BuildHull();
   Mesh* BuildBar();
   std::unique_ptr<Mesh> hull_, bar_;
-  Quaternion barRest_;
+  Quaternion barRest_, modelRest_;
+  float pitch_ = 0, roll_ = 0;
   Ref<VehiclePhysicsController> player_;
   Ref<VehicleControl> rival_;
   bool lookedUp_ = false;
