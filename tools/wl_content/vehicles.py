@@ -105,22 +105,22 @@ def _dist(a, b):
 def rider_points(s, scale=RIDER_SCALE, lean=RIDER_LEAN):
     """Where the rider sits, and the grips and footrests within easy reach of its rest pose
     (RiderRig's bones): hands and feet about nine tenths of a limb's length from the joints."""
-    hips = (0.0, s["seatTop"] + 0.02, s["seatBack"] + 0.42 * (s["seatFront"] - s["seatBack"]))
-    a1 = 0.6 * lean
-    chest = _add(hips, (0, 0.18 * scale, 0))
-    chest = _add(chest, _rot_x((0, 0.2 * scale, 0), a1))
-    shoulder = _add(chest, _rot_x((0.2 * scale, 0.18 * scale, 0), lean))
-    arm = (math.hypot(0.28, 0.03) + math.hypot(0.25, 0.03)) * scale
+    # The bar stands over the front of the seat, its grips a little above the seat; the rider
+    # sits where the grips are four fifths of an arm from the shoulders, so a full turn of the bar
+    # stays within reach.
     grip_x = 0.3
     bar_half = grip_x + 0.05
-    # The bar moves forward from the seat's front until the grips are at the reach wanted.
-    z = s["seatFront"]
-    while True:
-        y = deck_y(s, z) + 0.16
-        if _dist(shoulder, (grip_x, y, z)) >= 0.9 * arm or z > s["length"] * 0.3:
-            break
-        z += 0.01
-    bar = (0.0, round(y, 3), round(z, 3))
+    bz = s["seatFront"] + 0.12
+    by = max(s["seatTop"] + 0.3, deck_y(s, bz) + 0.16)
+    bar = (0.0, round(by, 3), round(bz, 3))
+    a1 = 0.6 * lean
+    up = (0, 0.18 * scale, 0)
+    shoulder = _add(_add(up, _rot_x((0, 0.2 * scale, 0), a1)), _rot_x((0.2 * scale, 0.18 * scale, 0), lean))
+    hips_y = s["seatTop"] + 0.02
+    arm = (math.hypot(0.28, 0.03) + math.hypot(0.25, 0.03)) * scale
+    dx, dy = grip_x - shoulder[0], by + 0.02 - (hips_y + shoulder[1])
+    dz = math.sqrt(max(0.0, (0.8 * arm) ** 2 - dx * dx - dy * dy))
+    hips = (0.0, hips_y, bz - dz - shoulder[2])
     # Footrests on the footwell floor (JetSkiBody's deck less the well, at 0.63 of the half width).
     hw = s["width"] * 0.5
     foot_x = 0.63 * hw
