@@ -68,7 +68,7 @@ def ski_shape(i):
         "keelY": -0.26,
         "gunwaleY": round(0.27 + 0.02 * (i % 3), 3),
         "bow": round((0.36 if grip else 0.42) + 0.18 * t, 3),
-        "hood": round(0.2 + 0.03 * ((i * 7) % 5), 3),
+        "hood": round(0.27 + 0.03 * ((i * 7) % 5), 3),
         "deadrise": round(0.32 + 0.3 * t, 3),
         "footwellDepth": 0.1,
         "seatBack": seat_back,
@@ -84,7 +84,7 @@ def deck_y(s, z):
     t = min(1.0, max(0.0, (z + L * 0.5) / L))
     sheer = s["gunwaleY"] + 0.06 * t
     tunnel = 0.08 * _smooth(0.04, 0.16, t)
-    hood_start = (s["seatFront"] + L * 0.5) / L + 0.02
+    hood_start = (s["seatFront"] + L * 0.5) / L - 0.01
     bump = s["hood"] * _smooth(hood_start, hood_start + 0.16, t) * (1.0 - _smooth(0.82, 1.0, t))
     return sheer + 0.03 + tunnel + bump
 

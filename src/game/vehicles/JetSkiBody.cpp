@@ -115,7 +115,7 @@ float JetSkiBody::DeckY(float z) const {
   // falling to the bow's point.
   const float sheer = gunwaleY + 0.06f * t;
   const float tunnel = 0.08f * Smooth(0.04f, 0.16f, t);
-  const float hoodStart = (seatFront + length * 0.5f) / length + 0.02f;
+  const float hoodStart = (seatFront + length * 0.5f) / length - 0.01f;
   const float hoodBump = hood * Smooth(hoodStart, hoodStart + 0.16f, t) * (1.0f - Smooth(0.82f, 1.0f, t));
   return sheer + 0.03f + tunnel + hoodBump;
 }
@@ -304,7 +304,8 @@ Mesh* JetSkiBody::BuildBar() {
   // Bar with a slight rise to the grips, the steering post under its middle, grips at the ends.
   b.Tube({-h + 0.1f, 0.02f, 0}, {0, 0, 0}, 0.02f, 8, metal);
   b.Tube({0, 0, 0}, {h - 0.1f, 0.02f, 0}, 0.02f, 8, metal);
-  b.Tube({0, 0, 0.02f}, {0, -0.18f, 0.1f}, 0.035f, 8, trimColor);
+  // The steering column down to the hood, thick as a real one's cover.
+  b.Tube({0, 0.01f, 0.0f}, {0, -postLength_, 0.12f}, 0.055f, 8, trimColor);
   b.Tube({-h - 0.02f, 0.02f, 0}, {-h + 0.12f, 0.02f, 0}, 0.034f, 8, grip);
   b.Tube({h - 0.12f, 0.02f, 0}, {h + 0.02f, 0.02f, 0}, 0.034f, 8, grip);
   bar_ = b.Done();
@@ -329,6 +330,8 @@ void JetSkiBody::Awake() {
   draw(transform(), "HullMesh", BuildHull());
   modelRest_ = transform()->localRotation();
   if (Transform* bar = handlebar.get()) {
+    const Vector3 at = bar->localPosition();  // on the model, as the template placed it
+    postLength_ = std::max(0.05f, at.y - DeckY(at.z) + 0.03f);
     draw(bar, "BarMesh", BuildBar());
     barRest_ = bar->localRotation();
   }

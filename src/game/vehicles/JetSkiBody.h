@@ -59,6 +59,7 @@ class JetSkiBody : public Behaviour {
   std::unique_ptr<Mesh> hull_, bar_;
   Quaternion barRest_, modelRest_;
   float pitch_ = 0, roll_ = 0;
+  float postLength_ = 0.2f;
   Ref<VehiclePhysicsController> player_;
   Ref<VehicleControl> rival_;
   bool lookedUp_ = false;
