@@ -160,7 +160,8 @@ def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet,
     states = [{"name": "ride", "motion": SWING, "target": "Hips/Spine", "amount": [3, 0, 1.5], "duration": 1.3}] \
         if animate else []
     # Everything that pitches with the swell hangs under the model.
-    return [obj("Model", components=[body], children=[
+    # The hull floats on its physics body with its waterline a little above the keel.
+    return [obj("Model", position=[0, -0.12, 0], components=[body], children=[
         obj("Handlebar", id="bar", position=bar, children=[
             obj("LeftGrip", id="lgrip", position=[-grip, 0.02, 0]),
             obj("RightGrip", id="rgrip", position=[grip, 0.02, 0])]),

@@ -103,7 +103,7 @@ struct Builder {
   }
 };
 
-constexpr int kStations = 22;
+constexpr int kStations = 18;
 constexpr int kHalf = 12;               // points of one side's cross-section, keel to crown
 constexpr int kRing = 2 * (kHalf - 1);  // the whole section, both sides
 
@@ -241,7 +241,7 @@ Mesh* JetSkiBody::BuildHull() {
   }
   // The seat: a padded loft over the tunnel with trim piping low on its sides.
   {
-    constexpr int kSeat = 8, kAround = 12;
+    constexpr int kSeat = 6, kAround = 12;
     Vector3 S[kSeat + 1][kAround];
     Vector3 SN[kSeat + 1][kAround];
     for (int k = 0; k <= kSeat; ++k) {

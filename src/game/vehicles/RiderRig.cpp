@@ -99,9 +99,13 @@ void RiderRig::Awake() {
     if (!child) continue;
     Vector3 seg = child->offset;
     float len = seg.magnitude();
+    // With a life vest the chest is the vest: broader, in its colour (one part, not two).
+    const bool vest = b.bone == B::Chest && vestMaterial.get();
+    const float wide = vest ? 1.3f : 1.0f;
     visual(made[static_cast<int>(b.bone)], "Visual", capsule, seg * 0.5f,
            Quaternion::FromToRotation(Vector3::up(), seg),
-           Vector3(b.thickness, len * 0.5f + b.thickness * 0.5f, b.thickness * b.depth), body);
+           Vector3(b.thickness * wide, len * 0.5f + b.thickness * 0.5f, b.thickness * b.depth * wide),
+           vest ? vestMaterial.get() : body);
   }
   auto bone = [&](B b) { return made[static_cast<int>(b)]; };
   visual(bone(B::Head), "Visual", sphere, {0, 0.08f, 0.035f}, Quaternion::identity(), Vector3::one() * 0.22f,
@@ -112,10 +116,8 @@ void RiderRig::Awake() {
     visual(bone(B::Head), "Helmet", sphere, {0, 0.12f, -0.01f}, Quaternion::identity(), {0.29f, 0.29f, 0.31f}, helmet);
     visual(bone(B::Head), "Visor", box, {0, 0.12f, 0.135f}, Quaternion::Euler(-10, 0, 0), {0.22f, 0.07f, 0.05f}, gear);
   }
-  if (Material* vest = vestMaterial.get())
-    visual(bone(B::Chest), "Vest", capsule, {0, 0.02f, 0}, Quaternion::identity(), {0.4f, 0.19f, 0.3f}, vest);
   for (B hand : {B::LeftHand, B::RightHand})
-    visual(bone(hand), "Glove", sphere, {0, 0, 0}, Quaternion::identity(), Vector3::one() * 0.1f, gear);
+    visual(bone(hand), "Glove", box, {0, 0, 0}, Quaternion::identity(), Vector3::one() * 0.09f, gear);
   // Boots point along the foot goal's forward axis (the vehicle's, on the footrests).
   for (B foot : {B::LeftFoot, B::RightFoot})
     visual(bone(foot), "Boot", box, {0, -0.02f, 0.06f}, Quaternion::identity(), {0.11f, 0.09f, 0.27f}, gear);
