@@ -178,17 +178,17 @@ def water_life(length):
     """The wake, the jet's spray and the landing splash of a ski (SkiWake on the vehicle's root),
     and the objects they draw with."""
     kids = [
-        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.8, endWidth=3.5,
+        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.7, endWidth=2.8,
                                                 startColor=[1, 1, 1, 0.35], endColor=[1, 1, 1, 0])]),
-        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.35, endWidth=1.4,
+        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.3, endWidth=1.0,
                                                      startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
-        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.35, endWidth=1.4,
+        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.3, endWidth=1.0,
                                                       startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
         # The jet's plume rides with the ski (local particles), arcing up and back.
         obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-40, 180, 0], components=[comp(
-            "ParticleSystem", duration=1, loop=True, startLifetime=0.6, startSpeed=8, startSize=0.35, endSize=3.5,
+            "ParticleSystem", duration=1, loop=True, startLifetime=0.6, startSpeed=8, startSize=0.35, endSize=2.4,
             startColor=[1, 1, 1, 0.7], endColor=[0.92, 0.96, 1, 0], gravityModifier=1.4, rateOverTime=0,
-            maxParticles=50, shapeAngle=10)]),
+            maxParticles=36, shapeAngle=10)]),
         obj("Splash", id="splash", rotation=[-90, 0, 0], components=[comp(
             "ParticleSystem", duration=1, loop=False, playOnAwake=False, startLifetime=0.9, startSpeed=6,
             startSize=0.5, endSize=2.2, startColor=[1, 1, 1, 0.75], endColor=[0.9, 0.95, 1, 0], gravityModifier=1.2,

@@ -29,7 +29,7 @@ class SkiWake : public Behaviour {
   float armSpread = 3.2f;        // metres per second the arms move apart
   float sprayFromSpeed = 6.0f;   // m/s: slower makes no spray
   float fullSpraySpeed = 28.0f;  // m/s: the plume's full rate from here
-  float sprayRate = 70.0f;       // particles per second at full rate
+  float sprayRate = 55.0f;       // particles per second at full rate
   float airborneHeight = 0.8f;   // metres above the surface that count as flying
   float minAirTime = 0.3f;       // seconds in the air before a landing splashes
   int splashCount = 26;
