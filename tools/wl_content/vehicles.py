@@ -178,11 +178,11 @@ def water_life(length):
     """The wake, the jet's spray and the landing splash of a ski (SkiWake on the vehicle's root),
     and the objects they draw with."""
     kids = [
-        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.7, endWidth=2.8,
+        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.5, endWidth=1.8,
                                                 startColor=[1, 1, 1, 0.35], endColor=[1, 1, 1, 0])]),
-        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.3, endWidth=1.0,
+        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.25, endWidth=0.8,
                                                      startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
-        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.3, endWidth=1.0,
+        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.25, endWidth=0.8,
                                                       startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
         # The jet's plume rides with the ski (local particles), arcing up and back.
         obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-40, 180, 0], components=[comp(

@@ -23,7 +23,7 @@ class SkiWake : public Behaviour {
   Ref<ParticleSystem> splash;  // bursts on landing
   float sternZ = -1.3f;        // where the trail starts, along the ski
   float spacing = 1.5f;        // metres between the trail's points
-  float lifetime = 1.4f;       // seconds a point of the trail lasts
+  float lifetime = 1.1f;       // seconds a point of the trail lasts
   float foamAlpha = 0.35f;     // at the stern, at speed
   float armAlpha = 0.45f;
   float armSpread = 3.2f;        // metres per second the arms move apart
