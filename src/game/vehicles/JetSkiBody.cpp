@@ -316,6 +316,24 @@ Mesh* JetSkiBody::BuildBar() {
 void JetSkiBody::Awake() {
   if (built_) return;
   built_ = true;
+  // Numbers a template got wrong still make a ski: a sensible size, the seat on the hull, the
+  // deck above the keel.
+  length = Mathf::Clamp(std::isfinite(length) ? length : 2.6f, 0.8f, 8.0f);
+  width = Mathf::Clamp(std::isfinite(width) ? width : 1.0f, 0.3f, 3.0f);
+  if (!std::isfinite(keelY)) keelY = -0.25f;
+  if (!std::isfinite(gunwaleY) || gunwaleY < keelY + 0.1f) gunwaleY = keelY + 0.1f;
+  auto within = [](float& v, float lo, float hi, float fallback) {
+    v = std::isfinite(v) ? Mathf::Clamp(v, lo, hi) : fallback;
+  };
+  within(bow, 0.15f, 0.8f, 0.5f);
+  within(hood, 0.0f, 1.0f, 0.28f);
+  within(deadrise, 0.0f, 2.0f, 0.45f);
+  within(footwellDepth, 0.0f, 0.5f, 0.1f);
+  within(seatBack, -length * 0.5f, length * 0.4f, -length * 0.3f);
+  within(seatFront, seatBack + 0.1f, length * 0.45f, seatBack + 0.9f);
+  within(seatWidth, 0.1f, width, 0.42f);
+  if (!std::isfinite(seatTop) || seatTop < gunwaleY) seatTop = gunwaleY + 0.3f;
+  within(barWidth, 0.3f, 2.0f, 0.7f);
   Material* mat = material.get();
   if (!mat) {
     std::string err;

@@ -79,7 +79,7 @@ void SkiWake::LateUpdate() {
       born_[0] = now;
       count_ = 1;
     }
-    if (count_ == 1 || (stern - points_[1]).magnitude() >= spacing) {
+    if (count_ == 1 || (stern - points_[1]).magnitude() >= std::max(spacing, 0.1f)) {
       const int keep = std::min(count_, kMaxPoints - 1);
       for (int i = keep; i >= 1; --i) {
         points_[i] = points_[i - 1];
@@ -100,7 +100,8 @@ void SkiWake::LateUpdate() {
 
   // The plume: nothing when slow or flying, full at speed.
   if (ParticleSystem* s = spray.get()) {
-    const float k = airborne ? 0.0f : Mathf::Clamp01((speed - sprayFromSpeed) / (fullSpraySpeed - sprayFromSpeed));
+    const float k =
+        airborne ? 0.0f : Mathf::Clamp01((speed - sprayFromSpeed) / std::max(0.1f, fullSpraySpeed - sprayFromSpeed));
     s->rateOverTime = sprayRate * k;
     if (k > 0 && !s->isEmitting()) s->Play(false);
   }
