@@ -185,10 +185,10 @@ def water_life(length):
         obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.25, endWidth=0.8,
                                                       startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
         # The jet's plume rides with the ski (local particles), arcing up and back.
-        obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-40, 180, 0], components=[comp(
-            "ParticleSystem", duration=1, loop=True, startLifetime=0.7, startSpeed=9, startSize=0.55, endSize=2.6,
-            startColor=[1, 1, 1, 0.85], endColor=[0.92, 0.96, 1, 0], gravityModifier=1.4, rateOverTime=0,
-            maxParticles=36, shapeAngle=10)]),
+        obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-50, 180, 0], components=[comp(
+            "ParticleSystem", duration=1, loop=True, startLifetime=0.7, startSpeed=9, startSize=0.3, endSize=1.7,
+            startColor=[1, 1, 1, 0.6], endColor=[0.92, 0.96, 1, 0], gravityModifier=1.4, rateOverTime=0,
+            maxParticles=36, shapeAngle=6)]),
         obj("Splash", id="splash", rotation=[-90, 0, 0], components=[comp(
             "ParticleSystem", duration=1, loop=False, playOnAwake=False, startLifetime=0.9, startSpeed=6,
             startSize=0.5, endSize=2.2, startColor=[1, 1, 1, 0.75], endColor=[0.9, 0.95, 1, 0], gravityModifier=1.2,
