@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
+from wl_content import vehicles as V  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -147,16 +148,20 @@ def offset(p, t, lateral):
 
 def write_opponent(n):
     name, hull, rider = OPPONENTS[n]
+    wake, wake_kids = V.water_life(V.ski_shape(12 + n)["length"])
     root = obj(name, components=[
         comp("BoxCollider", size=[2.4, 1.2, 6]),
         comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
         comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 115, "acceleration": 32, "turnRate": 100, "grip": 5}),
         comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
+        wake,
     ], children=[
         obj("FrontPoint", id="front", position=[0, 0, 3]),
-        obj("Hull", scale=[1.4, 1.0, 2.6], components=mesh("hull", "Lit " + hull)),
-        obj("Rider", position=[0, 1.2, -0.3], scale=[0.5, 0.8, 0.5], components=mesh("capsule", "Lit " + rider)),
+        # Each rival rides its own ski: a racing hull in its colours, its rider seated and pinned.
+        *V.ski_children(12 + n, hull, "#f2f2f2" if n % 2 else hull, rider, "#1f2328", "#2b3036", (n + 1) % 4, rider,
+                        hull, V.SKINS[(n + 2) % len(V.SKINS)], V.VESTS[(n * 5 + 1) % len(V.VESTS)], pose="Biker" if n % 2 else "AnimatorIK"),
+        *wake_kids,
         # The rank label is the vehicle's last child.
         obj("RankLabel", id="label", position=[0, 3.2, 0], components=[
             comp("TextMesh", text="", fontSize=40, characterSize=0.12, billboard=True, color=[1, 1, 1, 1])]),

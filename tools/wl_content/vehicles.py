@@ -1,4 +1,6 @@
 """The 23 player vehicle templates and their display models for the end panels and the showroom."""
+import math
+
 from .scene import obj, comp, mesh, ref, write_template
 from .pieces import SENSOR_LAYER, SPIN, HOP, SWING, BOB
 
@@ -34,32 +36,184 @@ def size(i):
     return 2.4 + 0.05 * (i % 5), 0.95 + 0.04 * (i % 4), 0.45 + 0.02 * (i % 3)
 
 
-def model_children(i):
+def rgb(hexcol):
+    h = hexcol.lstrip("#")
+    return [round(int(h[k:k + 2], 16) / 255.0, 4) for k in (0, 2, 4)]
+
+
+def _smooth(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+# Life vests are bright, as they are on the water.
+VESTS = ["#ff6d00", "#ffd600", "#ff1744", "#76ff03", "#00e5ff", "#ff4081", "#ffab00", "#e040fb"]
+SKINS = ["#e0ac69", "#c68642", "#f1c27d", "#8d5524", "#ffdbac"]
+GEAR = "Lit #1b1d21"
+RIDER_SCALE = 0.92
+RIDER_LEAN = 24.0  # the rig's default lean (RiderRig.lean)
+
+
+def ski_shape(i):
+    """The hull of vehicle i: later (faster) skis are longer and sleeker with a sharper V, the
+    grippy ones (every third) wider and fuller in the bow."""
+    t = i / (COUNT - 1)
+    grip = i % 3 == 2
+    length = round(2.5 + 0.5 * t + (0.0 if grip else 0.05 * (i % 2)), 3)
+    width = round(0.96 + 0.04 * (i % 4) + (0.14 if grip else 0.0), 3)
+    seat_back = round(-length * 0.31, 3)
+    return {
+        "length": length,
+        "width": width,
+        "keelY": -0.26,
+        "gunwaleY": round(0.27 + 0.02 * (i % 3), 3),
+        "bow": round((0.36 if grip else 0.42) + 0.18 * t, 3),
+        "hood": round(0.27 + 0.03 * ((i * 7) % 5), 3),
+        "deadrise": round(0.32 + 0.3 * t, 3),
+        "footwellDepth": 0.1,
+        "seatBack": seat_back,
+        "seatFront": round(seat_back + 0.92 + 0.04 * (i % 3), 3),
+        "seatWidth": round(0.42 + (0.05 if grip else 0.0), 3),
+        "seatTop": round(0.27 + 0.02 * (i % 3) + 0.36, 3),
+    }
+
+
+def deck_y(s, z):
+    """JetSkiBody::DeckY: the deck's crown height at z."""
+    L = s["length"]
+    t = min(1.0, max(0.0, (z + L * 0.5) / L))
+    sheer = s["gunwaleY"] + 0.06 * t
+    tunnel = 0.08 * _smooth(0.04, 0.16, t)
+    hood_start = (s["seatFront"] + L * 0.5) / L - 0.01
+    bump = s["hood"] * _smooth(hood_start, hood_start + 0.16, t) * (1.0 - _smooth(0.82, 1.0, t))
+    return sheer + 0.03 + tunnel + bump
+
+
+def _rot_x(v, deg):
+    a = math.radians(deg)
+    return (v[0], v[1] * math.cos(a) - v[2] * math.sin(a), v[1] * math.sin(a) + v[2] * math.cos(a))
+
+
+def _add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def _dist(a, b):
+    return math.sqrt(sum((x - y) ** 2 for x, y in zip(a, b)))
+
+
+def rider_points(s, scale=RIDER_SCALE, lean=RIDER_LEAN):
+    """Where the rider sits, and the grips and footrests within easy reach of its rest pose
+    (RiderRig's bones): hands and feet about nine tenths of a limb's length from the joints."""
+    # The bar stands over the front of the seat, its grips a little above the seat; the rider
+    # sits where the grips are four fifths of an arm from the shoulders, so a full turn of the bar
+    # stays within reach.
+    grip_x = 0.3
+    bar_half = grip_x + 0.05
+    bz = s["seatFront"] + 0.12
+    by = max(s["seatTop"] + 0.3, deck_y(s, bz) + 0.16)
+    bar = (0.0, round(by, 3), round(bz, 3))
+    a1 = 0.6 * lean
+    up = (0, 0.18 * scale, 0)
+    shoulder = _add(_add(up, _rot_x((0, 0.2 * scale, 0), a1)), _rot_x((0.2 * scale, 0.18 * scale, 0), lean))
+    hips_y = s["seatTop"] + 0.02
+    arm = (math.hypot(0.28, 0.03) + math.hypot(0.25, 0.03)) * scale
+    dx, dy = grip_x - shoulder[0], by + 0.02 - (hips_y + shoulder[1])
+    dz = math.sqrt(max(0.0, (0.8 * arm) ** 2 - dx * dx - dy * dy))
+    hips = (0.0, hips_y, bz - dz - shoulder[2])
+    # Footrests on the footwell floor (JetSkiBody's deck less the well, at 0.63 of the half width).
+    hw = s["width"] * 0.5
+    foot_x = 0.63 * hw
+    hip = _add(hips, (0.1 * scale, -0.05 * scale, 0))
+    leg = 2 * math.hypot(0.42, 0.04) * scale
+    rim = s["gunwaleY"] + 0.04
+    fz = hips[2]
+    while True:
+        t = (fz + s["length"] * 0.5) / s["length"]
+        crown = deck_y(s, fz)
+        f = (foot_x / (0.88 * hw)) ** 2
+        floor = crown + (rim + 0.06 * t - crown) * f - s["footwellDepth"]
+        fy = floor + 0.07 * scale
+        if _dist(hip, (foot_x, fy, fz)) >= 0.88 * leg or fz > bar[2]:
+            break
+        fz += 0.01
+    foot = (round(foot_x, 3), round(fy, 3), round(fz, 3))
+    return [round(v, 3) for v in hips], bar, round(bar_half * 2, 3), foot
+
+
+def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet, skin, vest, shape=None, pose="AnimatorIK",
+                 material="Lit #ffffff", rider_mats=None, animate=True, ride_waves=True):
+    """A jet ski with its rider: the hull and seat (JetSkiBody), the handlebar with its grips,
+    the footrests, and the rider whose hands and feet the pose component pins to them."""
+    s = shape or ski_shape(i)
+    hips, bar, bar_width, foot = rider_points(s)
+    grip = bar_width * 0.5 - 0.05
+    body = comp("JetSkiBody", **s, decal=decal, hullColor=rgb(hull), deckColor=rgb(deck), trimColor=rgb(trim),
+                seatColor=rgb(seat), bottomColor=rgb(bottom), material=material, handlebar=ref("bar"),
+                barWidth=bar_width, rideWaves=ride_waves)
+    mats = rider_mats or {"bodyMaterial": "Lit " + rider_colour, "skinMaterial": "Lit " + skin,
+                          "helmetMaterial": "Lit " + helmet, "vestMaterial": "Lit " + vest, "gearMaterial": GEAR}
+    targets = {"AnimatorIK": ("leftHandPos", "rightHandPos", "leftFootPos", "rightFootPos"),
+               "Biker": ("leftHandkIK", "rightHandkIK", "leftFootIK", "rightFootIK")}[pose]
+    pin = comp(pose, **{targets[0]: ref("lgrip"), targets[1]: ref("rgrip"), targets[2]: ref("lfoot"),
+                        targets[3]: ref("rfoot")})
+    states = [{"name": "ride", "motion": SWING, "target": "Hips/Spine", "amount": [3, 0, 1.5], "duration": 1.3}] \
+        if animate else []
+    # Everything that pitches with the swell hangs under the model.
+    # The hull floats on its physics body with its waterline a little above the keel.
+    return [obj("Model", position=[0, -0.12, 0], components=[body], children=[
+        obj("Handlebar", id="bar", position=bar, children=[
+            obj("LeftGrip", id="lgrip", position=[-grip, 0.02, 0]),
+            obj("RightGrip", id="rgrip", position=[grip, 0.02, 0])]),
+        obj("LeftFootrest", id="lfoot", position=[-foot[0], foot[1], foot[2]]),
+        obj("RightFootrest", id="rfoot", position=[foot[0], foot[1], foot[2]]),
+        obj("Rider", position=hips, components=[
+            comp("RiderRig", **mats, scale=RIDER_SCALE),
+            comp("Animator", states=states, layers=[{"iKPass": True}]),
+            pin]),
+    ])]
+
+
+def water_life(length):
+    """The wake, the jet's spray and the landing splash of a ski (SkiWake on the vehicle's root),
+    and the objects they draw with."""
+    kids = [
+        obj("Wake", id="wake", components=[comp("LineRenderer", startWidth=0.5, endWidth=1.8,
+                                                startColor=[1, 1, 1, 0.35], endColor=[1, 1, 1, 0])]),
+        obj("WakeLeft", id="wakeL", components=[comp("LineRenderer", startWidth=0.25, endWidth=0.8,
+                                                     startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
+        obj("WakeRight", id="wakeR", components=[comp("LineRenderer", startWidth=0.25, endWidth=0.8,
+                                                      startColor=[1, 1, 1, 0.45], endColor=[1, 1, 1, 0])]),
+        # The jet's plume rides with the ski (local particles), arcing up and back.
+        obj("Spray", id="spray", position=[0, 0.1, -length * 0.5], rotation=[-50, 180, 0], components=[comp(
+            "ParticleSystem", duration=1, loop=True, startLifetime=0.7, startSpeed=9, startSize=0.3, endSize=1.7,
+            startColor=[1, 1, 1, 0.6], endColor=[0.92, 0.96, 1, 0], gravityModifier=1.4, rateOverTime=0,
+            maxParticles=36, shapeAngle=6)]),
+        obj("Splash", id="splash", rotation=[-90, 0, 0], components=[comp(
+            "ParticleSystem", duration=1, loop=False, playOnAwake=False, startLifetime=0.9, startSpeed=6,
+            startSize=0.5, endSize=2.2, startColor=[1, 1, 1, 0.75], endColor=[0.9, 0.95, 1, 0], gravityModifier=1.2,
+            rateOverTime=0, maxParticles=40, shapeAngle=60, worldSpace=True)]),
+    ]
+    return comp("SkiWake", wake=ref("wake"), leftArm=ref("wakeL"), rightArm=ref("wakeR"), spray=ref("spray"),
+                splash=ref("splash"), sternZ=-length * 0.5), kids
+
+
+def model_children(i, ride_waves=True):
     """What both the vehicle and its display model look like."""
     hull, trim, rider = PALETTE[i]
-    length, width, height = size(i)
-    fin = i % 4
-    kids = [
-        obj("Hull", scale=[width * 1.25, height * 2.2, length * 1.05], components=mesh("hull", "Lit " + hull)),
-        obj("Stripe", position=[0, height * 0.9, 0], scale=[width * 0.9, 0.06, length * 0.8], components=mesh("box", "Lit " + trim)),
-        obj("Seat", position=[0, height + 0.25, -0.35], scale=[0.45, 0.25, 0.9], components=mesh("box", "Lit #263238")),
-        obj("Handlebar", position=[0, height + 0.75, 0.55], scale=[0.9, 0.08, 0.08], components=mesh("cylinder", "Lit #9e9e9e")),
-    ]
-    if fin == 1:
-        kids.append(obj("Fin", position=[0, height + 0.4, -length * 0.45], scale=[0.08, 0.6, 0.5], components=mesh("box", "Lit " + trim)))
-    elif fin == 2:
-        kids.append(obj("Pods", position=[0, height * 0.3, -0.2], scale=[width * 1.45, 0.2, 0.5], components=mesh("capsule", "Lit " + trim)))
-    elif fin == 3:
-        kids.append(obj("Spoiler", position=[0, height + 0.55, -length * 0.5], scale=[width, 0.06, 0.3], components=mesh("box", "Lit " + trim)))
-    kids.append(obj("Rider", position=[0, height + 0.2, -0.25], components=[
-        comp("RiderRig", bodyMaterial="Lit " + rider, skinMaterial="Lit #e0ac69", scale=0.8),
-        comp("Animator")]))
-    return kids
+    deck = hull if i % 2 == 0 else "#f2f2f2"
+    bottom = "#f5f5f5" if i % 4 == 3 else "#2b3036"
+    seat = "#1f2328" if i % 5 else trim
+    return ski_children(i, hull, deck, trim, seat, bottom, i % 4, rider, hull if i % 3 else trim, SKINS[i % len(SKINS)],
+                        VESTS[(i * 3) % len(VESTS)],
+                        pose="AnimatorIK" if i % 2 == 0 else "Biker", ride_waves=ride_waves)
 
 
 def vehicle_template(i):
     length, width, height = size(i)
     kids = model_children(i)
+    wake, wake_kids = water_life(ski_shape(i)["length"])
+    kids += wake_kids
     kids += [
         obj("Arrow", id="arrow", position=[0, 3.2, 0], children=[
             obj("Pointer", position=[0, 0, 0.5], rotation=[90, 0, 0], scale=[0.35, 0.6, 0.35], components=mesh("capsule", "Unlit #00e676"))]),
@@ -88,6 +242,7 @@ def vehicle_template(i):
              Car1AfterBurner1=ref("ab1"), Car1AfterBurner2=ref("ab2"),
              reactivenitro=ref("reactive")),
         comp("VehicleInfo", textMesh=ref("rank"), isPlayerCar=True),
+        wake,
     ], children=kids)
     if i in TOUCH_CONTROLLED:
         touch_controller(root, i)
@@ -123,13 +278,11 @@ GHOST_MAT = "Lit/Transparent #8d98a4a8"
 
 
 def ghost_template():
-    length, width, height = size(0)
-    return obj("Ghost", components=[comp("GhostRider")], children=[
-        obj("Hull", scale=[width * 1.25, height * 2.2, length * 1.05], components=mesh("hull", GHOST_MAT)),
-        obj("Seat", position=[0, height + 0.25, -0.35], scale=[0.45, 0.25, 0.9], components=mesh("box", GHOST_MAT)),
-        obj("Handlebar", position=[0, height + 0.75, 0.55], scale=[0.9, 0.08, 0.08], components=mesh("cylinder", GHOST_MAT)),
-        obj("Rider", position=[0, height + 0.2, -0.25], components=[
-            comp("RiderRig", bodyMaterial=GHOST_MAT, skinMaterial=GHOST_MAT, scale=0.8)])])
+    grey = "#ffffff"
+    kids = ski_children(0, grey, grey, grey, grey, grey, 0, grey, grey, grey, grey, material=GHOST_MAT,
+                        rider_mats={"bodyMaterial": GHOST_MAT, "skinMaterial": GHOST_MAT}, animate=False,
+                        ride_waves=False)
+    return obj("Ghost", components=[comp("GhostRider")], children=kids)
 
 
 def display_template(i):
@@ -142,7 +295,7 @@ def display_template(i):
         {"name": "sad", "parameter": "value", "value": 5, "motion": SWING, "amount": [6, 0, 0], "duration": 3.0},
     ]
     return obj("Display%d" % i, children=[obj("Model", components=[comp("Animator", states=states)],
-                                              children=model_children(i))])
+                                              children=model_children(i, ride_waves=False))])
 
 
 def write_vehicles():

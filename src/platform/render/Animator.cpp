@@ -27,10 +27,13 @@ constexpr HumanBodyBones kLimbs[4][3] = {
     {HumanBodyBones::RightUpperArm, HumanBodyBones::RightLowerArm, HumanBodyBones::RightHand},
 };
 
-Transform* FindDescendant(Transform* t, std::string_view name) {
+// A bone of this animator's body: a rider with its own animator (on a display model that has
+// one too) keeps its bones to itself, so the outer one never resets the rider's pose.
+Transform* FindBone(const Animator* self, Transform* t, std::string_view name) {
   for (Transform* c : t->children()) {
+    if (const auto* other = c->gameObject()->GetComponent<Animator>(); other && other != self) continue;
     if (c->gameObject()->name() == name) return c;
-    if (Transform* f = FindDescendant(c, name)) return f;
+    if (Transform* f = FindBone(self, c, name)) return f;
   }
   return nullptr;
 }
@@ -236,7 +239,7 @@ void Animator::BindBones() const {
   bound_ = true;
   boneRest_.clear();
   for (int i = 0; i < static_cast<int>(HumanBodyBones::Count); ++i) {
-    Transform* t = FindDescendant(transform(), kBoneNames[i]);
+    Transform* t = FindBone(this, transform(), kBoneNames[i]);
     bones_[i] = t;
     if (t) boneRest_.push_back({Ref<Transform>(t), t->localPosition(), t->localScale(), t->localRotation()});
   }
