@@ -261,9 +261,9 @@ def touch_controller(root, i):
     root["components"] += [
         comp("VehicleControl", vehicleMode=1, controlMode=1, tuning=tuning(i),
              carSetting={"LimitForwardSpeed": 400.0, "LimitBackwardSpeed": 40.0}),
-        comp("M_VehicleController", psCollision=ref("spray"), coinParticle=ref("coinSparkle"), hitMovePos=ref("hitMove")),
+        comp("M_VehicleController", psCollision=ref("collisionSpray"), coinParticle=ref("coinSparkle"), hitMovePos=ref("hitMove")),
     ]
-    spray = obj("CollisionSpray", id="spray", components=[comp(
+    spray = obj("CollisionSpray", id="collisionSpray", components=[comp(
         "ParticleSystem", duration=0.6, loop=False, playOnAwake=False, startLifetime=0.6, startSpeed=7, startSize=0.45,
         startColor=[0.9, 0.97, 1, 1], endColor=[1, 1, 1, 0], rateOverTime=0, bursts=[{"time": 0, "count": 30}],
         shape=1, shapeRadius=0.6, worldSpace=True, maxParticles=60, sharedMaterial="Particles/Additive")])
