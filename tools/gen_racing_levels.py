@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
+from wl_content import courses, dressing as D  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -145,6 +146,23 @@ def offset(p, t, lateral):
     return (p[0] + t[1] * lateral, p[1] - t[0] * lateral)
 
 
+def finish_posts():
+    """Red and white posts on floats at either end of the finish banner, chequered flags on top."""
+    parts = []
+    for x in (-GATE_WIDTH / 2, GATE_WIDTH / 2):
+        parts.append(D.part("ring", [x, 0.1, 0], [3.4, 2.6, 3.4], [1.0, 0.45, 0.1]))
+        for k in range(5):
+            parts.append(D.part("cylinder", [x, -0.2 + 1.8 * (k + 0.5), 0], [1.0, 1.8, 1.0],
+                                [0.9, 0.12, 0.12] if k % 2 == 0 else D.WHITE))
+        out = -1 if x < 0 else 1
+        parts.append(D.part("cylinder", [x, 10, 0], [0.14, 2.6, 0.14], D.DARK_ROCK))
+        for k in range(6):
+            col, row = k % 3, k // 3
+            parts.append(D.part("box", [x + out * (0.5 + 0.7 * col), 10.5 + 0.7 * row, 0], [0.7, 0.7, 0.06],
+                                [0.08, 0.08, 0.08] if (col + row) % 2 == 0 else D.WHITE))
+    return parts
+
+
 def write_opponent(n):
     name, hull, rider = OPPONENTS[n]
     root = obj(name, components=[
@@ -189,8 +207,7 @@ def write_level(level):
     fp = pose(finish_s % length if closed else finish_s)
     children.append(obj("EndPoint", id="end", tag="EndPoint", position=fp["position"], rotation=fp["rotation"], components=[
         comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 3, 0])], children=[
-        obj("PostLeft", position=[-GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
-        obj("PostRight", position=[GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
+        D.scenery("Posts", finish_posts()),
         obj("Banner", position=[0, 8, 0], scale=[GATE_WIDTH, 2, 0.3], components=mesh("box", "Unlit #ff3b30"))]))
 
     ce = pose(finish_s - 40 if not closed else length - 40, lateral=25, height=12)
@@ -267,10 +284,14 @@ def write_level(level):
         r = rng.uniform(12, 30)
         clear = min(math.dist(c, p) for p in line[::4])
         if clear > r + 90:
-            isl.append(obj("Island%d" % len(isl), position=[c[0], 0, c[1]],
-                           components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)], children=[
-                obj("Sand", scale=[2 * r, 3, 2 * r], components=mesh("sphere", "Lit #c2b280"))] + water.shore_water(r)))
+            isl.append(D.dressed_island("Island%d" % len(isl), [c[0], 0, c[1]], r, 4.5, 3000 + level * 50 + len(isl)))
+    courses.landmark(isl, random.Random(9500 + level))
     children.append(obj("Scenery", children=isl))
+    # Channel markers either side of the racing line, then the shore, boats and balloons beyond.
+    marks = line[::6] + ([line[0]] if closed else [])
+    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=70.0)))
+    far = [(x, z, 0) for x, z in line[::8]]
+    children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=34)))
 
     children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))
 

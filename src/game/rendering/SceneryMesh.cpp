@@ -1,6 +1,8 @@
 #include "game/rendering/SceneryMesh.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -20,6 +22,7 @@ WL_REGISTER_STRUCT(SceneryPart) {
 
 WL_REGISTER(SceneryMesh) {
   WL_FIELD(parts);
+  WL_FIELD(shapes);
   WL_FIELD(outline);
   WL_FIELD(shoreHeight);
   WL_FIELD(shoreWidth);
@@ -51,14 +54,18 @@ struct FlatBuilder {
   Matrix4x4 world;
   Quaternion turn;
 
-  // Adds a, b, c (local to the part), turned to face away from `inside` when given.
-  void Tri(Vector3 a, Vector3 b, Vector3 c, const Color& col, const Vector3* inside = nullptr) {
+  // Adds a, b, c (local to the part), turned to face away from `inside` when given, or upwards
+  // when `up` (ground).
+  void Tri(Vector3 a, Vector3 b, Vector3 c, const Color& col, const Vector3* inside = nullptr, bool up = false) {
     a = world.MultiplyPoint3x4(a);
     b = world.MultiplyPoint3x4(b);
     c = world.MultiplyPoint3x4(c);
     Vector3 n = Vector3::Cross(b - a, c - a);
     if (n.sqrMagnitude() < 1e-12f) return;
-    if (inside) {
+    if (up && n.y < 0) {
+      std::swap(b, c);
+      n = n * -1.0f;
+    } else if (inside) {
       Vector3 in = world.MultiplyPoint3x4(*inside);
       if (Vector3::Dot(n, (a + b + c) * (1.0f / 3.0f) - in) < 0) {
         std::swap(b, c);
@@ -242,9 +249,8 @@ void Shore(FlatBuilder& b, const SceneryMesh& spec) {
       else
         col = Color::Lerp(spec.grassColor, spec.forestColor,
                           0.25f * (r - 2) + 0.25f * Hash01(static_cast<uint32_t>(i * 3 + r)));
-      Vector3 below{mid.x, -50.0f, mid.y};
-      b.Tri(a, c, e, col, &below);
-      b.Tri(a, e, d, Shade(col, 0.95f), &below);
+      b.Tri(a, c, e, col, nullptr, true);
+      b.Tri(a, e, d, Shade(col, 0.95f), nullptr, true);
     }
 }
 
@@ -253,10 +259,50 @@ void Shore(FlatBuilder& b, const SceneryMesh& spec) {
 SceneryMesh::SceneryMesh() = default;
 SceneryMesh::~SceneryMesh() = default;
 
+bool SceneryMesh::ParseShape(const std::string& line, SceneryPart& out, std::string& why) {
+  out = SceneryPart{};
+  const char* s = line.c_str();
+  while (*s == ' ') ++s;
+  const char* end = s;
+  while (*end && *end != ' ') ++end;
+  if (end == s) return why = "no shape name", false;
+  out.shape.assign(s, end);
+  float v[12] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+  int n = 0;
+  s = end;
+  while (*s) {
+    while (*s == ' ') ++s;
+    if (!*s) break;
+    if (n == 12) return why = "more than 12 numbers", false;
+    char* next = nullptr;
+    v[n] = std::strtof(s, &next);
+    if (next == s || (*next && *next != ' ') || !std::isfinite(v[n]))
+      return why = "not a number: " + std::string(s), false;
+    ++n;
+    s = next;
+  }
+  out.pos = {v[0], v[1], v[2]};
+  out.rot = {v[3], v[4], v[5]};
+  out.size = {v[6], v[7], v[8]};
+  out.color = {v[9], v[10], v[11], 1};
+  return true;
+}
+
 std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
   auto m = std::make_unique<Mesh>();
   FlatBuilder b{*m, Matrix4x4::identity(), Quaternion::identity()};
-  for (const SceneryPart& p : spec.parts) {
+  std::vector<SceneryPart> all = spec.parts;
+  for (const std::string& line : spec.shapes) {
+    SceneryPart p;
+    std::string why;
+    if (ParseShape(line, p, why))
+      all.push_back(std::move(p));
+    else
+      Debug::LogWarning("SceneryMesh on " +
+                        (spec.gameObject() ? spec.gameObject()->name() : std::string("a scenery mesh")) +
+                        ": shape line '" + line + "' does not read (" + why + "); skipped");
+  }
+  for (const SceneryPart& p : all) {
     Quaternion q = Quaternion::Euler(p.rot);
     b.world = Matrix4x4::TRS(p.pos, q, p.size);
     b.turn = q;

@@ -29,6 +29,10 @@ class SceneryMesh : public Behaviour {
  public:
   WL_COMPONENT(SceneryMesh, Behaviour)
   std::vector<SceneryPart> parts;
+  // The same, one part a line, as generators write them to keep course files small:
+  // "shape px py pz rx ry rz sx sy sz r g b" (trailing numbers may be left off: no turn, unit size,
+  // white). A line that does not read is logged and skipped.
+  std::vector<std::string> shapes;
   // A shore: the waterline as a closed loop (x, z) in this object's space; the land rises away
   // from the loop's middle: a wet beach, dunes, then wooded hills shoreHeight tall, shoreWidth deep.
   std::vector<Vector2> outline;
@@ -47,6 +51,8 @@ class SceneryMesh : public Behaviour {
   Mesh* builtMesh() const { return mesh_.get(); }
   // The mesh for these parts and this outline; bad shape names are logged and skipped.
   static std::unique_ptr<Mesh> Build(const SceneryMesh& spec);
+  // Reads one line of `shapes`; false (with the reason) when it does not read.
+  static bool ParseShape(const std::string& line, SceneryPart& out, std::string& why);
 
  private:
   std::unique_ptr<Mesh> mesh_;
