@@ -126,10 +126,10 @@ def shore(name, position, size):
 
 def coin_parts():
     gold, light, dark = [1.0, 0.77, 0.05], [1.0, 0.9, 0.35], [0.8, 0.55, 0.0]
-    parts = [part("cylinder", [0, 0, 0], [1.5, 0.16, 1.5], gold, rot=[90, 0, 0]),
-             part("cylinder", [0, 0, 0], [1.62, 0.1, 1.62], dark, rot=[90, 0, 0])]
+    parts = [part("disc", [0, 0, 0], [1.5, 0.16, 1.5], gold, rot=[90, 0, 0]),
+             part("disc", [0, 0, 0], [1.62, 0.1, 1.62], dark, rot=[90, 0, 0])]
     for side in (-1, 1):
-        parts.append(part("cylinder", [0, 0, side * 0.07], [1.1, 0.06, 1.1], light, rot=[90, 0, 0]))
+        parts.append(part("disc", [0, 0, side * 0.07], [1.1, 0.06, 1.1], light, rot=[90, 0, 0]))
         # A star of two crossed bars and a diamond.
         parts.append(part("box", [0, 0, side * 0.1], [0.18, 0.7, 0.04], dark))
         parts.append(part("box", [0, 0, side * 0.1], [0.7, 0.18, 0.04], dark))

@@ -311,6 +311,9 @@ std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
       Box(b, p.color);
     } else if (s == "cylinder") {
       Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, true);
+    } else if (s == "disc") {
+      // A round cylinder (coins, docks): sixteen sides.
+      Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 16, p.color, true);
     } else if (s == "cone") {
       Lathe(b, {{0.0f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, true);
     } else if (s == "sphere") {
@@ -349,9 +352,10 @@ std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
     } else if (s == "mound") {
       Mound(b, spec, p.color, Seed(p.pos));
     } else {
-      Debug::LogWarning(
-          "SceneryMesh on " + (spec.gameObject() ? spec.gameObject()->name() : std::string("a scenery mesh")) +
-          ": unknown shape '" + s + "' (box, cylinder, cone, sphere, dome, ring, rock, frond, wedge, mound); skipped");
+      Debug::LogWarning("SceneryMesh on " +
+                        (spec.gameObject() ? spec.gameObject()->name() : std::string("a scenery mesh")) +
+                        ": unknown shape '" + s +
+                        "' (box, cylinder, disc, cone, sphere, dome, ring, rock, frond, wedge, mound); skipped");
     }
   }
   b.world = Matrix4x4::identity();

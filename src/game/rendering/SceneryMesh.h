@@ -16,7 +16,7 @@ class Mesh;
 
 struct SceneryPart {
   WL_STRUCT(SceneryPart)
-  // box, cylinder, cone, sphere, dome, rock, frond, wedge, mound, ring: unit shapes centred on
+  // box, cylinder (8 sides), disc (16), cone, sphere, dome, rock, frond, wedge, mound, ring: unit shapes centred on
   // the origin (mound and dome stand on y = 0; frond and wedge start at the origin along +z).
   std::string shape = "box";
   Vector3 pos;
