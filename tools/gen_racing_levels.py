@@ -289,7 +289,7 @@ def write_level(level):
     children.append(obj("Scenery", children=isl))
     # Channel markers either side of the racing line, then the shore, boats and balloons beyond.
     marks = line[::6] + ([line[0]] if closed else [])
-    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=70.0)))
+    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)))
     far = [(x, z, 0) for x, z in line[::8]]
     children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=34)))
 

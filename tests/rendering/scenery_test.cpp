@@ -309,14 +309,25 @@ TEST_F(SceneryTest, IntactPropSwapsForItsBrokenVersionWhenThePlayerHitsIt) {
       {"type": "SphereCollider", "fields": {"radius": 0.5}}]})");
   GameObject* crate = GameObject::Find("Crate");
   ASSERT_TRUE(crate);
+  Frames(1);
+  EXPECT_FALSE(GameObject::Find("Broken"));  // made ahead, hidden until the hit
   for (int f = 0; f < 120 && GameObject::Find("Crate"); ++f) Frames(1);
   EXPECT_FALSE(GameObject::Find("Crate"));  // the player's bike broke it
   EXPECT_TRUE(GameObject::Find("Buoy"));    // anything else does not
   GameObject* broken = GameObject::Find("Broken");
   ASSERT_TRUE(broken);
   EXPECT_NEAR(broken->transform()->position().y, 0.5f, 1e-4f);  // where the crate stood
+  Frames(2);
+  EXPECT_TRUE(broken->GetComponent<destruction>()->broken);
   Frames(60 * 5 + 5);
   EXPECT_FALSE(GameObject::Find("Broken"));  // gone after 5 s, whatever its own timer says
+  // The buoy, never hit, keeps its hidden copy until it goes itself; then the copy goes too.
+  Destroy(GameObject::Find("Buoy"));
+  Frames(1);
+  int leftovers = 0;
+  for (GameObject* root : SceneManager::GetActiveScene()->rootObjects())
+    if (root->name() == "Broken") ++leftovers;
+  EXPECT_EQ(leftovers, 0);
 }
 
 TEST_F(SceneryTest, PathPreviewPlansRoundAnIslandDrawsAYellowLineAndNeverMoves) {

@@ -9,6 +9,11 @@ from .scene import obj, comp, ref, write_template
 from . import water
 
 SCENERY_MAT = "Lit #ffffff"
+# What moves or settles (gates growing in, barrels, boats, balloons, coins, sails): its own batch,
+# so when one comes to rest the renderer re-bakes only that small batch, not the whole course's.
+MOVING_MAT = "Lit #fefefe"
+# Small things the medium Graphics level leaves out of the water's reflection (the props layer).
+PROPS_LAYER = 10
 
 SAND = [0.89, 0.81, 0.6]
 WET_SAND = [0.72, 0.64, 0.47]
@@ -50,31 +55,32 @@ def part(shape, pos, size=None, color=None, rot=None):
     return " ".join([shape] + [_num(v) for v in nums])
 
 
-def scenery(name, parts, position=None, rotation=None, scale=None, outline=None, layer=None, **fields):
-    """One static object whose shapes are merged into one mesh at load."""
+def scenery(name, parts, position=None, rotation=None, scale=None, outline=None, layer=None, moving=False, **fields):
+    """One object whose shapes are merged into one mesh at load."""
     f = {"shapes": parts}
     if outline:
         f["outline"] = [r3(p) for p in outline]
     f.update(fields)
     return obj(name, position=position, rotation=rotation, scale=scale, layer=layer, components=[
-        comp("SceneryMesh", **f), comp("MeshFilter"), comp("MeshRenderer", sharedMaterial=SCENERY_MAT)])
+        comp("SceneryMesh", **f), comp("MeshFilter"),
+        comp("MeshRenderer", sharedMaterial=MOVING_MAT if moving else SCENERY_MAT)])
 
 
 # ---- Pieces of scenery (lists of parts, in the caller's space) -----------------------------
 
-def palm(x, y, z, height, lean_yaw, lean=12, fronds=7, seed=0):
+def palm(x, y, z, height, lean_yaw, lean=12, fronds=6, seed=0):
     """A curved trunk in three pieces leaning towards lean_yaw, a crown of drooping fronds, coconuts."""
     parts = []
-    seg = height / 3.0
+    seg = height / 2.0
     px, py, pz = x, y, z
     dx, dz = math.sin(math.radians(lean_yaw)), math.cos(math.radians(lean_yaw))
-    for k in range(3):
+    for k in range(2):
         tilt = lean * (0.5 + 0.5 * k)
         cx = px + dx * math.sin(math.radians(tilt)) * seg / 2
         cz = pz + dz * math.sin(math.radians(tilt)) * seg / 2
         cy = py + math.cos(math.radians(tilt)) * seg / 2
         # Lean: pitch about the axis across the lean direction.
-        parts.append(part("cylinder", [cx, cy, cz], [0.55 - 0.08 * k, seg * 1.04, 0.55 - 0.08 * k], TRUNK,
+        parts.append(part("cylinder", [cx, cy, cz], [0.55 - 0.12 * k, seg * 1.04, 0.55 - 0.12 * k], TRUNK,
                           rot=[tilt * dz, 0, -tilt * dx]))
         px += dx * math.sin(math.radians(tilt)) * seg
         pz += dz * math.sin(math.radians(tilt)) * seg
@@ -84,7 +90,6 @@ def palm(x, y, z, height, lean_yaw, lean=12, fronds=7, seed=0):
         yaw = k * 360.0 / fronds + seed * 17
         parts.append(part("frond", [px, py, pz], [length, length, length], FROND if k % 2 else FROND_DARK,
                           rot=[-18 + (k % 3) * 8, yaw, 0]))
-    parts.append(part("sphere", [px, py - 0.25, pz], [0.7, 0.55, 0.7], [0.4, 0.3, 0.15]))
     return parts
 
 
@@ -172,11 +177,11 @@ def line_buoys(points, lateral=11.0, spacing=40.0, skip_near=None, clear=14.0):
                 parts += buoy(px + nx * lateral, pz + nz * lateral, BUOY_GREEN)
             s += spacing
         run = seg - (s - spacing)
-        if len(parts) >= 48:
-            objs.append(scenery("Buoys%d" % n, parts))
+        if len(parts) >= 24:
+            objs.append(scenery("Buoys%d" % n, parts, layer=PROPS_LAYER))
             parts, n = [], n + 1
     if parts:
-        objs.append(scenery("Buoys%d" % n, parts))
+        objs.append(scenery("Buoys%d" % n, parts, layer=PROPS_LAYER))
     return objs
 
 
@@ -251,11 +256,11 @@ def coast_props(outline, rng, every=5, inland=14.0):
         else:
             parts += hut(bx + ux * 4, 1.2, bz + uz * 4, math.degrees(math.atan2(ux, uz)) + 180,
                          wall=rng.choice(WALLS), roof=rng.choice(ROOFS))
-        if len(parts) > 80:
-            objs.append(scenery("Coast%d" % len(objs), parts))
+        if len(parts) > 60:
+            objs.append(scenery("Coast%d" % len(objs), parts, layer=PROPS_LAYER))
             parts = []
     if parts:
-        objs.append(scenery("Coast%d" % len(objs), parts))
+        objs.append(scenery("Coast%d" % len(objs), parts, layer=PROPS_LAYER))
     return objs
 
 
@@ -280,7 +285,7 @@ def boat_parts(kind, hull, deck=WHITE):
 def boat(name, route_id, start, kind, hull, speed=8.0):
     """A boat following its route's points for ever (the Boats component); its look moves with it."""
     return obj(name, position=start, components=[comp("Boats", waypoints=ref(route_id), speed=speed)],
-               children=[scenery("Hull", boat_parts(kind, hull))])
+               children=[scenery("Hull", boat_parts(kind, hull), layer=PROPS_LAYER, moving=True)])
 
 
 def route(name, id, points, y=0.0):
@@ -307,7 +312,7 @@ def balloon(name, points_id, start, colours, speed=5):
     for sx, sz in ((-0.7, -0.7), (0.7, -0.7), (-0.7, 0.7), (0.7, 0.7)):
         parts.append(part("box", [sx, 1.5, sz], [0.05, 1.6, 0.05], DARK_WOOD))
     return obj(name, position=start, components=[comp("Balloons", waypoints=ref(points_id), speed=speed)],
-               children=[scenery("Envelope", parts)])
+               children=[scenery("Envelope", parts, layer=PROPS_LAYER, moving=True)])
 
 
 def sky_points(name, id, cx, cz, spread, rng, count=6, low=45, high=80):
@@ -326,7 +331,7 @@ def windmill(name, position, yaw):
              part("cone", [0, 10.2, 0], [3.4, 2.6, 3.4], ROOFS[0]),
              part("box", [0, 1.0, -1.3], [0.9, 1.8, 0.2], DARK_WOOD)]
     return obj(name, position=position, rotation=[0, yaw, 0], components=[comp("Rotator", zRot=45)], children=[
-        scenery("Sails", sails, position=[0, 8.5, -1.6]),
+        scenery("Sails", sails, position=[0, 8.5, -1.6], moving=True),
         scenery("Tower", tower)])
 
 
@@ -340,7 +345,7 @@ def lighthouse(position):
               part("cone", [0, 20.6, 0], [3.0, 1.8, 3.0], [0.9, 0.15, 0.12])] + rock(0, -0.5, 0, 9, DARK_ROCK)
     lamp = [part("box", [0, 0, 0], [1.6, 1.8, 1.6], [1.0, 0.93, 0.6]), part("box", [0, 0, 0.9], [1.0, 1.0, 0.3], [1, 1, 0.8])]
     return obj("Lighthouse", position=position, components=[comp("Rotator", yRot=60)], children=[
-        scenery("Lamp", lamp, position=[0, 18.6, 0]), scenery("Tower", tower)])
+        scenery("Lamp", lamp, position=[0, 18.6, 0], moving=True), scenery("Tower", tower)])
 
 
 def write_props():
@@ -353,10 +358,12 @@ def write_props():
         staves.append(obj("Stave%d" % k, id="s%d" % k, active=False, position=[sx, 0.7, sz], rotation=[0, a + 180, 0],
                           components=[comp("Rigidbody", mass=1.0, drag=0.4, angularDrag=0.4),
                                       comp("BoxCollider", size=[0.5, 1.3, 0.12])],
-                          children=[scenery("Wood", [part("box", [0, 0, 0], [0.5, 1.3, 0.12], [0.62, 0.36, 0.18])])]))
+                          children=[scenery("Wood", [part("box", [0, 0, 0], [0.5, 1.3, 0.12], [0.62, 0.36, 0.18])],
+                                            moving=True)]))
     lid = obj("Lid", id="lid", active=False, position=[0, 1.4, 0], rotation=[-90, 0, 0], components=[
         comp("Rigidbody", mass=1.0, drag=0.4), comp("BoxCollider", size=[0.9, 0.9, 0.1])],
-        children=[scenery("Wood", [part("cylinder", [0, 0, 0], [0.9, 0.1, 0.9], [0.5, 0.3, 0.15], rot=[90, 0, 0])])])
+        children=[scenery("Wood", [part("disc", [0, 0, 0], [0.9, 0.1, 0.9], [0.5, 0.3, 0.15], rot=[90, 0, 0])],
+                          moving=True)])
     splash = obj("Splash", id="fx", active=False, position=[0, 0.5, 0], components=[comp(
         "ParticleSystem", duration=0.8, loop=False, playOnAwake=True, startLifetime=0.8, startSpeed=7, startSize=0.6,
         startColor=[0.9, 0.95, 1, 0.9], endColor=[0.9, 0.95, 1, 0], rateOverTime=0, bursts=[{"time": 0, "count": 30}],
@@ -372,4 +379,4 @@ def write_props():
         comp("Rigidbody", mass=25, drag=1.5, angularDrag=1.5),
         comp("CapsuleCollider", radius=0.55, height=1.4, center=[0, 0.7, 0]),
         comp("Buoyancy", draft=0.9, buoyancy=2.0),
-        comp("DestructableObject", destructableObject=BARREL_BROKEN)], children=[scenery("Look", look)]))
+        comp("DestructableObject", destructableObject=BARREL_BROKEN)], children=[scenery("Look", look, moving=True)]))

@@ -51,7 +51,7 @@ def write_pieces():
     # A gold coin with a raised rim and a star, spun by the Rotator (its last child, the stand, stays).
     write_template(COIN, obj("Coin", tag="Coin", components=[
         comp("SphereCollider", isTrigger=True, radius=1.8), comp("Rotator", yRot=150)],
-        children=[scenery("Disc", coin_parts(), position=[0, 1.3, 0]), obj("Stand")]))
+        children=[scenery("Disc", coin_parts(), position=[0, 1.3, 0], moving=True), obj("Stand")]))
 
     write_template(GIFT, obj("Gift", tag="Gift", components=[
         comp("BoxCollider", isTrigger=True, size=[2.6, 2.6, 2.6], center=[0, 1.3, 0]),
@@ -108,7 +108,7 @@ def gate(name, id, position, heading, next_id=None):
     # The look is drawn in metres: its own scale undoes the gate's.
     return obj(name, id=id, tag="Waypoint", position=position, rotation=[0, heading, 0], scale=[sx, sy, sz],
                components=comps, children=[
-        scenery("Arch", gate_parts(position[1]), scale=[1 / sx, 1 / sy, 1 / sz]),
+        scenery("Arch", gate_parts(position[1]), scale=[1 / sx, 1 / sy, 1 / sz], moving=True),
         obj("Banner", position=[0, 5.25 / sy, 0], scale=[11.2 / sx, 1.1 / sy, 0.4 / sz],
             components=mesh("box", GATE_BANNER_MAT), children=[])])
 

@@ -86,15 +86,32 @@ void destruction::Break() {
   if (DestroyAftertime) Destroy(gameObject(), time);
 }
 
+void DestructableObject::Awake() {
+  if (!destructableObject || spare_) return;
+  GameObject* copy = Instantiate(destructableObject, transform()->position(), transform()->rotation());
+  copy->SetActive(false);
+  spare_ = copy;
+}
+
 void DestructableObject::OnCollisionEnter(const Collision& collision) {
   DatabaseManager* db = DatabaseManager::instance.get();
   std::string_view playerTag = db ? std::string_view(db->PlayerString) : std::string_view("Player");
   if (!collision.CompareTag(playerTag) || gameObject()->destroyRequested()) return;
-  if (destructableObject) {
-    GameObject* copy = Instantiate(destructableObject, transform()->position(), transform()->rotation());
-    Destroy(copy, 5.0f);
+  GameObject* copy = spare_.get();
+  spare_.reset();
+  if (copy) {
+    copy->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    copy->SetActive(true);
+  } else if (destructableObject) {
+    copy = Instantiate(destructableObject, transform()->position(), transform()->rotation());
   }
+  if (copy) Destroy(copy, 5.0f);
   Destroy(gameObject());
+}
+
+void DestructableObject::OnDestroy() {
+  // A prop that goes unbroken (its course unloaded) takes its hidden copy with it.
+  if (GameObject* s = spare_.get()) Destroy(s);
 }
 
 }  // namespace wl

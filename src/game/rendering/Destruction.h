@@ -37,7 +37,13 @@ class DestructableObject : public Behaviour {
   WL_COMPONENT(DestructableObject, Behaviour)
   Prefab destructableObject;
 
+  // The copy is made (hidden) when the prop wakes, so the hit itself creates nothing mid-race.
+  void Awake() override;
   void OnCollisionEnter(const Collision& collision) override;
+  void OnDestroy() override;
+
+ private:
+  Ref<GameObject> spare_;
 };
 
 }  // namespace wl

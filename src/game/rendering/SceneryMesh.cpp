@@ -90,9 +90,11 @@ struct FlatBuilder {
 
 Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+enum class Caps { None, Top, Both };
+
 // A solid of revolution about y from rows of (radius, height); faces point away from the axis
 // (caps away from the middle).
-void Lathe(FlatBuilder& b, const std::vector<Vector2>& rows, int sides, const Color& col, bool caps) {
+void Lathe(FlatBuilder& b, const std::vector<Vector2>& rows, int sides, const Color& col, Caps caps) {
   for (size_t r = 0; r + 1 < rows.size(); ++r) {
     for (int s = 0; s < sides; ++s) {
       float a0 = Mathf::PI * 2 * s / sides, a1 = Mathf::PI * 2 * (s + 1) / sides;
@@ -105,9 +107,10 @@ void Lathe(FlatBuilder& b, const std::vector<Vector2>& rows, int sides, const Co
       if (rows[r + 1].x > 1e-5f) b.Tri(p00, p11, p10, col, &axis);
     }
   }
-  if (!caps) return;
+  if (caps == Caps::None) return;
   for (const Vector2& row : {rows.front(), rows.back()}) {
-    if (row.x < 1e-5f) continue;
+    // Scenery stands in the water or on the ground: its underside is never seen.
+    if (row.x < 1e-5f || (caps == Caps::Top && row.y < std::max(rows.front().y, rows.back().y))) continue;
     Vector3 c{0, row.y, 0};
     Vector3 inside{0, (rows.front().y + rows.back().y) * 0.5f, 0};
     for (int s = 0; s < sides; ++s) {
@@ -154,7 +157,7 @@ void Rock(FlatBuilder& b, const Color& col, uint32_t seed) {
 
 // A palm leaf from the origin along +z, one unit long, drooping, folded along its rib.
 void Frond(FlatBuilder& b, const Color& col) {
-  const int segs = 4;
+  const int segs = 3;
   for (int i = 0; i < segs; ++i) {
     float z0 = static_cast<float>(i) / segs, z1 = static_cast<float>(i + 1) / segs;
     float w0 = 0.22f * std::sin(Mathf::PI * (0.15f + 0.85f * z0)),
@@ -310,22 +313,22 @@ std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
     if (s == "box") {
       Box(b, p.color);
     } else if (s == "cylinder") {
-      Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, true);
+      Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, Caps::Top);
     } else if (s == "disc") {
-      // A round cylinder (coins, docks): sixteen sides.
-      Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 16, p.color, true);
+      // A round cylinder seen from both sides (coins, docks): sixteen sides, both faces.
+      Lathe(b, {{0.5f, 0.5f}, {0.5f, -0.5f}}, 16, p.color, Caps::Both);
     } else if (s == "cone") {
-      Lathe(b, {{0.0f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, true);
+      Lathe(b, {{0.0f, 0.5f}, {0.5f, -0.5f}}, 8, p.color, Caps::None);
     } else if (s == "sphere") {
       std::vector<Vector2> rows;
       for (int r = 0; r <= 5; ++r)
         rows.push_back({0.5f * std::sin(Mathf::PI * r / 5), 0.5f * std::cos(Mathf::PI * r / 5)});
-      Lathe(b, rows, 8, p.color, false);
+      Lathe(b, rows, 8, p.color, Caps::None);
     } else if (s == "dome") {
       std::vector<Vector2> rows;
       for (int r = 0; r <= 3; ++r)
         rows.push_back({0.5f * std::sin(Mathf::PI * 0.5f * r / 3), 0.5f * std::cos(Mathf::PI * 0.5f * r / 3)});
-      Lathe(b, rows, 10, p.color, true);
+      Lathe(b, rows, 10, p.color, Caps::None);
     } else if (s == "ring") {
       // A life ring or a float collar: a flat-sided torus of eight by four.
       std::vector<Vector2> rows;
