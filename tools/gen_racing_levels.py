@@ -291,7 +291,7 @@ def write_level(level):
     marks = line[::6] + ([line[0]] if closed else [])
     children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)))
     far = [(x, z, 0) for x, z in line[::8]]
-    children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=34)))
+    children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=44)))
 
     children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))
 

@@ -300,9 +300,15 @@ TEST_F(SceneryTest, IntactPropSwapsForItsBrokenVersionWhenThePlayerHitsIt) {
     "fields": {"AutoDestTime": 0, "time": 30}}]}})");
   Load(R"({"name": "Ground", "position": [0, -1, 0], "scale": [40, 1, 40], "components": [{"type": "BoxCollider"}]},
     {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider"},
-      {"type": "DestructableObject", "fields": {"destructableObject": "prefabs/broken.json"}}]},
+      {"type": "DestructableObject", "fields": {"destructableObject": "prefabs/broken.json",
+        "spareParent": {"ref": "spare"}}}], "children": [{"id": "spare", "name": "Spare", "active": false}]},
     {"name": "Buoy", "tag": "Untagged", "position": [3, 0.5, 0], "components": [{"type": "BoxCollider"},
+      {"type": "DestructableObject", "fields": {"destructableObject": "prefabs/broken.json",
+        "spareParent": {"ref": "buoySpare"}}}], "children": [{"id": "buoySpare", "name": "Spare", "active": false}]},
+    {"name": "Marker", "position": [-3, 0.5, 0], "components": [{"type": "BoxCollider"},
       {"type": "DestructableObject", "fields": {"destructableObject": "prefabs/broken.json"}}]},
+    {"name": "Swimmer", "tag": "Player", "position": [-3, 3, 0], "components": [{"type": "Rigidbody"},
+      {"type": "SphereCollider", "fields": {"radius": 0.5}}]},
     {"name": "Bike", "tag": "Player", "position": [0, 3, 0], "components": [{"type": "Rigidbody"},
       {"type": "SphereCollider", "fields": {"radius": 0.5}}]},
     {"name": "Drifter", "position": [3, 3, 0], "components": [{"type": "Rigidbody"},
@@ -311,23 +317,22 @@ TEST_F(SceneryTest, IntactPropSwapsForItsBrokenVersionWhenThePlayerHitsIt) {
   ASSERT_TRUE(crate);
   Frames(1);
   EXPECT_FALSE(GameObject::Find("Broken"));  // made ahead, hidden until the hit
-  for (int f = 0; f < 120 && GameObject::Find("Crate"); ++f) Frames(1);
-  EXPECT_FALSE(GameObject::Find("Crate"));  // the player's bike broke it
-  EXPECT_TRUE(GameObject::Find("Buoy"));    // anything else does not
-  GameObject* broken = GameObject::Find("Broken");
-  ASSERT_TRUE(broken);
-  EXPECT_NEAR(broken->transform()->position().y, 0.5f, 1e-4f);  // where the crate stood
+  ASSERT_EQ(crate->transform()->Find("Spare")->childCount(), 1);
+  for (int f = 0; f < 120 && (GameObject::Find("Crate") || GameObject::Find("Marker")); ++f) Frames(1);
+  EXPECT_FALSE(GameObject::Find("Crate"));   // the player's bike broke it (its copy made ahead)
+  EXPECT_FALSE(GameObject::Find("Marker"));  // and this one (its copy made at the hit)
+  EXPECT_TRUE(GameObject::Find("Buoy"));     // anything else does not
+  std::vector<GameObject*> pieces;
+  for (GameObject* root : SceneManager::GetActiveScene()->rootObjects())
+    if (root->name() == "Broken" && !root->destroyRequested()) pieces.push_back(root);
+  ASSERT_EQ(pieces.size(), 2u);
+  GameObject* broken = pieces[0];
+  EXPECT_NEAR(broken->transform()->position().y, 0.5f, 1e-4f);  // where the prop stood
+  EXPECT_TRUE(broken->activeInHierarchy());
   Frames(2);
   EXPECT_TRUE(broken->GetComponent<destruction>()->broken);
   Frames(60 * 5 + 5);
   EXPECT_FALSE(GameObject::Find("Broken"));  // gone after 5 s, whatever its own timer says
-  // The buoy, never hit, keeps its hidden copy until it goes itself; then the copy goes too.
-  Destroy(GameObject::Find("Buoy"));
-  Frames(1);
-  int leftovers = 0;
-  for (GameObject* root : SceneManager::GetActiveScene()->rootObjects())
-    if (root->name() == "Broken") ++leftovers;
-  EXPECT_EQ(leftovers, 0);
 }
 
 TEST_F(SceneryTest, PathPreviewPlansRoundAnIslandDrawsAYellowLineAndNeverMoves) {

@@ -379,4 +379,5 @@ def write_props():
         comp("Rigidbody", mass=25, drag=1.5, angularDrag=1.5),
         comp("CapsuleCollider", radius=0.55, height=1.4, center=[0, 0.7, 0]),
         comp("Buoyancy", draft=0.9, buoyancy=2.0),
-        comp("DestructableObject", destructableObject=BARREL_BROKEN)], children=[scenery("Look", look, moving=True)]))
+        comp("DestructableObject", destructableObject=BARREL_BROKEN, spareParent=ref("spare"))], children=[
+        scenery("Look", look, moving=True), obj("Spare", id="spare", active=False)]))

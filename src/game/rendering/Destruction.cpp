@@ -30,7 +30,10 @@ WL_REGISTER(destruction) {
   WL_METHOD(OnClick);
 }
 
-WL_REGISTER(DestructableObject) { WL_FIELD(destructableObject); }
+WL_REGISTER(DestructableObject) {
+  WL_FIELD(destructableObject);
+  WL_FIELD(spareParent);
+}
 
 void destruction::Start() {
   if (AutoDestroy) Invoke("Break", AutoDestTime);
@@ -87,10 +90,14 @@ void destruction::Break() {
 }
 
 void DestructableObject::Awake() {
-  if (!destructableObject || spare_) return;
-  GameObject* copy = Instantiate(destructableObject, transform()->position(), transform()->rotation());
-  copy->SetActive(false);
-  spare_ = copy;
+  Transform* holder = spareParent.get();
+  if (!destructableObject || spare_ || !holder) return;
+  if (holder->gameObject()->activeInHierarchy()) {
+    Debug::LogWarning("DestructableObject on " + gameObject()->name() +
+                      ": spareParent is switched on; the broken copy is made at the hit instead");
+    return;
+  }
+  spare_ = Instantiate(destructableObject, holder);
 }
 
 void DestructableObject::OnCollisionEnter(const Collision& collision) {
@@ -100,8 +107,9 @@ void DestructableObject::OnCollisionEnter(const Collision& collision) {
   GameObject* copy = spare_.get();
   spare_.reset();
   if (copy) {
+    // Out from under its hidden holder into the scene: that switches it on.
+    copy->transform()->SetParent(nullptr);
     copy->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
-    copy->SetActive(true);
   } else if (destructableObject) {
     copy = Instantiate(destructableObject, transform()->position(), transform()->rotation());
   }
@@ -110,7 +118,7 @@ void DestructableObject::OnCollisionEnter(const Collision& collision) {
 }
 
 void DestructableObject::OnDestroy() {
-  // A prop that goes unbroken (its course unloaded) takes its hidden copy with it.
+  // A prop that goes unbroken takes its hidden copy with it (also when the holder is elsewhere).
   if (GameObject* s = spare_.get()) Destroy(s);
 }
 

@@ -36,8 +36,11 @@ class DestructableObject : public Behaviour {
  public:
   WL_COMPONENT(DestructableObject, Behaviour)
   Prefab destructableObject;
+  // An inactive object under which the copy is made, hidden, when the prop wakes, so the hit
+  // itself creates nothing mid-race (and making it switches nothing on or off). None: the copy is
+  // made at the hit.
+  Ref<Transform> spareParent;
 
-  // The copy is made (hidden) when the prop wakes, so the hit itself creates nothing mid-race.
   void Awake() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnDestroy() override;
