@@ -1,5 +1,7 @@
 """Shared course pieces (checkpoint gate, finish, coin, gift, football, chest, prop, ramp, island,
 fireworks) written once under assets/prefabs/race/ and placed by the courses."""
+import math
+
 from .scene import obj, comp, mesh, ref, write_template, _write
 from . import water
 from . import dressing as D
@@ -85,7 +87,7 @@ def write_pieces():
     write_template(PROP, obj("Crate", tag="Props", layer=PROPS_LAYER, scale=[2.4, 2.4, 2.4], components=[
         comp("BoxCollider", size=[1, 1, 1]),
         comp("MeshFracture", piecesPerSide=2, pieceTemplate=PROP_PIECE, explosionSpeed=10, lifetime=2.5)] +
-        mesh("box", "Lit #c68642")))
+        mesh("box", "Lit #c68642"), children=[scenery("Frame", crate_frame())]))
 
     write_template(RAMP, obj("Ramp", children=[
         obj("Deck", scale=[10, 1, 18], components=[comp("BoxCollider", size=[1, 1, 1])]),
@@ -184,4 +186,19 @@ def ramp_parts(w, h, d):
         for side in (-1, 1):
             parts.append(part("cylinder", [side * w * 0.3, -h / 2 - 0.35, z], [1.6, w * 0.35, 1.6], [1.0, 0.45, 0.1],
                               rot=[0, 0, 90]))
+    return parts
+
+
+def crate_frame():
+    """Dark battens along a unit crate's edges and a brace across each side (the crate scales it)."""
+    t, e, col = 0.09, 0.5, D.DARK_WOOD
+    parts = []
+    for a in (-e, e):
+        for b in (-e, e):
+            parts.append(part("box", [0, a, b], [1 + t, t, t], col))
+            parts.append(part("box", [a, 0, b], [t, 1 + t, t], col))
+            parts.append(part("box", [a, b, 0], [t, t, 1 + t], col))
+    for yaw in (0, 90, 180, 270):
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        parts.append(part("box", [e * s_ * 1.02, 0, e * c * 1.02], [1.3, t * 0.9, t * 0.5], col, rot=[0, yaw, 45]))
     return parts
