@@ -249,6 +249,9 @@ void Shore(FlatBuilder& b, const SceneryMesh& spec) {
         col = spec.sandColor;
       else if (r == 2)
         col = Color::Lerp(spec.sandColor, spec.grassColor, 0.6f);
+      else if (r <= 4 && Hash01(static_cast<uint32_t>((i / 3) * 7 + r * 101)) < 0.18f)
+        // Now and then a bare rocky slope breaks the green.
+        col = Shade(Color{0.5f, 0.46f, 0.4f, 1}, 0.85f + 0.3f * Hash01(static_cast<uint32_t>(i * 5 + r)));
       else
         col = Color::Lerp(spec.grassColor, spec.forestColor,
                           0.25f * (r - 2) + 0.25f * Hash01(static_cast<uint32_t>(i * 3 + r)));
