@@ -651,7 +651,7 @@ def startup_scene():
         obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720])], children=[
             box("Background", (0.02, 0.1, 0.2, 1), [
                 picture("Logo", LOGO, pos=(0, 60), size=(900, 260)),
-                label("Tagline", "ride the open water", 34, pos=(0, -60), size=(800, 50))],
+                label("Tagline", "ride the open water", 34, pos=(0, -115), size=(800, 50))],
                 amin=(0, 0), amax=(1, 1), size=(0, 0))]),
     ]
     return write_scene("scenes/startup.json", "startup", objects)

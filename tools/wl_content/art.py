@@ -69,7 +69,7 @@ def logo(text="WAKELINE", w=900, h=260):
             u = x / w
             crest = h * (0.84 - 0.16 * math.sin(u * math.pi * 1.15 - 0.35) - 0.22 * max(0, u - 0.72) / 0.28)
             thick = h * 0.2 * math.sin(min(1, max(0, (u - 0.02) / 0.96)) * math.pi) ** 0.7
-            if thick > 0:
+            if thick > h * 0.02:
                 d_top = y - crest
                 inside = min(d_top, crest + thick - y)
                 a = max(0.0, min(1.0, inside + 0.5))
