@@ -147,14 +147,12 @@ def offset(p, t, lateral):
 
 
 def pylon_pair():
-    """A position checkpoint's gate: a tall striped pylon on a float at either side of the way."""
+    """A position checkpoint's gate: a tall striped pylon at either side of the way."""
     parts = []
     for x in (-GATE_WIDTH / 2 - 1.5, GATE_WIDTH / 2 + 1.5):
-        parts.append(D.part("ring", [x, 0.1, 0], [3.0, 2.4, 3.0], [1.0, 0.45, 0.1]))
-        for k in range(4):
-            parts.append(D.part("cylinder", [x, 1.6 * (k + 0.5), 0], [0.9 - 0.1 * k, 1.6, 0.9 - 0.1 * k],
-                                [1.0, 0.5, 0.05] if k % 2 == 0 else D.WHITE))
-        parts.append(D.part("sphere", [x, 6.7, 0], [0.9, 0.9, 0.9], [1.0, 0.5, 0.05]))
+        parts.append(D.part("cylinder", [x, 1.6, 0], [1.2, 3.2, 1.2], [1.0, 0.5, 0.05]))
+        parts.append(D.part("cylinder", [x, 4.2, 0], [0.95, 2.0, 0.95], D.WHITE))
+        parts.append(D.part("cone", [x, 6.0, 0], [0.95, 1.6, 0.95], [1.0, 0.5, 0.05]))
     return parts
 
 
@@ -239,7 +237,8 @@ def write_level(level):
         cps.append(obj("CP%d" % k, id="cp%d" % k, tag="CPPosition", position=[p["position"][0], 0.5, p["position"][2]],
                        rotation=p["rotation"], components=[
             comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 2, 0]),
-            comp("LapTriggerScript", nextTrigger=ref(nxt))], children=[D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0])]))
+            comp("LapTriggerScript", nextTrigger=ref(nxt))], children=[D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0],
+                                                                       layer=D.PROPS_LAYER)]))
     children.append(obj("CheckPointsForPosition", id="cpp", children=cps))
 
     # Start poses: one opponent to each side of the player.
