@@ -18,6 +18,7 @@ from wl_content import way_out  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
+from wl_content import art, dressing as D  # noqa: E402
 
 CENTER = 4
 MM = "MainMenu"
@@ -60,8 +61,24 @@ def full(name, color, children, id=None, active=False, extra=()):
     return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
 
 
+LOGO = "ui/logo.png"
+COIN_ICON = "ui/coin.png"  # the coin picture every screen shows beside a coin balance
+
+
+def gradient(top=(1, 0.93, 0.45, 1), bottom=(1, 0.6, 0.12, 1)):
+    """Vertex colours from the top's to the bottom's over a label (titles in gold)."""
+    return comp("TextGradient", GradientType=0, StartColor=list(top), EndColor=list(bottom))
+
+
 def title(text, y=-60):
-    return label("Title", text, 54, GOLD, amin=(0.5, 1), pos=(0, y), size=(1000, 80))
+    t = label("Title", text, 54, GOLD, amin=(0.5, 1), pos=(0, y), size=(1000, 80))
+    t["components"].append(gradient())
+    return t
+
+
+def picture(name, sprite, id=None, **r):
+    return obj(name, id=id, components=[rect(**r), comp("Image", sprite=sprite, color=[1, 1, 1, 1], preserveAspect=True,
+                                                            raycastTarget=False)])
 
 
 # ---- Vehicles: prices and ratings -------------------------------------------------------------
@@ -91,7 +108,7 @@ def top_bar():
     """The coin balance, on its own canvas above every panel so it is always visible."""
     return obj("TopCanvas", components=[comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720])], children=[
         box("CoinBar", (0, 0, 0, 0.55), [
-            box("CoinIcon", GOLD, amin=(0, 0.5), pos=(28, 0), size=(34, 34), raycast=False),
+            picture("CoinIcon", COIN_ICON, amin=(0, 0.5), pos=(28, 0), size=(40, 40)),
             label("Coins", "0", 34, GOLD, id="coins", amin=(0, 0), amax=(1, 1), pos=(20, 0), size=(-40, 0)),
         ], amin=(1, 1), pos=(-150, -38), size=(260, 56), raycast=False)])
 
@@ -112,7 +129,7 @@ def policy_panel():
 
 def main_panel():
     return full("MainPanel", (0, 0, 0, 0), [
-        label("Logo", "WAKELINE", 96, (1, 1, 1, 1), amin=(0.5, 1), pos=(0, -150), size=(900, 130)),
+        picture("Logo", LOGO, amin=(0.5, 1), pos=(0, -150), size=(720, 208)),
         button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, amin=(1, 0.5), pos=(-250, 30),
                size=(360, 140)),
         button("Store", "Coins", [call("menu", MM, "OpenStore")], BLUE, amin=(0.5, 0), pos=(-330, 90),
@@ -554,17 +571,29 @@ def turntable(i, x):
                components=[comp("CamRotate", camObj=ref("v%d" % i), target=ref("pivot%d" % i), speed=18)])
 
 
+def pedestal_parts():
+    """A round floating dock for a bike on show: a plank deck on an orange float, with cleats."""
+    parts = [D.part("disc", [0, 0, 0], [4.4, 0.3, 4.4], D.WOOD),
+             D.part("ring", [0, -0.2, 0], [4.9, 2.2, 4.9], [1.0, 0.45, 0.1])]
+    for k in range(4):
+        parts.append(D.part("box", [0, 0.16, 0], [4.3, 0.02, 0.08], D.DARK_WOOD, rot=[0, k * 45, 0]))
+    for k in range(4):
+        a = math.radians(45 + 90 * k)
+        parts.append(D.part("cylinder", [1.9 * math.sin(a), 0.3, 1.9 * math.cos(a)], [0.18, 0.35, 0.18], D.DARK_ROCK))
+    return parts
+
+
 def showroom_world(displays):
     kids = []
     for i in range(VEHICLES):
         x = -SPACING * i
-        kids.append(obj("Pedestal%d" % i, position=[x, -0.35, 0], scale=[4.2, 0.3, 4.2],
-                        components=mesh("cylinder", "Lit #d9dee4")))
+        kids.append(D.scenery("Pedestal%d" % i, pedestal_parts(), position=[x, -0.35, 0]))
         kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
                         children=[instance(displays[i], name="Display")]))
         kids.append(turntable(i, x))
     return [
         obj("Showroom", children=kids),
+        menu_backdrop(),
         # Mirrors whichever of the two cameras is on (both are tagged main).
         water.ocean("Water", None, [-165, -0.6, 0], [500, 1, 200]),
         water.lighting(fog_start=150, fog_end=1200),
@@ -584,6 +613,31 @@ def showroom_world(displays):
             bursts=[{"time": 0, "count": 60}], shape=1, shapeRadius=1.0, worldSpace=True, maxParticles=120,
             sharedMaterial="Particles/Additive")]),
     ]
+
+
+def menu_backdrop():
+    """What the menus look out on behind the bikes: islands, a lighthouse, a shore of hills round the
+    sea, boats cruising and balloons, all on the menu's water level."""
+    import random
+    rng = random.Random(3)
+    outline = D.outline_around([(-330, -120), (0, -120), (-330, 40), (0, 40)], 230, rng, count=72, coves=0.14)
+    kids = [D.shoreline("Shore", outline, height=40, width=220, wall=False)] + D.coast_props(outline, rng, every=4)
+    for k, (x, z, r) in enumerate([(-40, -95, 16), (-150, -140, 24), (-260, -90, 13), (60, -170, 20)]):
+        isl = D.dressed_island("Island%d" % k, [x, 0, z], r, 5.5, 400 + k)
+        if k == 1:
+            isl["children"].append(D.windmill("Windmill", [0, 5.0, 0], 20))
+        kids.append(isl)
+    kids.append(D.lighthouse([-205, 0.5, -205]))
+    for b in range(2):
+        pts = D.ring_route(-160, -60, 230 - 40 * b, 120 - 20 * b, 12, phase=b * 1.3)
+        if b:
+            pts.reverse()
+        kids.append(D.route("BoatRoute%d" % b, "menuBoatRoute%d" % b, pts))
+        kids.append(D.boat("Boat%d" % b, "menuBoatRoute%d" % b, [pts[0][0], 0, pts[0][1]], b, D.ROOFS[b + 1], speed=6))
+    for b in range(2):
+        kids.append(D.sky_points("SkyPoints%d" % b, "menuSky%d" % b, -160, -150, 140, rng, low=40, high=70))
+        kids.append(D.balloon("Balloon%d" % b, "menuSky%d" % b, [-120 - 80 * b, 55, -160], D.BALLOON_COLOURS[b + 1], speed=4))
+    return obj("Backdrop", position=[0, -0.6, 0], children=kids)
 
 
 def persistent():
@@ -657,8 +711,8 @@ def startup_scene():
         obj("Splash", components=[comp("SceneSwitch_KVX", time=2, scene=1)]),
         obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720])], children=[
             box("Background", (0.02, 0.1, 0.2, 1), [
-                label("Logo", "WAKELINE", 110, GOLD, pos=(0, 40), size=(1000, 150)),
-                label("Tagline", "ride the open water", 34, pos=(0, -60), size=(800, 50))],
+                picture("Logo", LOGO, pos=(0, 60), size=(900, 260)),
+                label("Tagline", "ride the open water", 34, pos=(0, -115), size=(800, 50))],
                 amin=(0, 0), amax=(1, 1), size=(0, 0))]),
     ]
     return write_scene("scenes/startup.json", "startup", objects)
@@ -718,6 +772,8 @@ def main():
     add_output_arg(ap)
     set_output(ap.parse_args().out)
     displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
+    write_png(LOGO, 900, 260, art.logo())
+    write_png(COIN_ICON, 64, 64, art.coin())
     startup_scene()
     home_scene(displays)
     ad_test_scenes()

@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
+from wl_content import courses, dressing as D  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -146,6 +147,33 @@ def offset(p, t, lateral):
     return (p[0] + t[1] * lateral, p[1] - t[0] * lateral)
 
 
+def pylon_pair():
+    """A position checkpoint's gate: a tall striped pylon at either side of the way."""
+    parts = []
+    for x in (-GATE_WIDTH / 2 - 1.5, GATE_WIDTH / 2 + 1.5):
+        parts.append(D.part("cylinder", [x, 1.6, 0], [1.2, 3.2, 1.2], [1.0, 0.5, 0.05]))
+        parts.append(D.part("cylinder", [x, 4.2, 0], [0.95, 2.0, 0.95], D.WHITE))
+        parts.append(D.part("cone", [x, 6.0, 0], [0.95, 1.6, 0.95], [1.0, 0.5, 0.05]))
+    return parts
+
+
+def finish_posts():
+    """Red and white posts on floats at either end of the finish banner, chequered flags on top."""
+    parts = []
+    for x in (-GATE_WIDTH / 2, GATE_WIDTH / 2):
+        parts.append(D.part("ring", [x, 0.1, 0], [3.4, 2.6, 3.4], [1.0, 0.45, 0.1]))
+        for k in range(5):
+            parts.append(D.part("cylinder", [x, -0.2 + 1.8 * (k + 0.5), 0], [1.0, 1.8, 1.0],
+                                [0.9, 0.12, 0.12] if k % 2 == 0 else D.WHITE))
+        out = -1 if x < 0 else 1
+        parts.append(D.part("cylinder", [x, 10, 0], [0.14, 2.6, 0.14], D.DARK_ROCK))
+        for k in range(6):
+            col, row = k % 3, k // 3
+            parts.append(D.part("box", [x + out * (0.5 + 0.7 * col), 10.5 + 0.7 * row, 0], [0.7, 0.7, 0.06],
+                                [0.08, 0.08, 0.08] if (col + row) % 2 == 0 else D.WHITE))
+    return parts
+
+
 def write_opponent(n):
     name, hull, rider = OPPONENTS[n]
     wake, wake_kids = V.water_life(V.ski_shape(12 + n)["length"])
@@ -194,8 +222,7 @@ def write_level(level):
     fp = pose(finish_s % length if closed else finish_s)
     children.append(obj("EndPoint", id="end", tag="EndPoint", position=fp["position"], rotation=fp["rotation"], components=[
         comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 3, 0])], children=[
-        obj("PostLeft", position=[-GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
-        obj("PostRight", position=[GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
+        D.scenery("Posts", finish_posts()),
         obj("Banner", position=[0, 8, 0], scale=[GATE_WIDTH, 2, 0.3], components=mesh("box", "Unlit #ff3b30"))]))
 
     ce = pose(finish_s - 40 if not closed else length - 40, lateral=25, height=12)
@@ -215,7 +242,8 @@ def write_level(level):
         cps.append(obj("CP%d" % k, id="cp%d" % k, tag="CPPosition", position=[p["position"][0], 0.5, p["position"][2]],
                        rotation=p["rotation"], components=[
             comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 2, 0]),
-            comp("LapTriggerScript", nextTrigger=ref(nxt))]))
+            comp("LapTriggerScript", nextTrigger=ref(nxt))], children=[D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0],
+                                                                       layer=D.PROPS_LAYER)]))
     children.append(obj("CheckPointsForPosition", id="cpp", children=cps))
 
     # Start poses: one opponent to each side of the player.
@@ -272,10 +300,14 @@ def write_level(level):
         r = rng.uniform(12, 30)
         clear = min(math.dist(c, p) for p in line[::4])
         if clear > r + 90:
-            isl.append(obj("Island%d" % len(isl), position=[c[0], 0, c[1]],
-                           components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)], children=[
-                obj("Sand", scale=[2 * r, 3, 2 * r], components=mesh("sphere", "Lit #c2b280"))] + water.shore_water(r)))
+            isl.append(D.dressed_island("Island%d" % len(isl), [c[0], 0, c[1]], r, 4.5, 3000 + level * 50 + len(isl)))
+    courses.landmark(isl, random.Random(9500 + level))
     children.append(obj("Scenery", children=isl))
+    # Channel markers either side of the racing line, then the shore, boats and balloons beyond.
+    marks = line[::6] + ([line[0]] if closed else [])
+    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)))
+    far = [(x, z, 0) for x, z in line[::8]]
+    children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=44)))
 
     children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))
 

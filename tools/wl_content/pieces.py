@@ -1,7 +1,11 @@
 """Shared course pieces (checkpoint gate, finish, coin, gift, football, chest, prop, ramp, island,
 fireworks) written once under assets/prefabs/race/ and placed by the courses."""
-from .scene import obj, comp, mesh, ref, write_template
+import math
+
+from .scene import obj, comp, mesh, ref, write_template, _write
 from . import water
+from . import dressing as D
+from .dressing import part, scenery
 
 FINISH = "prefabs/race/finish.json"
 COIN = "prefabs/race/coin.json"
@@ -18,6 +22,7 @@ PROPS_LAYER = 10
 SENSOR_LAYER = 9
 
 FINISH_MAT = "Unlit #ff3b30"      # the finish banner; the race scrolls this material
+GATE_BANNER_MAT = "materials/gate_banner.json"  # chevrons that run along every gate's banner (ScrollUV)
 FOAM_MAT = "Unlit/Transparent #ffffffaa"
 
 SPIN = 4
@@ -37,17 +42,18 @@ def burst(name, color, count=24, speed=8, active=True, size=0.5, lifetime=0.8):
 
 def write_pieces():
 
+    _write(GATE_BANNER_MAT, {"shader": "Unlit", "properties": {
+        "_Color": [1.0, 0.82, 0.1, 1], "_MainTex": {"texture": "checker", "scale": [8, 1]}}})
+
     write_template(FINISH, obj("Finish", tag="EndPoint", components=[
         comp("BoxCollider", isTrigger=True, size=[16, 8, 3], center=[0, 3, 0])], children=[
-        obj("PostLeft", position=[-8, 3, 0], scale=[0.6, 8, 0.6], components=mesh("cylinder", "Lit #f2f2f2")),
-        obj("PostRight", position=[8, 3, 0], scale=[0.6, 8, 0.6], components=mesh("cylinder", "Lit #f2f2f2")),
+        scenery("Posts", finish_posts(8.0, 7.0)),
         obj("Banner", position=[0, 7, 0], scale=[16, 1.6, 0.2], components=mesh("box", FINISH_MAT))]))
 
+    # A gold coin with a raised rim and a star, spun by the Rotator (its last child, the stand, stays).
     write_template(COIN, obj("Coin", tag="Coin", components=[
-        comp("SphereCollider", isTrigger=True, radius=1.8),
-        comp("Animator", states=[{"name": "spin", "motion": SPIN, "target": "Disc", "amount": [0, 180, 0]}])],
-        children=[obj("Disc", position=[0, 1.2, 0], rotation=[0, 0, 90], scale=[1.4, 0.15, 1.4],
-                      components=mesh("cylinder", "Lit #ffc400"))]))
+        comp("SphereCollider", isTrigger=True, radius=1.8), comp("Rotator", yRot=150)],
+        children=[scenery("Disc", coin_parts(), position=[0, 1.3, 0], moving=True), obj("Stand")]))
 
     write_template(GIFT, obj("Gift", tag="Gift", components=[
         comp("BoxCollider", isTrigger=True, size=[2.6, 2.6, 2.6], center=[0, 1.3, 0]),
@@ -81,10 +87,12 @@ def write_pieces():
     write_template(PROP, obj("Crate", tag="Props", layer=PROPS_LAYER, scale=[2.4, 2.4, 2.4], components=[
         comp("BoxCollider", size=[1, 1, 1]),
         comp("MeshFracture", piecesPerSide=2, pieceTemplate=PROP_PIECE, explosionSpeed=10, lifetime=2.5)] +
-        mesh("box", "Lit #c68642")))
+        mesh("box", "Lit #c68642"), children=[scenery("Frame", crate_frame())]))
 
-    write_template(RAMP, obj("Ramp", scale=[10, 1, 18], components=[comp("BoxCollider", size=[1, 1, 1])] +
-                             mesh("box", "Lit #90a4ae")))
+    write_template(RAMP, obj("Ramp", children=[
+        obj("Deck", scale=[10, 1, 18], components=[comp("BoxCollider", size=[1, 1, 1])]),
+        scenery("Look", ramp_parts(10, 1, 18))]))
+    D.write_props()
 
     write_template(FIREWORKS, obj("FireWorks", active=False, children=[
         burst("Red", [1, 0.2, 0.2, 1], count=60, speed=14, size=0.8, lifetime=1.6) | {"position": [-10, 18, 0]},
@@ -98,23 +106,99 @@ def gate(name, id, position, heading, next_id=None):
     comps = [comp("BoxCollider", isTrigger=True, size=[3.4, 3.0, 0.12])]
     if next_id:
         comps.append(comp("WaypointScript", nextWaypoint=ref(next_id)))
-    return obj(name, id=id, tag="Waypoint", position=position, rotation=[0, heading, 0], scale=[2.85, 2.85, 51.3],
+    sx, sy, sz = 2.85, 2.85, 51.3
+    # The look is drawn in metres: its own scale undoes the gate's.
+    return obj(name, id=id, tag="Waypoint", position=position, rotation=[0, heading, 0], scale=[sx, sy, sz],
                components=comps, children=[
-        obj("Ring", scale=[1.6, 1.6, 0.02], components=mesh("torus", "Lit #ffd60a")),
-        obj("Glow", scale=[1.45, 1.45, 0.01], components=mesh("torus", "Unlit/Transparent #fff3a055"))])
+        scenery("Arch", gate_parts(position[1]), scale=[1 / sx, 1 / sy, 1 / sz], moving=True),
+        obj("Banner", position=[0, 5.25 / sy, 0], scale=[11.2 / sx, 1.1 / sy, 0.4 / sz],
+            components=mesh("box", GATE_BANNER_MAT), children=[])])
 
 
-def island(name, position, radius, height=3.0, color="Lit #c2b280"):
-    """A sandy island with palms; solid to the vehicle."""
-    r = radius
-    return obj(name, position=position, components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)],
-               children=[
-        obj("Sand", scale=[2 * r, height, 2 * r], components=mesh("sphere", color)),
-        obj("Palm", position=[r * 0.3, height + 2.5, 0], scale=[0.5, 5, 0.5], components=mesh("cylinder", "Lit #7b5e3b"),
-            children=[obj("Leaves", position=[0, 0.55, 0], scale=[7, 0.15, 7], components=mesh("sphere", "Lit #2e7d32"))])]
-        + water.shore_water(r))
+def island(name, position, radius, height=3.0, seed=0):
+    """An island with a beach, a grassy hump, palms, rocks and on the larger ones a hut; solid to
+    the vehicle."""
+    return D.dressed_island(name, position, radius, height + 1.5, seed)
 
 
 def shore(name, position, size):
     return obj(name, position=position, scale=size, components=[comp("BoxCollider", size=[1, 1, 1])] +
                mesh("box", "Lit #d7c48f"), children=water.beach_water(size))
+
+
+def coin_parts():
+    gold, light, dark = [1.0, 0.77, 0.05], [1.0, 0.9, 0.35], [0.8, 0.55, 0.0]
+    parts = [part("disc", [0, 0, 0], [1.5, 0.16, 1.5], gold, rot=[90, 0, 0]),
+             part("disc", [0, 0, 0], [1.62, 0.1, 1.62], dark, rot=[90, 0, 0])]
+    for side in (-1, 1):
+        parts.append(part("disc", [0, 0, side * 0.07], [1.1, 0.06, 1.1], light, rot=[90, 0, 0]))
+        # A star of two crossed bars and a diamond.
+        parts.append(part("box", [0, 0, side * 0.1], [0.18, 0.7, 0.04], dark))
+        parts.append(part("box", [0, 0, side * 0.1], [0.7, 0.18, 0.04], dark))
+    return parts
+
+
+def finish_posts(half_width, height):
+    """Red and white striped posts on orange floats, with chequered flags on top."""
+    parts = []
+    for x in (-half_width, half_width):
+        parts.append(part("ring", [x, 0.1, 0], [3.0, 2.4, 3.0], [1.0, 0.45, 0.1]))
+        bands = 5
+        for k in range(bands):
+            h = height / bands
+            parts.append(part("cylinder", [x, -0.3 + h * (k + 0.5), 0], [0.8, h, 0.8], [0.9, 0.12, 0.12] if k % 2 == 0 else D.WHITE))
+        out = -1 if x < 0 else 1
+        for k in range(4):
+            col, row = k % 2, k // 2
+            parts.append(part("box", [x + out * (0.45 + 0.7 * col), height + 1.35 + 0.7 * row, 0], [0.7, 0.7, 0.06],
+                              [0.08, 0.08, 0.08] if (col + row) % 2 == 0 else D.WHITE))
+        parts.append(part("cylinder", [x, height + 1.0, 0], [0.12, 2.2, 0.12], D.DARK_ROCK))
+    return parts
+
+
+def gate_parts(y_centre):
+    """A checkpoint arch in metres about the gate's centre: striped pylons on floats, a cap on each."""
+    parts = []
+    water = -y_centre
+    for x in (-5.4, 5.4):
+        parts.append(part("ring", [x, water + 0.15, 0], [2.8, 2.6, 2.8], [1.0, 0.45, 0.1]))
+        bands = 4
+        top = 5.2
+        h = (top - water) / bands
+        for k in range(bands):
+            parts.append(part("cylinder", [x, water + h * (k + 0.5), 0], [1.0, h, 1.0], [1.0, 0.5, 0.05] if k % 2 == 0 else D.WHITE))
+        parts.append(part("sphere", [x, top + 0.35, 0], [1.2, 1.2, 1.2], [1.0, 0.5, 0.05]))
+    return parts
+
+
+def ramp_parts(w, h, d):
+    """A floating ramp, in the ramp's own space (the deck is the box w x h x d about the origin):
+    a grey deck with yellow chevrons, red side rails, and orange floats under it."""
+    parts = [part("box", [0, 0, 0], [w, h, d], [0.56, 0.6, 0.64])]
+    for k in range(5):
+        z = -d / 2 + d * (k + 0.5) / 5
+        for side in (-1, 1):
+            parts.append(part("box", [side * w * 0.22, h / 2 + 0.03, z], [w * 0.42, 0.06, 0.9], D.BUOY_YELLOW,
+                              rot=[0, side * 30, 0]))
+    for side in (-1, 1):
+        parts.append(part("box", [side * (w / 2 + 0.2), h / 2 + 0.25, 0], [0.4, 0.5 + h, d], [0.85, 0.15, 0.12]))
+    for z in (-d * 0.35, 0, d * 0.35):
+        for side in (-1, 1):
+            parts.append(part("cylinder", [side * w * 0.3, -h / 2 - 0.35, z], [1.6, w * 0.35, 1.6], [1.0, 0.45, 0.1],
+                              rot=[0, 0, 90]))
+    return parts
+
+
+def crate_frame():
+    """Dark battens along a unit crate's edges and a brace across each side (the crate scales it)."""
+    t, e, col = 0.09, 0.5, D.DARK_WOOD
+    parts = []
+    for a in (-e, e):
+        for b in (-e, e):
+            parts.append(part("box", [0, a, b], [1 + t, t, t], col))
+            parts.append(part("box", [a, 0, b], [t, 1 + t, t], col))
+            parts.append(part("box", [a, b, 0], [t, t, 1 + t], col))
+    for yaw in (0, 90, 180, 270):
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        parts.append(part("box", [e * s_ * 1.02, 0, e * c * 1.02], [1.3, t * 0.9, t * 0.5], col, rot=[0, yaw, 45]))
+    return parts

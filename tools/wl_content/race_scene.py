@@ -237,8 +237,10 @@ def game_scene(vehicles, displays, levels, racing_levels):
         water.ocean("Ocean", "vehicleCamera/MainCamera", [0, 0, 0], [400, 1, 400], extra=[comp(
             "WaterSplash", onWaterEnter=[call("gm", GM, "WaterEnter")], onDropsOff=[call("gm", GM, "DisableWaterDrops")],
             waterDrops=ref("waterDrops"))]),
-        obj("Sun", rotation=[32, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
+        obj("Sun", id="sun", rotation=[32, -30, 0], components=[comp("Light", type=1, intensity=1.1)]),
         water.lighting(),
+        # The chevrons running along every checkpoint gate's banner.
+        obj("GateBanners", components=[comp("ScrollUV", mat=P.GATE_BANNER_MAT)]),
     ])
     gm_fields = {
         "pausePanel": ref("pause"), "gameplayPanel": ref("gameplay"), "addTimePanel": ref("addTime"),
@@ -286,9 +288,18 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
-    ] + ghost_race_objects()
+    ] + ghost_race_objects() + debug_overlay()
     objects = with_ad_callers(objects, race_panels[0])
     return write_scene("scenes/game.json", "game", way_out.mark(objects, way_out.RACE))
+
+
+def debug_overlay():
+    """The water and light tuning overlay, closed until F3 is pressed. Its starting values are the
+    ocean's own, so opening it changes nothing until a bar moves."""
+    return [obj("DebugOverlay", id="debugOverlay", active=False, components=[comp(
+                "FrameCount", directLight=ref("sun"), oceanMat=water.OCEAN_MAT, reflectionIntensity=1.0,
+                alpha=1.0)]),
+            obj("DebugOverlayKey", components=[comp("DebugOverlayKey", overlay=ref("debugOverlay"))])]
 
 
 def P_mesh(shape, material):
