@@ -9,6 +9,7 @@ finish where the race ends, a start pose for the player and each opponent, and o
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
 and nodes that go on past the finish."""
 import argparse
+import json
 import math
 import os
 import random
@@ -35,10 +36,40 @@ GATE_WIDTH = 44.0
 BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that marks a braking node
 
 
-def forward_speed(level, slot):
-    """Opponents' forward speed limit (speed reading): easy to beat early, hard at the end."""
-    base = 70.0 + 3.2 * level
-    return round(base + (4.0 if slot == 1 else 0.0), 1)
+# The committed calibration (tools/calibrate-racing writes it): per level the autopilot's seconds
+# from "Go" to the finish, and each opponent's seconds at the two probe speed limits.
+RACING_TIMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wl_content", "racing_times.json")
+SPEED_LIMITS = (60.0, 300.0)  # what the opponents' hulls can honour (speed reading; top speed 115 x 2.7)
+
+
+def target_ratio(level, slot):
+    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 10,
+    about 9 % faster on level 19; the second opponent a little quicker than the first."""
+    return 1.10 - 0.0105 * level - (0.015 if slot == 1 else 0.0)
+
+
+def forward_speed(level, slot, calibration=None):
+    """Opponents' forward speed limit (speed reading): from the calibration when it has the level,
+    else the old guess (easy to beat early, hard at the end)."""
+    entry = calibration.get(str(level)) if calibration else None
+    if not entry:
+        return round(70.0 + 3.2 * level + (4.0 if slot == 1 else 0.0), 1)
+    want = entry["autopilot"] * target_ratio(level, slot)
+    # Pace (1 / time) is close to linear in the limit between the two probes; a probe at which the
+    # opponent did not finish (null) leaves the other, with pace taken as proportional to the limit.
+    points = sorted((float(v), ts[slot]) for v, ts in entry["opponents"].items() if ts[slot])
+    if len(points) == 2 and not 0.8 < (points[0][0] * points[0][1]) / (points[1][0] * points[1][1]) < 1.25:
+        # One run lost time the limit does not explain (a spin or a respawn): keep the faster.
+        points = [min(points, key=lambda vt: vt[0] * vt[1])]
+    if not points:
+        raise SystemExit("racing level %d: no calibrated time for opponent %d" % (level, slot))
+    if len(points) == 1:
+        v = points[0][0] * points[0][1] / want
+    else:
+        (v1, t1), (v2, t2) = points[0], points[-1]
+        p1, p2, p = 1.0 / t1, 1.0 / t2, 1.0 / want
+        v = v1 + (p - p1) * (v2 - v1) / (p2 - p1) if p2 != p1 else v2
+    return round(min(max(v, SPEED_LIMITS[0]), SPEED_LIMITS[1]), 1)
 
 
 def yaw_of(d):
@@ -150,8 +181,10 @@ def write_opponent(n):
     root = obj(name, components=[
         comp("BoxCollider", size=[2.4, 1.2, 6]),
         comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
-        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 115, "acceleration": 32, "turnRate": 100, "grip": 5}),
-        comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
+        # The driver cruises at a fifth of the throttle: the hull is tuned so that a fifth still pulls
+        # it up to any speed limit a level gives (up to about 300 on the speed reading).
+        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 250, "acceleration": 110, "turnRate": 100, "grip": 5}),
+        comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=24, frontPoint=ref("front")),
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
     ], children=[
         obj("FrontPoint", id="front", position=[0, 0, 3]),
@@ -164,7 +197,7 @@ def write_opponent(n):
     return write_template("prefabs/ai/opponent_%d.json" % n, root)
 
 
-def write_level(level):
+def write_level(level, calibration=None, probe=None):
     rng = random.Random(7919 * (level + 1))
     closed = level % 3 != 2
     line = loop_course(rng, level) if closed else p2p_course(rng, level)
@@ -280,7 +313,7 @@ def write_level(level):
         cameraEndPos=ref("camend"), vehicleEndPos=ref("vend"), checkPointsForPosition=ref("cpp"),
         aiPlayersPrefabs=["prefabs/ai/opponent_%d.json" % a, "prefabs/ai/opponent_%d.json" % b],
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
-        forwardSpeeds=[forward_speed(level, 0), forward_speed(level, 1)], fireWorks=ref("fw"),
+        forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
         levelReward=500 + 100 * level, levelTime=0)], children=children)
     write_template("prefabs/levels/racing_%d.json" % level, root)
     return length, count, closed
@@ -290,12 +323,19 @@ def main():
     ap = argparse.ArgumentParser()
     add_output_arg(ap)
     ap.add_argument("--quiet", action="store_true", help="print nothing")
+    ap.add_argument("--times", default=RACING_TIMES, help="calibration JSON (default: tools/wl_content/racing_times.json)")
+    ap.add_argument("--probe", type=float, metavar="LIMIT",
+                    help="give every opponent this speed limit instead (for tools/calibrate-racing)")
     args = ap.parse_args()
     set_output(args.out)
+    calibration = None
+    if os.path.exists(args.times):
+        with open(args.times) as f:
+            calibration = json.load(f)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
     for level in range(LEVELS):
-        length, count, closed = write_level(level)
+        length, count, closed = write_level(level, calibration, args.probe)
         if not args.quiet:
             print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
 

@@ -1,6 +1,7 @@
 // Checkpoints, pickups, the finish, and the in-race menu, driven frame by frame.
 #include "race/RaceFixture.h"
 
+#include "game/ai/AIVehicle.h"
 #include "game/race/WoodenChest.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -196,6 +197,34 @@ TEST_F(RaceTest, DeveloperKeysCompleteFailAndTeleport) {
   Input::FeedKeyPress(KeyCode::M);  // the end is final
   Frames(1);
   EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlockedWaypoints), 0);
+}
+
+// Every collider of a vehicle may touch the finish: each vehicle still counts once.
+TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
+  ASSERT_TRUE(StartRace(2));
+  Seconds(kTimerStart + 2);
+  GameObject* rival = GameObject::Create("Rival");
+  auto* driver = rival->AddComponent<AIVehicle>();
+  driver->OnTriggerEnter(ColliderOf("Level/End"));
+  driver->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 1);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_TRUE(gm()->isGameOver);
+  Seconds(1.1);
+  EXPECT_TRUE(Active("Fail"));
+
+  // Alone at the finish, touched twice half a second apart: still the winner.
+  ASSERT_TRUE(StartRace(2));
+  Seconds(kTimerStart + 2);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  Seconds(0.5);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 1);
+  Seconds(2.1);
+  EXPECT_TRUE(Active("Complete"));
+  EXPECT_FALSE(Active("Fail"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/ai/AIPath.h"
 #include "game/race/GameManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -93,6 +94,10 @@ void AIVehicle::OnTriggerEnter(Collider* other) {
   if (!other) return;
   GameObject* go = other->gameObject();
   if (go->CompareTag(EndPoint)) {
+    // Counted once, however many of its colliders touch the finish.
+    if (finished_) return;
+    finished_ = true;
+    Debug::Log("AIVehicle: " + gameObject()->name() + " reached the finish");
     SetEnabled(false);
     if (GameManager* gm = GameManager::instance.get()) gm->OpponentFinished();
   } else if (go->CompareTag(CPPosition)) {

@@ -11,6 +11,7 @@
 #include "game/race/RaceAchievements.h"
 #include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -182,6 +183,7 @@ void GameManager::Awake() {
 
   startTime = static_cast<int>(Time::time());
   Aim();
+  HoldOnGrid(true);
   StartCoroutine(CountTextAnim());
   // The banner request belongs to the ad layer, which this build does not carry yet.
 }
@@ -241,6 +243,12 @@ void GameManager::Aim() {
     vehicleCamera->SetTarget(vehicleTransform);
     mainCamera = vehicleCamera->GetComponentInChildren<Camera>(true);
   }
+}
+
+void GameManager::HoldOnGrid(bool hold) {
+  if (!vehicleObj) return;
+  if (auto* drive = vehicleObj->GetComponent<VehiclePhysicsController>()) drive->driveLocked = hold;
+  if (auto* nitro = vehicleObj->GetComponent<VehicleNitro1>()) nitro->SetEnabled(!hold);
 }
 
 void GameManager::EnableCameras(bool controller, bool follower) {

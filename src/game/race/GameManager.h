@@ -174,6 +174,8 @@ class GameManager : public Behaviour {
   void RemoveStandings();
   void StartRaceTimer();
   void Aim();
+  // Until "Go" the player's bike has no drive and no nitro.
+  void HoldOnGrid(bool hold);
   // Outcome.
   Routine CountUp(int value, Text* label);
   void ShowBalance(Text* label) const;
@@ -185,6 +187,8 @@ class GameManager : public Behaviour {
   RaceEvents events_;
   RaceHud hud_{*this};
   std::vector<Ref<GameObject>> cycleLevels_;
+  // The player's bike has counted at the finish (its colliders may touch the trigger again).
+  bool playerFinished_ = false;
 };
 
 }  // namespace wl

@@ -12,6 +12,7 @@ WL_REGISTER(VehiclePhysicsController) {
   WL_RUNTIME(throttleInput);
   WL_RUNTIME(brakeInput);
   WL_RUNTIME(handbrakeInput);
+  WL_RUNTIME(driveLocked);
   WL_FIELD(tuning);
   WL_FIELD(respawnTags);
   WL_RUNTIME(speed);
@@ -43,7 +44,7 @@ void VehiclePhysicsController::FixedUpdate() {
   if (!rb) return;
   speed = hull::ForwardSpeed(*rb);
   HullInput in;
-  in.throttle = std::isfinite(throttleInput) ? throttleInput : 0.0f;
+  in.throttle = std::isfinite(throttleInput) && !driveLocked ? throttleInput : 0.0f;
   in.brake = std::isfinite(brakeInput) ? brakeInput : 0.0f;
   in.handbrake = std::isfinite(handbrakeInput) ? handbrakeInput : 0.0f;
   in.steer = std::isfinite(steerInput) ? steerInput : 0.0f;

@@ -17,6 +17,9 @@ class VehiclePhysicsController : public Behaviour {
   float throttleInput = 0.0f;   // -1..1, negative drives backwards
   float brakeInput = 0.0f;      // 0..1
   float handbrakeInput = 0.0f;  // 0..1
+  // While set the throttle does nothing (brake and steering still do): the race holds the bike
+  // on the grid until its start.
+  bool driveLocked = false;
   VehicleTuning tuning;
   // Triggers of these tags are the places Respawn brings the vehicle back to.
   std::vector<std::string> respawnTags{"Waypoint", "CPPosition"};

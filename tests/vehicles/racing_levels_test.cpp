@@ -1,0 +1,145 @@
+// Every racing level of the game, raced headless by the autopilot through the executable against
+// its two opponents: both opponents finish, the autopilot wins level 0 and loses level 19, and the
+// opponents' time against the autopilot's falls with the level. The levels run side by side.
+// Also through the executable: in every mode, full throttle and nitro held from the scene's load
+// leave the bike on its grid until "Go".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kLevels = 20;
+
+struct GameRun {
+  double go = -1.0;      // trace time of "Go" (the race screen shows)
+  double player = -1.0;  // seconds after "Go" at the finish
+  std::vector<double> opponents;
+  std::vector<json> dumps;
+  std::string error;
+};
+
+// Runs the game headless on the given mode and level with a script; reads the finish lines.
+GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& steps, double seconds, bool autopilot) {
+  GameRun r;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string exe = WL_WAKELINE;
+  const std::string data = " --data-dir '" + dir.string() + "'";
+  const std::string quiet = " > /dev/null 2>&1";
+  const std::string set = exe + " prefs set ";
+  if (std::system((set + "Mode " + std::to_string(mode) + " --int" + data + quiet).c_str()) != 0 ||
+      std::system((set + "CurrentLevel " + std::to_string(level) + " --int" + data + quiet).c_str()) != 0) {
+    r.error = "could not write the selections";
+    return r;
+  }
+  std::ofstream(dir / "script.json") << R"({"steps": [)" << steps << "]}";
+  const std::string cmd = exe + " --headless --quiet" + (autopilot ? " --autopilot" : "") + " --scene game" + data +
+                          " --script '" + (dir / "script.json").string() + "' --trace '" +
+                          (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) + quiet;
+  if (std::system(cmd.c_str()) != 0) {
+    r.error = "the run failed: " + cmd;
+    return r;
+  }
+  std::ifstream trace(dir / "trace.jsonl");
+  std::string line;
+  std::vector<double> finishes;
+  while (std::getline(trace, line)) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded()) continue;
+    const std::string type = j.value("type", "");
+    const double t = j.value("t", 0.0);
+    if (type == "active" && j.value("path", "") == "Canvas/Gameplay" && j.value("active", false) && r.go < 0) r.go = t;
+    if (type == "dump") r.dumps.push_back(j);
+    if (type != "log") continue;
+    const std::string text = j.value("text", "");
+    if (text.rfind("GameManager: the player reached the finish", 0) == 0) r.player = t;
+    if (text.rfind("AIVehicle: ", 0) == 0 && text.find(" reached the finish") != std::string::npos)
+      r.opponents.push_back(t);
+  }
+  if (r.player >= 0) r.player -= r.go;
+  for (double& o : r.opponents) o -= r.go;
+  return r;
+}
+
+TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
+  const fs::path base = fs::temp_directory_path() / ("wl_racing_levels_" + std::to_string(::getpid()));
+  const unsigned lanes = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<GameRun> runs;
+  for (int first = 0; first < kLevels; first += static_cast<int>(lanes)) {
+    std::vector<std::future<GameRun>> batch;
+    for (int l = first; l < std::min(kLevels, first + static_cast<int>(lanes)); ++l)
+      batch.push_back(
+          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), "", 110.0, true));
+    for (auto& f : batch) runs.push_back(f.get());
+  }
+  // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
+  const bool report = std::getenv("WL_AUTOPILOT_REPORT") != nullptr;
+  std::vector<double> ratio;
+  for (int l = 0; l < kLevels; ++l) {
+    const GameRun& r = runs[static_cast<size_t>(l)];
+    SCOPED_TRACE("racing level " + std::to_string(l));
+    ASSERT_EQ(r.error, "");
+    ASSERT_GE(r.player, 0.0) << "the autopilot did not finish";
+    ASSERT_EQ(r.opponents.size(), 2u) << "an opponent did not finish";
+    const double best = *std::min_element(r.opponents.begin(), r.opponents.end());
+    ratio.push_back(best / r.player);
+    if (report)
+      std::printf("level %2d: autopilot %.2f s, opponents %.2f %.2f s, ratio %.3f\n", l, r.player, r.opponents[0],
+                  r.opponents[1], ratio.back());
+  }
+  ASSERT_EQ(ratio.size(), static_cast<size_t>(kLevels));
+  EXPECT_GT(ratio.front(), 1.0) << "the autopilot wins level 0";
+  EXPECT_LT(ratio.front(), 1.16) << "level 0's opponents finish within about 10 % of the autopilot";
+  EXPECT_LT(ratio.back(), 1.0) << "the autopilot loses level 19";
+  // The gap closes: each group of five levels is faster for the opponents than the one before.
+  for (int g = 1; g < 4; ++g) {
+    double prev = 0.0, cur = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      prev += ratio[static_cast<size_t>(5 * (g - 1) + k)];
+      cur += ratio[static_cast<size_t>(5 * g + k)];
+    }
+    EXPECT_LT(cur, prev) << "levels " << 5 * g << "-" << 5 * g + 4;
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+TEST(RacingLevels, NothingMovesBeforeGoInEveryMode) {
+  const fs::path base = fs::temp_directory_path() / ("wl_grid_" + std::to_string(::getpid()));
+  // Throttle and nitro held from the first frame; the speed read just before "Go" (3.25 s) and
+  // two seconds after it.
+  const std::string steps =
+      R"({"t": 0.1, "axis": "Vertical", "value": 1}, {"t": 0.1, "key": "N", "state": "down"},
+         {"t": 3.2, "dump": "VehiclePhysicsController", "fields": ["speed", "driveLocked"]},
+         {"t": 5.25, "dump": "VehiclePhysicsController", "fields": ["speed", "driveLocked"]})";
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const GameRun r = RunGame(mode, 0, base / ("mode" + std::to_string(mode)), steps, 6.0, false);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.dumps.size(), 2u);
+    const json& before = r.dumps[0]["fields"];
+    const json& after = r.dumps[1]["fields"];
+    EXPECT_TRUE(before.value("driveLocked", false));
+    EXPECT_LT(std::abs(before.value("speed", 99.0)), 0.5);
+    EXPECT_FALSE(after.value("driveLocked", true));
+    EXPECT_GT(after.value("speed", 0.0), 10.0);
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+}  // namespace
