@@ -28,6 +28,8 @@ TEST_F(ScreensTest, ModeStripUnfoldsScrollsAndFoldsWithoutScrollingBack) {
     {"frame": 3, "click": "ModeSelection.OnClickLevelMode"},
     {"frame": 40, "click": "ModeSelection.OnClickLevelMode"},
     {"frame": 41, "click": "ModeSelection.OnClickLevelMode"},
+    {"frame": 42, "call": "ModeSelection.SelectLevel", "arg": 8},
+    {"frame": 42, "prefs_set": {"LevelsUnlockedWaypoints": 7}},
     {"frame": 42, "click": "ModeSelection.SelectLevel", "arg": 7}])");
   ASSERT_TRUE(Frames(2));
   RectTransform* content = Obj("Canvas/ModePanel/Strip/Content")->GetComponent<RectTransform>();

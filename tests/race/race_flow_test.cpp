@@ -26,7 +26,8 @@ TEST_F(RaceTest, CountdownThenTimerLabelsAndTimeOut) {
     EXPECT_EQ(Shown("Count").back(), "Go");
     EXPECT_TRUE(Active("Gameplay"));
     Seconds(0.9);
-    EXPECT_TRUE(Shown("TimerBox/Timer").empty());
+    // The level's whole time shows from set-up; the timer's first label repeats it.
+    EXPECT_EQ(Shown("TimerBox/Timer"), std::vector<std::string>{c.firstLabels[0]});
     Seconds(0.1);  // the timer's first label one frame after 4.25 s
     EXPECT_FALSE(Active("Count"));
     Seconds(c.firstLabels.size() - 1.0);

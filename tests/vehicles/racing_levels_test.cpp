@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,8 @@ struct GameRun {
   double player = -1.0;  // seconds after "Go" at the finish
   std::vector<double> opponents;
   std::vector<json> dumps;
+  std::map<std::string, std::string> texts;  // the last text each label showed
+  std::map<std::string, bool> active;        // the last switch of each object
   std::string error;
 };
 
@@ -64,6 +67,8 @@ GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& ste
     const double t = j.value("t", 0.0);
     if (type == "active" && j.value("path", "") == "Canvas/Gameplay" && j.value("active", false) && r.go < 0) r.go = t;
     if (type == "dump") r.dumps.push_back(j);
+    if (type == "text") r.texts[j.value("path", "")] = j.value("text", "");
+    if (type == "active") r.active[j.value("path", "")] = j.value("active", false);
     if (type != "log") continue;
     const std::string text = j.value("text", "");
     if (text.rfind("GameManager: the player reached the finish", 0) == 0) r.player = t;
@@ -128,7 +133,7 @@ TEST(RacingLevels, NothingMovesBeforeGoInEveryMode) {
          {"t": 5.25, "dump": "VehiclePhysicsController", "fields": ["speed", "driveLocked"]})";
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    const GameRun r = RunGame(mode, 0, base / ("mode" + std::to_string(mode)), steps, 6.0, false);
+    GameRun r = RunGame(mode, 0, base / ("mode" + std::to_string(mode)), steps, 6.0, false);
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.dumps.size(), 2u);
     const json& before = r.dumps[0]["fields"];
@@ -137,6 +142,26 @@ TEST(RacingLevels, NothingMovesBeforeGoInEveryMode) {
     EXPECT_LT(std::abs(before.value("speed", 99.0)), 0.5);
     EXPECT_FALSE(after.value("driveLocked", true));
     EXPECT_GT(after.value("speed", 0.0), 10.0);
+    // The race screen reads the speed with its unit, and checkpoints or place where the mode has them.
+    const std::string speed =
+        r.texts.count("Canvas/Gameplay/SpeedBox/Text") ? r.texts.at("Canvas/Gameplay/SpeedBox/Text") : "";
+    EXPECT_NE(speed.find(" km/h"), std::string::npos) << speed;
+    EXPECT_NE(speed, "0 km/h");
+    const std::string caption[] = {"", "Checkpoints", "Place"};
+    const std::string total[] = {"", " / 5", " / 3"};
+    if (mode == 0) {
+      EXPECT_FALSE(r.active.count("Canvas/Gameplay/ProgressBox") && r.active.at("Canvas/Gameplay/ProgressBox"));
+      EXPECT_FALSE(r.active.count("Canvas/Gameplay/PositionPanel") && r.active.at("Canvas/Gameplay/PositionPanel"));
+    } else {
+      EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Caption"], caption[mode]);
+      EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Value"].find(" / "), 1u);
+      if (mode == 1) {
+        EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Value"].substr(1), total[mode]);
+      }
+    }
+    if (mode == 1) {
+      EXPECT_EQ(r.texts["Canvas/Gameplay/TimerBox/Text"].substr(0, 4), "0 : ");
+    }
   }
   std::error_code ec;
   fs::remove_all(base, ec);

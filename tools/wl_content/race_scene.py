@@ -22,8 +22,8 @@ def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
         "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
 
 
-def box(name, color, children=(), id=None, active=True, **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))],
+def box(name, color, children=(), id=None, active=True, extra=(), **r):
+    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))] + list(extra),
                children=list(children))
 
 
@@ -39,8 +39,8 @@ def hold(name, text, press, release, color=(1, 1, 1, 0.35), **r):
             "Text", text=text, fontSize=24, alignment=CENTER, color=[0, 0, 0, 0.8], raycastTarget=False)])])
 
 
-def full(name, color, children, id, active=False):
-    return box(name, color, children, id=id, active=active, amin=(0, 0), amax=(1, 1), size=(0, 0))
+def full(name, color, children, id, active=False, extra=()):
+    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
 
 
 def race_screen():
@@ -48,18 +48,30 @@ def race_screen():
     kids = [
         box("TimerBox", (0, 0, 0, 0.45), [label("Text", "", 34, id="timerText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
             id="timerBox", amin=(0.5, 1), pos=(0, -40), size=(180, 56)),
-        box("CoinBox", (0, 0, 0, 0.45), [label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay",
-                                               amin=(0, 0), amax=(1, 1), size=(0, 0))],
+        box("CoinBox", (0, 0, 0, 0.45), [
+            box("CoinIcon", (1, 0.85, 0.2, 1), amin=(0, 0.5), pos=(28, 0), size=(34, 34)),
+            label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay", amin=(0, 0), amax=(1, 1), pos=(20, 0),
+                  size=(-40, 0))],
             amin=(1, 1), pos=(-110, -40), size=(180, 56)),
+        label("NitroLabel", "Nitro", 22, amin=(0, 1), pos=(45, -40), size=(70, 28)),
         box("NitroBack", (0, 0, 0, 0.45), [obj("NitroBar", id="nitroBar", components=[
             rect((0, 0), (1, 1), (0, 0), (-8, -8)), comp("Image", color=[0.2, 0.75, 1, 1], type=1, fillMethod=0,
                                                         fillAmount=1.0, raycastTarget=False)])],
-            amin=(0, 1), pos=(150, -40), size=(240, 28)),
+            amin=(0, 1), pos=(185, -40), size=(200, 28)),
+        # Speed, then checkpoints or place (RaceReadout fills both), then the standings.
+        box("SpeedBox", (0, 0, 0, 0.45), [label("Text", "0 km/h", 30, id="speedText", amin=(0, 0), amax=(1, 1),
+                                               size=(0, 0))],
+            amin=(0, 1), pos=(110, -90), size=(200, 50)),
+        box("ProgressBox", (0, 0, 0, 0.45), [
+            label("Caption", "", 20, (0.85, 0.9, 1, 1), id="progressCaption", amin=(0, 0.5), pos=(58, 0),
+                  size=(110, 40)),
+            label("Value", "", 28, id="progressText", amin=(1, 0.5), pos=(-45, 0), size=(90, 40))],
+            id="progressBox", active=False, amin=(0, 1), pos=(110, -145), size=(200, 50)),
         box("PositionPanel", (0, 0, 0, 0.35), [
             label("First", "", 22, id="pos0", amin=(0.5, 1), pos=(0, -18), size=(180, 30)),
             label("Second", "", 22, id="pos1", amin=(0.5, 1), pos=(0, -50), size=(180, 30)),
             label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30))],
-            amin=(0, 1), pos=(110, -140), size=(200, 100)),
+            amin=(0, 1), pos=(110, -230), size=(200, 100)),
         button("PauseButton", "II", [call("gm", GM, "Pause")], amin=(1, 1), pos=(-40, -110), size=(64, 64)),
         # Touch controls: steering buttons and wheel on the left, pedals and nitro on the right.
         hold("SteerLeft", "<", [call(vsi, VSI, "SteerInput", -1.0)], [call(vsi, VSI, "SteerInput", 0.0)],
@@ -88,7 +100,9 @@ def race_screen():
         kids.append(label("Coin10_%d" % k, "+10", 36, (1, 0.95, 0.5, 1), id="tenCoinAnim%d" % k, active=False,
                           amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
     kids += ghost_race_notices()
-    return full("Gameplay", (0, 0, 0, 0), kids, "gameplay")
+    return full("Gameplay", (0, 0, 0, 0), kids, "gameplay", extra=[comp(
+        "RaceReadout", speedText=ref("speedText"), progressText=ref("progressText"),
+        captionText=ref("progressCaption"))])
 
 
 def ghost_race_notices():

@@ -1,5 +1,7 @@
 #include "game/race/GameManager.h"
 
+#include <cstdio>
+
 #include "game/race/DeveloperKeys.h"
 
 #include "game/Activation.h"
@@ -180,6 +182,12 @@ void GameManager::Awake() {
   ShowBalance(coinsTextGameplay.get());
   if (waterEnterPS) waterEnterPS->transform()->SetParent(vehicle->transform());
   Rules().BuildCourse(*this);
+  // The timer box shows the level's whole time from the start, not an empty box until the timer runs.
+  if (timerText && timerText->gameObject()->activeInHierarchy()) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%d%s%d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
+    timerText->SetText(label);
+  }
 
   startTime = static_cast<int>(Time::time());
   Aim();
@@ -229,6 +237,9 @@ void GameManager::ShowTimerBox(bool show) {
 // Outside racing levels there are no standings: the manager, the player's rank label and info go.
 void GameManager::RemoveStandings() {
   if (positionManager) Destroy(positionManager->gameObject());
+  // The standings' panel on the race screen would stand empty.
+  if (!positionTexts.empty() && positionTexts[0] && positionTexts[0]->transform()->parent())
+    positionTexts[0]->transform()->parent()->gameObject()->SetActive(false);
   if (!vehicleObj) return;
   if (auto* info = vehicleObj->GetComponent<VehicleInfo>()) {
     if (info->textMesh) Destroy(info->textMesh->gameObject());

@@ -66,6 +66,16 @@ Routine LevelSelection::PopIn() {
 }
 
 void LevelSelection::SelectLevel(int i) {
+  // A locked level does not start, whichever button asked for it.
+  if (DatabaseManager* db = DatabaseManager::instance.get()) {
+    const int open = RaceModeFromNumber(db->GetCurrentMode()) == RaceMode::Checkpoints
+                         ? db->GetWaypointsLevelsUnlocked()
+                         : db->GetRacingLevelsUnlocked();
+    if (i < 0 || i > open) {
+      Debug::Log("LevelSelection: level " + std::to_string(i + 1) + " is locked");
+      return;
+    }
+  }
   gameObject()->SetActive(false);
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentLevel(i);
   SetActiveIfPresent(vehicleSelectionPanel, true);

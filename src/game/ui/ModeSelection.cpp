@@ -4,6 +4,7 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/race/RaceMode.h"
 #include "game/ui/MainMenu.h"
+#include "platform/core/Application.h"
 
 namespace wl {
 
@@ -38,7 +39,13 @@ void ModeSelection::SelectMode(int i) {
 }
 
 void ModeSelection::SelectLevel(int i) {
-  if (DatabaseManager* db = DatabaseManager::instance.get()) {
+  // The quick strip names checkpoint levels; a locked one does not start (the grid shows it locked).
+  DatabaseManager* store = DatabaseManager::instance.get();
+  if (store && (i < 0 || i > store->GetWaypointsLevelsUnlocked())) {
+    Debug::Log("ModeSelection: level " + std::to_string(i + 1) + " is locked");
+    return;
+  }
+  if (DatabaseManager* db = store) {
     db->SetCurrentMode(RaceModeNumber(RaceMode::Checkpoints));
     db->SetCurrentLevel(i);
   }
