@@ -272,7 +272,7 @@ def achievements_panel():
         ], pos=(0, y), size=(900, 70)))
     return full("AchievementsPanel", PANEL, [
         title("Awards"),
-        obj("List", components=[rect((0, 0), (1, 1), (0, -20), (0, 0))], children=rows),
+        obj("List", components=[rect((0, 0), (1, 1), (0, -20), (0, -40))], children=rows),
         button("Close", "Close", [call("achievementsPanel", "MenuPanel", "Hide")], GREY, amin=(0.5, 0),
                pos=(0, 50), size=(240, 72)),
     ], id="achievementsPanel", extra=[comp("MenuPanel")])
