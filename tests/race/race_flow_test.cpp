@@ -62,7 +62,7 @@ TEST_F(RaceTest, AddTimeOfferOfflineThenDeclinedFails) {
   EXPECT_FALSE(Active("AddTime"));
   EXPECT_TRUE(gm()->isGameOver);
   EXPECT_EQ(Shown("CpBox/Cp").back(), "0 / 4");
-  Seconds(1.1);
+  // Declining shows the failure panel at once: no second of bare scene after the offer.
   EXPECT_TRUE(Active("Fail"));
   EXPECT_TRUE(FindAny("Display")) << "the failure panel shows the display model";
   EXPECT_EQ(FindAny("Display/Model")->GetComponent<Animator>()->GetInteger("value"), 5);

@@ -95,10 +95,13 @@ def race_screen():
         box("WaterDrops", (0.6, 0.8, 1, 0.18), id="waterDrops", active=False, amin=(0, 0), amax=(1, 1), size=(0, 0)),
     ]
     for k in range(3):
+        # Each slot has its own row, and the two columns stand apart: pop-ups never stack.
         kids.append(label("Coin100_%d" % k, "+100", 40, (1, 0.85, 0.2, 1), id="coinAnim%d" % k, active=False,
-                          amin=(0.5, 0.5), pos=(0, 40 + 50 * k), size=(200, 50)))
+                          amin=(0.5, 0.5), pos=(-110, 40 + 50 * k), size=(200, 50)))
         kids.append(label("Coin10_%d" % k, "+10", 36, (1, 0.95, 0.5, 1), id="tenCoinAnim%d" % k, active=False,
-                          amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
+                          amin=(0.5, 0.5), pos=(110, 40 + 50 * k), size=(200, 50)))
+        for o in kids[-2:]:
+            o["components"].append(comp("Shadow", effectDistance=[2, -2]))
     kids += ghost_race_notices()
     return full("Gameplay", (0, 0, 0, 0), kids, "gameplay", extra=[comp(
         "RaceReadout", speedText=ref("speedText"), progressText=ref("progressText"),
@@ -202,6 +205,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (300, 160)),
                          comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
+                         # Dark outline: readable over the yellow gates and the sky.
+                         comp("Shadow", effectColor=[0.05, 0.1, 0.2, 0.9], effectDistance=[3, -3], outline=True),
                          comp("Animator", states=[{"name": "pop", "motion": P.PULSE, "amount": [0.4, 0, 0],
                                                    "duration": 0.5, "loop": False}])])])
     env = obj("Environment", id="env", children=[

@@ -189,6 +189,8 @@ class GameManager : public Behaviour {
   std::vector<Ref<GameObject>> cycleLevels_;
   // The player's bike has counted at the finish (its colliders may touch the trigger again).
   bool playerFinished_ = false;
+  // The failure comes from the declined add-time offer: its panel shows without the usual wait.
+  bool failAtOnce_ = false;
 };
 
 }  // namespace wl

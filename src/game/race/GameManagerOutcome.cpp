@@ -163,7 +163,9 @@ void GameManager::MissionFail() {
 }
 
 Routine GameManager::MissionFailCoroutine() {
-  co_await waitOneSecond;
+  // Straight after the declined add-time offer the panel follows at once: the cameras are already
+  // off, so a wait would show a second of bare scene.
+  if (!failAtOnce_) co_await waitOneSecond;
   EnableCameras(false, false);
   race_scene::PlayClip(&SoundManager::coinsCounting);
   if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
@@ -192,6 +194,7 @@ void GameManager::WatchVideoToAddTime() {
 
 void GameManager::NoThanks() {
   SetActiveIfPresent(addTimePanel, false);
+  failAtOnce_ = true;
   MissionFail();
 }
 
