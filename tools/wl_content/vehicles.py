@@ -21,8 +21,10 @@ def tuning(i):
     """Later vehicles are faster and sharper; every third trades top speed for grip."""
     t = i / (COUNT - 1)
     grip_bias = 1.15 if i % 3 == 2 else 1.0
+    top = round(72 + 36 * t - (6 if i % 3 == 2 else 0), 2)
     return {
-        "topSpeed": round(72 + 36 * t - (6 if i % 3 == 2 else 0), 2),
+        "topSpeed": top,
+        "reverseSpeed": round(0.25 * top, 2),  # reverse tops out at a quarter of the top speed
         "acceleration": round(20 + 14 * t, 2),
         "brakeDeceleration": round(36 + 16 * t, 2),
         "turnRate": round((88 + 24 * t) * grip_bias, 2),

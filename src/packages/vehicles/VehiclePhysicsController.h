@@ -41,6 +41,14 @@ class VehiclePhysicsController : public Behaviour {
   void FixedUpdate() override;
   void Update() override;
   void OnTriggerEnter(Collider* other) override;
+  // A knock against a steep fixed face (an island's shore, a post) is taken sideways: no pitch, no
+  // climb, no speed into it. Ramps (faces that look up) are driven over as before.
+  void OnCollisionEnter(const Collision& collision) override;
+
+  // Standing on its tail, on its side, or held against something fixed with the throttle open for
+  // this long puts the bike back on the water, upright, beside what it hit.
+  static constexpr float kTroubleSeconds = 0.75f;
+  int recoveries() const { return recoveries_; }
 
  private:
   Ref<Rigidbody> body_;
@@ -48,6 +56,12 @@ class VehiclePhysicsController : public Behaviour {
   Vector3 startPosition_, checkpointPosition_;
   float startYaw_ = 0.0f, checkpointYaw_ = 0.0f;
   bool hasCheckpoint_ = false;
+  Vector3 pushAway_;       // level direction away from the last fixed thing it hit
+  float sinceHit_ = 1e9f;  // seconds since that hit
+  float troubleSeconds_ = 0.0f;
+  int recoveries_ = 0;
+
+  void Recover(Rigidbody& rb);
 };
 
 }  // namespace wl
