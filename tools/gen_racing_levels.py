@@ -33,6 +33,8 @@ LINE_OFFSET = 4.0        # each opponent's line sits this far to one side of the
 CP_SPACING = 220.0       # about this far between position checkpoints
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
 GATE_WIDTH = 44.0
+END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
+END_MODEL_S = 22.0  # where the display model stands past the finish
 BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that marks a braking node
 
 
@@ -226,10 +228,12 @@ def write_level(level, calibration=None, probe=None):
         obj("PostRight", position=[GATE_WIDTH / 2, 4, 0], scale=[0.8, 8, 0.8], components=mesh("cylinder", "Lit #f2f2f2")),
         obj("Banner", position=[0, 8, 0], scale=[GATE_WIDTH, 2, 0.3], components=mesh("box", "Unlit #ff3b30"))]))
 
-    ce = pose(finish_s - 40 if not closed else length - 40, lateral=25, height=12)
-    children.append(obj("CameraEndPos", id="camend", position=ce["position"], rotation=[15, ce["rotation"][1] - 30, 0]))
-    ve = pose(finish_s if not closed else 0.0, height=1.0)
-    children.append(obj("VehicleEndPos", id="vend", position=ve["position"], rotation=ve["rotation"]))
+    # The end view: just past the finish, looking on along the course at the display model, so the
+    # gate stands behind the camera and the panels' text over open water and sky.
+    ce = pose(finish_s + END_CAMERA_S, lateral=END_CAMERA_SIDE, height=END_CAMERA_HEIGHT)
+    children.append(obj("CameraEndPos", id="camend", position=ce["position"], rotation=[8, ce["rotation"][1], 0]))
+    ve = pose(finish_s + END_MODEL_S, height=0.6)
+    children.append(obj("VehicleEndPos", id="vend", position=ve["position"], rotation=[0, ve["rotation"][1] + 210, 0]))
 
     # Position checkpoints: evenly spread, the last just before the finish; each faces against the
     # race so a respawned opponent (turned 180 degrees) faces along it.

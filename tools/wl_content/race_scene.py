@@ -119,7 +119,8 @@ def ghost_race_notices():
 def ghost_race_result():
     """The run's time against the best on the complete panel, right of the coin column."""
     col = dict(amin=(0.75, 0.5))
-    return [label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
+    return [label("Place", "", 40, (1, 0.85, 0.2, 1), id="place", pos=(0, 205), size=(340, 56), **col),
+            label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
@@ -131,7 +132,9 @@ def ghost_race_objects():
     return [obj("GhostRace", components=[comp(
                 "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
                 bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
-            obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))])]
+            obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
+            obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
+                                                failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
 
 
 def panels():
@@ -175,6 +178,10 @@ def panels():
               amin=(0.25, 0.5), pos=(0, 30), size=(500, 50)),
         label("CoinsCaption", "Coins", 26, amin=(0.25, 0.5), pos=(0, -30), size=(300, 40)),
         label("Coins", "0", 36, (1, 0.85, 0.2, 1), id="coinsGameover", amin=(0.25, 0.5), pos=(0, -75), size=(300, 50)),
+        # Place (racing), time taken and the level's best, right of the coin column.
+        label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
+        label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
+        label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 70), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 70), size=(200, 70))], "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")

@@ -202,7 +202,10 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
-  if (isRacingEnd && vehicleTransform) CamerasLookAt(vehicleTransform.get());
+  if (endLook_)
+    CamerasLookAt(endLook_.get());
+  else if (isRacingEnd && vehicleTransform)
+    CamerasLookAt(vehicleTransform.get());
   const float dt = Time::deltaTime();
   finishPointOffset.x -= 0.5f * dt;
   finishPointOffset.y = 0.0f;
