@@ -35,7 +35,10 @@ START_S = 25.0           # the grid stands this far past the finish line (closed
 GATE_WIDTH = 44.0
 END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
 END_MODEL_S = 22.0  # where the display model stands past the finish
-BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that marks a braking node
+# Heading change over the next two node gaps that marks a braking node. The driver brakes whenever it
+# steers at one above a speed reading of 20, so only bends its hull cannot take at speed carry one:
+# 70 degrees over 90 m (a radius under about 75 m), tighter than any course bend.
+BRAKE_TURN = math.radians(70)
 
 
 # The committed calibration (tools/calibrate-racing writes it): per level the autopilot's seconds
