@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +82,46 @@ GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& ste
   return r;
 }
 
+// The standings ten and twelve seconds after "Go" (3.25 s).
+const char* const kStandings = R"({"t": 13.25, "dump": "PositionManager"}, {"t": 15.25, "dump": "PositionManager"})";
+
+// The position checkpoints of a racing level, in order, on the water plane.
+std::vector<std::pair<double, double>> PositionCheckpoints(int level) {
+  std::vector<std::pair<double, double>> out;
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/prefabs/levels/racing_" + std::to_string(level) + ".json");
+  json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return out;
+  for (const json& c : doc["root"]["children"])
+    if (c.value("name", "") == "CheckPointsForPosition")
+      for (const json& cp : c["children"]) out.emplace_back(cp["position"][0], cp["position"][2]);
+  return out;
+}
+
+// Metres between the player and the nearest opponent along the course, from a standings dump.
+double NearestOpponentGap(const json& standings, const std::vector<std::pair<double, double>>& cps) {
+  const size_t n = cps.size();
+  if (n == 0) return 1e9;
+  std::vector<double> cum{0.0};  // course distance from the first checkpoint to checkpoint k+1
+  for (size_t k = 1; k <= n; ++k)
+    cum.push_back(cum.back() + std::hypot(cps[k % n].first - cps[k - 1].first, cps[k % n].second - cps[k - 1].second));
+  auto along = [&](const json& car) {
+    const size_t t = std::min(static_cast<size_t>(car.value("triggerCount", 0)), n);
+    return car.value("lapNo", 0) * cum[n] + cum[t] - car.value("distanceToNextTrigger", 0.0);
+  };
+  double me = 0.0;
+  std::vector<double> others;
+  for (const json& car : standings["listOfCars"]) {
+    const std::string path = car["vehicleInfo"].value("path", "");
+    if (path.rfind("Vehicle", 0) == 0)
+      me = along(car);
+    else
+      others.push_back(along(car));
+  }
+  double gap = 1e9;
+  for (double o : others) gap = std::min(gap, std::fabs(me - o));
+  return gap;
+}
+
 TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
   const fs::path base = fs::temp_directory_path() / ("wl_racing_levels_" + std::to_string(::getpid()));
   const unsigned lanes = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
@@ -88,7 +130,7 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
     std::vector<std::future<GameRun>> batch;
     for (int l = first; l < std::min(kLevels, first + static_cast<int>(lanes)); ++l)
       batch.push_back(
-          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), "", 110.0, true));
+          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), kStandings, 110.0, true));
     for (auto& f : batch) runs.push_back(f.get());
   }
   // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
@@ -102,9 +144,16 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
     ASSERT_EQ(r.opponents.size(), 2u) << "an opponent did not finish";
     const double best = *std::min_element(r.opponents.begin(), r.opponents.end());
     ratio.push_back(best / r.player);
+    // The opponents are in sight early on: the nearest within 100 m ten or twelve seconds in (the
+    // standings count a checkpoint a moment late, so one of the two readings may be off by a leg).
+    ASSERT_EQ(r.dumps.size(), 2u);
+    const auto cps = PositionCheckpoints(l);
+    const double gap =
+        std::min(NearestOpponentGap(r.dumps[0]["fields"], cps), NearestOpponentGap(r.dumps[1]["fields"], cps));
+    EXPECT_LT(gap, 100.0) << "the nearest opponent is out of sight early in the race";
     if (report)
-      std::printf("level %2d: autopilot %.2f s, opponents %.2f %.2f s, ratio %.3f\n", l, r.player, r.opponents[0],
-                  r.opponents[1], ratio.back());
+      std::printf("level %2d: autopilot %.2f s, opponents %.2f %.2f s, ratio %.3f, nearest %.0f m\n", l, r.player,
+                  r.opponents[0], r.opponents[1], ratio.back(), gap);
   }
   ASSERT_EQ(ratio.size(), static_cast<size_t>(kLevels));
   EXPECT_GT(ratio.front(), 1.0) << "the autopilot wins level 0";
