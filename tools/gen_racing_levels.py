@@ -29,7 +29,7 @@ OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour,
     ("Reef Shark", "#546e7a", "#ff1744"),
 ]
 NODE_SPACING = 45.0      # metres between path nodes
-LINE_OFFSET = 4.0        # each opponent's line sits this far to one side of the centre line
+LINE_OFFSET = 6.0        # each opponent's line sits this far to one side of the centre line (clear of the player's)
 CP_SPACING = 220.0       # about this far between position checkpoints
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
 GATE_WIDTH = 44.0
@@ -48,9 +48,9 @@ SPEED_LIMITS = (60.0, 300.0)  # what the opponents' hulls can honour (speed read
 
 
 def target_ratio(level, slot):
-    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 10,
-    about 9 % faster on level 19; the second opponent a little quicker than the first."""
-    return 1.10 - 0.0105 * level - (0.015 if slot == 1 else 0.0)
+    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 11,
+    about 7 % faster on level 19; the second opponent a little quicker than the first."""
+    return 1.10 - 0.009 * level - (0.015 if slot == 1 else 0.0)
 
 
 def forward_speed(level, slot, calibration=None):
