@@ -66,8 +66,14 @@ void ModeSelection::OnClickLevelMode() {
     c->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, isLevelOpen ? kFoldedWidth : kUnfoldedWidth);
     c->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
   }
-  for (auto& b : levelButtons)
-    if (Button* btn = b.get()) btn->gameObject()->SetActive(!isLevelOpen);
+  // Locked levels show on the strip but do not press, as on the level grid.
+  const DatabaseManager* db = DatabaseManager::instance.get();
+  const int open = db ? db->GetWaypointsLevelsUnlocked() : 0;
+  for (size_t i = 0; i < levelButtons.size(); ++i)
+    if (Button* btn = levelButtons[i].get()) {
+      btn->gameObject()->SetActive(!isLevelOpen);
+      btn->interactable = static_cast<int>(i) <= open;
+    }
   if (!isLevelOpen) StartCoroutine(Scroll());
   isLevelOpen = !isLevelOpen;
   PlayClick();
