@@ -197,7 +197,8 @@ def write_opponent(n):
         obj("Rider", position=[0, 1.2, -0.3], scale=[0.5, 0.8, 0.5], components=mesh("capsule", "Lit " + rider)),
         # The rank label is the vehicle's last child.
         obj("RankLabel", id="label", position=[0, 2.6, 0], components=[
-            comp("TextMesh", text="", fontSize=40, characterSize=0.2, billboard=True, color=[1, 0.85, 0.2, 1])]),
+            comp("TextMesh", text="", fontSize=40, characterSize=0.2, billboard=True, color=[1, 0.85, 0.2, 1],
+                 outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ])
     return write_template("prefabs/ai/opponent_%d.json" % n, root)
 

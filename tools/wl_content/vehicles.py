@@ -77,8 +77,8 @@ def vehicle_template(i):
             sharedMaterial="Particles/Additive")]),
         obj("ReactiveNitro", id="reactive", active=False, position=[0, 2.4, 0], scale=[0.6, 0.6, 0.6], components=mesh("sphere", "Unlit #40c4ff")),
         # By convention the rank label is the vehicle's last child.
-        obj("RankLabel", id="rank", position=[0, 2.0, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.09,
-                                                                billboard=True, color=[1, 0.85, 0.2, 1])]),
+        obj("RankLabel", id="rank", position=[0, 2.0, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.11,
+                                                                billboard=True, color=[1, 0.85, 0.2, 1], outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ]
     root = obj("Vehicle%d" % i, tag="Player", components=[
         comp("Rigidbody", mass=220, angularDrag=2.0),
