@@ -340,6 +340,9 @@ def main():
     if os.path.exists(args.times):
         with open(args.times) as f:
             calibration = json.load(f)
+    elif not args.probe:
+        print("gen_racing_levels: no calibration at %s; the opponents' limits are rough guesses "
+              "(run tools/calibrate-racing)" % args.times, file=sys.stderr)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
     for level in range(LEVELS):
