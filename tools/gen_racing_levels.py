@@ -7,7 +7,9 @@ A level is one lap of a closed course (two in three) or a point-to-point run. It
 checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
 finish where the race ends, a start pose for the player and each opponent, and one linked racing
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
-and nodes that go on past the finish."""
+and nodes that go on past the finish. The opponents' speed limits come from the committed calibration
+(tools/wl_content/racing_times.json, measured by tools/calibrate-racing); `--probe LIMIT` gives every
+opponent one limit instead, for measuring."""
 import argparse
 import json
 import math
