@@ -130,8 +130,9 @@ def policy_panel():
 def main_panel():
     return full("MainPanel", (0, 0, 0, 0), [
         picture("Logo", LOGO, amin=(0.5, 1), pos=(0, -150), size=(720, 208)),
-        button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, amin=(1, 0.5), pos=(-250, 30),
-               size=(360, 140)),
+        # Right of the bike on its pedestal.
+        button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, amin=(1, 0.5), pos=(-185, 30),
+               size=(300, 130)),
         button("Store", "Coins", [call("menu", MM, "OpenStore")], BLUE, amin=(0.5, 0), pos=(-330, 90),
                size=(200, 96)),
         button("Achievements", "Awards", [call("achievementsPanel", "MenuPanel", "Show")], BLUE,
@@ -290,7 +291,7 @@ def achievements_panel():
         ], pos=(0, y), size=(900, 70)))
     return full("AchievementsPanel", PANEL, [
         title("Awards"),
-        obj("List", components=[rect((0, 0), (1, 1), (0, -20), (0, 0))], children=rows),
+        obj("List", components=[rect((0, 0), (1, 1), (0, -20), (0, -40))], children=rows),
         button("Close", "Close", [call("achievementsPanel", "MenuPanel", "Hide")], GREY, amin=(0.5, 0),
                pos=(0, 50), size=(240, 72)),
     ], id="achievementsPanel", extra=[comp("MenuPanel")])
@@ -448,8 +449,9 @@ def mode_panel():
                pos=(400, 110), size=(340, 170)),
         button("Toggle", "Quick levels", [call("mode", "ModeSelection", "OnClickLevelMode")], BLUE, 26,
                pos=(0, -30), size=(300, 70)),
+        # Clear while folded: no empty bar before the strip opens.
         obj("Strip", components=[rect(pos=(0, -140), size=(1180, 110)), comp("RectMask2D"),
-                                 comp("Image", color=[1, 1, 1, 0.05]),
+                                 comp("Image", color=[1, 1, 1, 0]),
                                  comp("ScrollRect", content=ref("stripContent"), horizontal=True, vertical=False)],
             children=[obj("Content", id="stripContent",
                           components=[rect((0, 0.5), (0, 0.5), (0, 0), (2100, 100), (0, 0.5))], children=strip)]),
@@ -470,20 +472,23 @@ def level_panel():
                                                    pos=(0, 16), size=(170, 26))],
                    amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)
         btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
-                     pos=(-420 + 210 * col, 150 - 120 * row), size=(180, 100))
+                     pos=(-420 + 210 * col, 180 - 115 * row), size=(180, 100))
         btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
         buttons.append(btn)
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
-        box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(360, 70), raycast=False),
-        label("Heading", "Choose a level", 40, (0.05, 0.05, 0.1, 1), amin=(0.5, 1), pos=(0, -55), size=(360, 70)),
-        obj("Grid", components=[rect((0, 0), (1, 1), (0, -10), (0, 0))], children=buttons),
+        box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(460, 70), raycast=False),
+        label("Heading", "Choose a level", 40, (0.05, 0.05, 0.1, 1), id="levelHeading", amin=(0.5, 1), pos=(0, -55),
+              size=(460, 70)),
+        # The last row ends above the Back button.
+        obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
     ], id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
-        careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"))])
+        careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"),
+        headingText=ref("levelHeading"))])
 
 
 def bar(name, text, y, id):
@@ -559,8 +564,9 @@ def store_panel():
     return full("StorePanel", PANEL, [
         title("Free coins"),
         obj("Packs", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=tiles),
-        button("Close", "Close", [call("store", "Store", "CloseStore")], GREY, amin=(0.5, 0), pos=(0, 60),
-               size=(240, 72)),
+        # Top left, clear of the notices that show at the bottom of the screen.
+        button("Close", "Close", [call("store", "Store", "CloseStore")], GREY, amin=(0, 1), pos=(130, -50),
+               size=(200, 72)),
     ], id="store", extra=[comp("Store", coinsText=ref("coins"), reward1Text=ref("reward1"),
                                 reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
 

@@ -7,8 +7,11 @@ A level is one lap of a closed course (two in three) or a point-to-point run. It
 checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
 finish where the race ends, a start pose for the player and each opponent, and one linked racing
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
-and nodes that go on past the finish."""
+and nodes that go on past the finish. The opponents' speed limits come from the committed calibration
+(tools/wl_content/racing_times.json, measured by tools/calibrate-racing); `--probe LIMIT` gives every
+opponent one limit instead, for measuring."""
 import argparse
+import json
 import math
 import os
 import random
@@ -30,17 +33,52 @@ OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour,
     ("Reef Shark", "#546e7a", "#ff1744"),
 ]
 NODE_SPACING = 45.0      # metres between path nodes
-LINE_OFFSET = 4.0        # each opponent's line sits this far to one side of the centre line
+LINE_OFFSET = 6.0        # each opponent's line sits this far to one side of the centre line (clear of the player's)
 CP_SPACING = 220.0       # about this far between position checkpoints
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
 GATE_WIDTH = 44.0
-BRAKE_TURN = math.radians(30)  # heading change over the next two node gaps that marks a braking node
+END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
+END_MODEL_S = 22.0  # where the display model stands past the finish
+# Heading change over the next two node gaps that marks a braking node. The driver brakes whenever it
+# steers at one above a speed reading of 20, so only bends its hull cannot take at speed carry one:
+# 70 degrees over 90 m (a radius under about 75 m), tighter than any course bend.
+BRAKE_TURN = math.radians(70)
 
 
-def forward_speed(level, slot):
-    """Opponents' forward speed limit (speed reading): easy to beat early, hard at the end."""
-    base = 70.0 + 3.2 * level
-    return round(base + (4.0 if slot == 1 else 0.0), 1)
+# The committed calibration (tools/calibrate-racing writes it): per level the autopilot's seconds
+# from "Go" to the finish, and each opponent's seconds at the two probe speed limits.
+RACING_TIMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wl_content", "racing_times.json")
+SPEED_LIMITS = (60.0, 300.0)  # what the opponents' hulls can honour (speed reading; top speed 115 x 2.7)
+
+
+def target_ratio(level, slot):
+    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 11,
+    about 7 % faster on level 19; the second opponent a little quicker than the first."""
+    return 1.10 - 0.009 * level - (0.015 if slot == 1 else 0.0)
+
+
+def forward_speed(level, slot, calibration=None):
+    """Opponents' forward speed limit (speed reading): from the calibration when it has the level,
+    else the old guess (easy to beat early, hard at the end)."""
+    entry = calibration.get(str(level)) if calibration else None
+    if not entry:
+        return round(70.0 + 3.2 * level + (4.0 if slot == 1 else 0.0), 1)
+    want = entry["autopilot"] * target_ratio(level, slot)
+    # Pace (1 / time) is close to linear in the limit between the two probes; a probe at which the
+    # opponent did not finish (null) leaves the other, with pace taken as proportional to the limit.
+    points = sorted((float(v), ts[slot]) for v, ts in entry["opponents"].items() if ts[slot])
+    if len(points) == 2 and not 0.8 < (points[0][0] * points[0][1]) / (points[1][0] * points[1][1]) < 1.25:
+        # One run lost time the limit does not explain (a spin or a respawn): keep the faster.
+        points = [min(points, key=lambda vt: vt[0] * vt[1])]
+    if not points:
+        raise SystemExit("racing level %d: no calibrated time for opponent %d" % (level, slot))
+    if len(points) == 1:
+        v = points[0][0] * points[0][1] / want
+    else:
+        (v1, t1), (v2, t2) = points[0], points[-1]
+        p1, p2, p = 1.0 / t1, 1.0 / t2, 1.0 / want
+        v = v1 + (p - p1) * (v2 - v1) / (p2 - p1) if p2 != p1 else v2
+    return round(min(max(v, SPEED_LIMITS[0]), SPEED_LIMITS[1]), 1)
 
 
 def yaw_of(d):
@@ -180,8 +218,10 @@ def write_opponent(n):
     root = obj(name, components=[
         comp("BoxCollider", size=[2.4, 1.2, 6]),
         comp("Rigidbody", mass=200, angularDrag=0.5, collisionDetectionMode=1),
-        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 115, "acceleration": 32, "turnRate": 100, "grip": 5}),
-        comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=14, frontPoint=ref("front")),
+        # The driver cruises at a fifth of the throttle: the hull is tuned so that a fifth still pulls
+        # it up to any speed limit a level gives (up to about 300 on the speed reading).
+        comp("VehicleControl", vehicleMode=0, tuning={"topSpeed": 250, "acceleration": 110, "turnRate": 100, "grip": 5}),
+        comp("AIVehicle", enabled=False, steerSpeed=1, nextNodeDistance=24, frontPoint=ref("front")),
         comp("VehicleInfo", textMesh=ref("label"), isPlayerCar=False),
         wake,
     ], children=[
@@ -191,13 +231,14 @@ def write_opponent(n):
                         hull, V.SKINS[(n + 2) % len(V.SKINS)], V.VESTS[(n * 5 + 1) % len(V.VESTS)], pose="Biker" if n % 2 else "AnimatorIK"),
         *wake_kids,
         # The rank label is the vehicle's last child.
-        obj("RankLabel", id="label", position=[0, 3.2, 0], components=[
-            comp("TextMesh", text="", fontSize=40, characterSize=0.12, billboard=True, color=[1, 1, 1, 1])]),
+        obj("RankLabel", id="label", position=[0, 2.6, 0], components=[
+            comp("TextMesh", text="", fontSize=40, characterSize=0.2, billboard=True, color=[1, 0.85, 0.2, 1],
+                 outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ])
     return write_template("prefabs/ai/opponent_%d.json" % n, root)
 
 
-def write_level(level):
+def write_level(level, calibration=None, probe=None):
     rng = random.Random(7919 * (level + 1))
     closed = level % 3 != 2
     line = loop_course(rng, level) if closed else p2p_course(rng, level)
@@ -225,10 +266,12 @@ def write_level(level):
         D.scenery("Posts", finish_posts()),
         obj("Banner", position=[0, 8, 0], scale=[GATE_WIDTH, 2, 0.3], components=mesh("box", "Unlit #ff3b30"))]))
 
-    ce = pose(finish_s - 40 if not closed else length - 40, lateral=25, height=12)
-    children.append(obj("CameraEndPos", id="camend", position=ce["position"], rotation=[15, ce["rotation"][1] - 30, 0]))
-    ve = pose(finish_s if not closed else 0.0, height=1.0)
-    children.append(obj("VehicleEndPos", id="vend", position=ve["position"], rotation=ve["rotation"]))
+    # The end view: just past the finish, looking on along the course at the display model, so the
+    # gate stands behind the camera and the panels' text over open water and sky.
+    ce = pose(finish_s + END_CAMERA_S, lateral=END_CAMERA_SIDE, height=END_CAMERA_HEIGHT)
+    children.append(obj("CameraEndPos", id="camend", position=ce["position"], rotation=[8, ce["rotation"][1], 0]))
+    ve = pose(finish_s + END_MODEL_S, height=0.6)
+    children.append(obj("VehicleEndPos", id="vend", position=ve["position"], rotation=[0, ve["rotation"][1] + 210, 0]))
 
     # Position checkpoints: evenly spread, the last just before the finish; each faces against the
     # race so a respawned opponent (turned 180 degrees) faces along it.
@@ -317,7 +360,7 @@ def write_level(level):
         cameraEndPos=ref("camend"), vehicleEndPos=ref("vend"), checkPointsForPosition=ref("cpp"),
         aiPlayersPrefabs=["prefabs/ai/opponent_%d.json" % a, "prefabs/ai/opponent_%d.json" % b],
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
-        forwardSpeeds=[forward_speed(level, 0), forward_speed(level, 1)], fireWorks=ref("fw"),
+        forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
         levelReward=500 + 100 * level, levelTime=0)], children=children)
     write_template("prefabs/levels/racing_%d.json" % level, root)
     return length, count, closed
@@ -327,12 +370,22 @@ def main():
     ap = argparse.ArgumentParser()
     add_output_arg(ap)
     ap.add_argument("--quiet", action="store_true", help="print nothing")
+    ap.add_argument("--times", default=RACING_TIMES, help="calibration JSON (default: tools/wl_content/racing_times.json)")
+    ap.add_argument("--probe", type=float, metavar="LIMIT",
+                    help="give every opponent this speed limit instead (for tools/calibrate-racing)")
     args = ap.parse_args()
     set_output(args.out)
+    calibration = None
+    if os.path.exists(args.times):
+        with open(args.times) as f:
+            calibration = json.load(f)
+    elif not args.probe:
+        print("gen_racing_levels: no calibration at %s; the opponents' limits are rough guesses "
+              "(run tools/calibrate-racing)" % args.times, file=sys.stderr)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
     for level in range(LEVELS):
-        length, count, closed = write_level(level)
+        length, count, closed = write_level(level, calibration, args.probe)
         if not args.quiet:
             print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
 

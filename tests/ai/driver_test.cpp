@@ -170,9 +170,16 @@ TEST_F(DriverTest, SlowTimeAddsUpOverSeparateStretchesThenRespawns) {
   run(0, 10);
   EXPECT_EQ(driver->respawnCount(), 1);
   EXPECT_LT(driver->idleTimer, 0.2f);
-  // Before any position checkpoint it turns about on the spot.
+  // Before any position checkpoint the saved pose is its own: turning it about would send it back
+  // down the course, so it stays on the spot and faces its next node (here it has none: unturned).
   EXPECT_NEAR((car->transform()->position() - start).magnitude(), 0.0f, 0.5f);
-  EXPECT_NEAR(std::fabs(Mathf::DeltaAngle(yaw, Yaw(car->transform()))), 180.0f, 1.0f);
+  EXPECT_NEAR(Mathf::DeltaAngle(yaw, Yaw(car->transform())), 0.0f, 1.0f);
+  driver->nextNode = T("CP");
+  driver->InvokePlayer();
+  const Vector3 to = T("CP")->position() - car->transform()->position();
+  EXPECT_NEAR(Mathf::DeltaAngle(std::atan2(to.x, to.z) * Mathf::Rad2Deg, Yaw(car->transform())), 0.0f, 1.0f);
+  EXPECT_NEAR((car->transform()->position() - start).magnitude(), 0.0f, 0.5f);
+  EXPECT_EQ(driver->respawnCount(), 2);
 }
 
 TEST_F(DriverTest, CheckpointBecomesTheRespawnMarkAndTheFinishStopsTheVehicle) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,10 @@ TEST_F(PathTest, ReverseThenLinkRunsThePathBackwards) {
 }
 
 // The stored levels keep the path invariants: nodes "1".."N" as direct children, each linked to
-// the next (a closed course's last node back to "1"), and braking nodes present somewhere.
+// the next (a closed course's last node back to "1"), and a braking node before every bend too
+// tight to take at speed (over 90 degrees within two gaps; the generator marks them from 70).
 TEST_F(PathTest, StoredRacingLevelsSatisfyThePathInvariants) {
   Application::SetAssetsPath(std::string(WL_SOURCE_DIR) + "/assets");
-  int braking = 0;
   for (int level = 0; level < 20; ++level) {
     SCOPED_TRACE("racing_" + std::to_string(level));
     GameObject* lv = Instantiate(Prefab::Load("prefabs/levels/racing_" + std::to_string(level) + ".json"));
@@ -114,7 +115,15 @@ TEST_F(PathTest, StoredRacingLevelsSatisfyThePathInvariants) {
         EXPECT_EQ(c->gameObject()->name(), std::to_string(k + 1));
         AINode* n = Node(c);
         ASSERT_NE(n, nullptr);
-        braking += n->brakeing ? 1 : 0;
+        if (k + 3 < root->childCount()) {
+          const Vector3 a = root->GetChild(k + 1)->position() - c->position();
+          const Vector3 b = root->GetChild(k + 3)->position() - root->GetChild(k + 2)->position();
+          const float turn = std::fabs(
+              Mathf::DeltaAngle(std::atan2(a.x, a.z) * Mathf::Rad2Deg, std::atan2(b.x, b.z) * Mathf::Rad2Deg));
+          if (turn > 90.0f) {
+            EXPECT_TRUE(n->brakeing) << "node " << k + 1 << " before a " << turn << " degree bend";
+          }
+        }
         Transform* want = k + 1 < root->childCount() ? root->GetChild(k + 1) : nullptr;
         if (!want && n->nextNode) want = root->GetChild(0);  // a closed course goes round again
         EXPECT_EQ(n->nextNode.get(), want);
@@ -127,7 +136,6 @@ TEST_F(PathTest, StoredRacingLevelsSatisfyThePathInvariants) {
     Destroy(lv);
     Frames(1);
   }
-  EXPECT_GT(braking, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/progress/DatabaseManager.h"
 #include "packages/rewards/DailyRewards.h"
 #include "packages/rewards/RewardsClock.h"
 #include "packages/rewards/TimedRewards.h"
@@ -155,6 +156,23 @@ TEST_F(RewardsTest, TimedRewardsShareOneCooldownAndSurviveABackwardClock) {
   EXPECT_EQ(timed->SecondsLeft(), 0);
   timed->ClaimReward(0);
   EXPECT_EQ(timedClaims, (std::vector<int>{1, 0, 1, 0}));
+}
+
+// The gift panel shows coins and a claim pays them through the store; other units pay no coins.
+TEST_F(RewardsTest, ATimedCoinRewardIsPaidIntoTheStore) {
+  GameObject::Create("Store")->AddComponent<DatabaseManager>();
+  ASSERT_TRUE(DatabaseManager::instance);
+  const int before = DatabaseManager::instance->GetCoins();
+  timed->ClaimReward(1);
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), before);
+  RewardsClock::Set(kNoon + 3600);
+  timed->ClaimReward(0);
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), before + 250);
+  EXPECT_EQ(Prefs::GetInt("Coins"), before + 250);
+  auto at = std::find(logs.begin(), logs.end(), "Coins");
+  ASSERT_NE(at, logs.end());
+  ASSERT_NE(at + 1, logs.end());
+  EXPECT_EQ(*(at + 1), "250");
 }
 
 TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {

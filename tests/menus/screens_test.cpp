@@ -27,7 +27,9 @@ TEST_F(ScreensTest, ModeStripUnfoldsScrollsAndFoldsWithoutScrollingBack) {
     {"frame": 3, "prefs_set": {"Mode": 2}},
     {"frame": 3, "click": "ModeSelection.OnClickLevelMode"},
     {"frame": 40, "click": "ModeSelection.OnClickLevelMode"},
+    {"frame": 40, "prefs_set": {"LevelsUnlockedWaypoints": 7}},
     {"frame": 41, "click": "ModeSelection.OnClickLevelMode"},
+    {"frame": 42, "call": "ModeSelection.SelectLevel", "arg": 8},
     {"frame": 42, "click": "ModeSelection.SelectLevel", "arg": 7}])");
   ASSERT_TRUE(Frames(2));
   RectTransform* content = Obj("Canvas/ModePanel/Strip/Content")->GetComponent<RectTransform>();
@@ -43,7 +45,11 @@ TEST_F(ScreensTest, ModeStripUnfoldsScrollsAndFoldsWithoutScrollingBack) {
   EXPECT_FLOAT_EQ(content->sizeDelta.x, 2100.0f);
   EXPECT_FALSE(Active("Canvas/ModePanel/Strip/Content/Level0"));
   EXPECT_NEAR(content->anchoredPosition.x, end, 0.05);
-  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(Frames(1));
+  // Reopened with seven levels open: the eighth and later show locked, and asking for one does nothing.
+  EXPECT_TRUE(Obj("Canvas/ModePanel/Strip/Content/Level7")->GetComponent<Button>()->interactable);
+  EXPECT_FALSE(Obj("Canvas/ModePanel/Strip/Content/Level8")->GetComponent<Button>()->interactable);
+  ASSERT_TRUE(Frames(1));
   EXPECT_EQ(Prefs::GetInt("Mode"), 1);  // the strip always means checkpoint levels
   EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 7);
   EXPECT_TRUE(Active("Canvas/ShowroomPanel"));

@@ -104,7 +104,7 @@ TEST_F(VehicleTest, FullThrottleSettlesAtTheTunedTopSpeed) {
   EXPECT_NEAR(Ctl("fast")->speed, 85.0f, 1.7f);
   EXPECT_GT(Ctl("nitro")->speed, 95.0f);  // the props volume stretches between 90 and 120
   EXPECT_LT(Ctl("nitro")->speed, 115.0f);
-  EXPECT_NEAR(Ctl("back")->speed, -14.0f, 1.0f);
+  EXPECT_NEAR(Ctl("back")->speed, -21.0f, 1.0f);  // about a quarter of the top speed
   EXPECT_GT(fastAt50, 0.0f);
   EXPECT_LT(fastAt50, slowAt50 * 0.6f);  // more acceleration gets there much sooner
   // Still on course, level and afloat.

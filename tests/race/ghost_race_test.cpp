@@ -180,6 +180,9 @@ TEST_F(GhostRaceTest, AFirstRunIsStoredWithItsSplitsAndAGhostReplaysItNextTime) 
   BestRun stored;
   std::string why;
   ASSERT_TRUE(BestRun::Decode(Prefs::GetString("BestRunWaypoints0"), stored, why)) << why;
+  // The best time has its own key, written with the best run.
+  EXPECT_NE(std::find(acks.begin(), acks.end(), "BestTimeWaypoints0"), acks.end());
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("BestTimeWaypoints0"), stored.time);
   ASSERT_EQ(stored.splits.size(), 3u);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(stored.splits[static_cast<size_t>(k)], 2.0f * (k + 1), 0.05f) << k;
   EXPECT_NEAR(stored.time, 8.0f, 0.05f);

@@ -26,7 +26,8 @@ TEST_F(RaceTest, CountdownThenTimerLabelsAndTimeOut) {
     EXPECT_EQ(Shown("Count").back(), "Go");
     EXPECT_TRUE(Active("Gameplay"));
     Seconds(0.9);
-    EXPECT_TRUE(Shown("TimerBox/Timer").empty());
+    // The level's whole time shows from set-up; the timer's first label repeats it.
+    EXPECT_EQ(Shown("TimerBox/Timer"), std::vector<std::string>{c.firstLabels[0]});
     Seconds(0.1);  // the timer's first label one frame after 4.25 s
     EXPECT_FALSE(Active("Count"));
     Seconds(c.firstLabels.size() - 1.0);
@@ -61,7 +62,7 @@ TEST_F(RaceTest, AddTimeOfferOfflineThenDeclinedFails) {
   EXPECT_FALSE(Active("AddTime"));
   EXPECT_TRUE(gm()->isGameOver);
   EXPECT_EQ(Shown("CpBox/Cp").back(), "0 / 4");
-  Seconds(1.1);
+  // Declining shows the failure panel at once: no second of bare scene after the offer.
   EXPECT_TRUE(Active("Fail"));
   EXPECT_TRUE(FindAny("Display")) << "the failure panel shows the display model";
   EXPECT_EQ(FindAny("Display/Model")->GetComponent<Animator>()->GetInteger("value"), 5);

@@ -1,6 +1,8 @@
 // Checkpoints, pickups, the finish, and the in-race menu, driven frame by frame.
 #include "race/RaceFixture.h"
 
+#include "game/ai/AIVehicle.h"
+#include "game/race/RaceResult.h"
 #include "game/race/WoodenChest.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -196,6 +198,87 @@ TEST_F(RaceTest, DeveloperKeysCompleteFailAndTeleport) {
   Input::FeedKeyPress(KeyCode::M);  // the end is final
   Frames(1);
   EXPECT_EQ(Prefs::GetInt(PrefKeys::LevelsUnlockedWaypoints), 0);
+}
+
+// Every collider of a vehicle may touch the finish: each vehicle still counts once.
+TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
+  ASSERT_TRUE(StartRace(2));
+  Seconds(kTimerStart + 2);
+  GameObject* rival = GameObject::Create("Rival");
+  auto* driver = rival->AddComponent<AIVehicle>();
+  driver->OnTriggerEnter(ColliderOf("Level/End"));
+  driver->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 1);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_TRUE(gm()->isGameOver);
+  Seconds(1.1);
+  EXPECT_TRUE(Active("Fail"));
+
+  // Alone at the finish, touched twice half a second apart: still the winner.
+  ASSERT_TRUE(StartRace(2));
+  Seconds(kTimerStart + 2);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  Seconds(0.5);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(gm()->finishCounter, 1);
+  Seconds(2.1);
+  EXPECT_TRUE(Active("Complete"));
+  EXPECT_FALSE(Active("Fail"));
+}
+
+// The result panels: the place in racing levels, and on failure the time taken and the best time.
+TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
+  const std::string objects = ", " + Label("place", "Place") + ", " + Label("failPlace", "FailPlace") + ", " +
+                              Label("failTime", "FailTime") + ", " + Label("failBest", "FailBest") +
+                              R"(, {"name": "Result", "components": [{"type": "RaceResult", "fields": {
+        "placeText": {"ref": "place"}, "failPlaceText": {"ref": "failPlace"}, "failTimeText": {"ref": "failTime"},
+        "failBestText": {"ref": "failBest"}}}]})";
+  auto text = [&](const std::string& path) {
+    const std::vector<std::string> shown = Shown(path);
+    return shown.empty() ? std::string() : shown.back();
+  };
+  // A win: first of the field.
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  Seconds(kTimerStart + 2);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(text("Place"), "1st of 1");
+
+  // Behind an opponent, three seconds after "Go" (3.25 s), with a best time stored.
+  Prefs::SetFloat(PrefKeys::BestTimeKey(2, 0), 41.5f);
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  Seconds(kTimerStart + 2);
+  gm()->finishCounter = 1;
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(text("FailPlace"), "2nd of 2");
+  EXPECT_EQ(text("FailTime"), "Time 3.0 s");
+  EXPECT_EQ(text("FailBest"), "Best 41.5 s");
+
+  // A checkpoint level that times out: no place, the time, and no best yet.
+  Level(2, 500);
+  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", objects));
+  Frames(1);
+  EXPECT_FALSE(Active("Place"));
+  EXPECT_FALSE(Active("FailPlace"));
+  Seconds(kTimerStart + 3.2);
+  gm()->NoThanks();
+  EXPECT_EQ(text("FailTime").rfind("Time 4.", 0), 0u) << text("FailTime");
+  EXPECT_EQ(text("FailBest"), "No best time yet");
+  char ord[16];
+  for (auto [n, want] : {std::pair{1, "1st"},
+                         {2, "2nd"},
+                         {3, "3rd"},
+                         {4, "4th"},
+                         {11, "11th"},
+                         {12, "12th"},
+                         {13, "13th"},
+                         {21, "21st"},
+                         {22, "22nd"},
+                         {111, "111th"}}) {
+    RaceResult::Ordinal(n, ord, sizeof ord);
+    EXPECT_STREQ(ord, want);
+  }
 }
 
 }  // namespace

@@ -75,6 +75,39 @@ TEST_F(GLRenderTest, SceneInAPngShowsTheObjectWhereTheCameraProjectsIt) {
   EXPECT_NE(bad.find("cannot write"), std::string::npos) << bad;
 }
 
+// A world label with an outline draws its glyphs again behind in the outline's colour; without one
+// no pixel of that colour shows.
+TEST_F(GLRenderTest, WorldLabelOutlineDrawsBehindTheText) {
+  for (bool outline : {false, true}) {
+    SCOPED_TRACE(outline);
+    ASSERT_TRUE(LoadObjects(std::string(R"(
+      {"name": "Cam", "position": [0, 0, -6], "components": [
+        {"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": [0, 0, 1, 1]}}]},
+      {"name": "Rank", "components": [{"type": "TextMesh", "fields": {"text": "WWW", "fontSize": 40,
+        "characterSize": 0.2, "billboard": true, "color": [1, 1, 1, 1], "outlineWidth": 4,
+        "outlineColor": [1, 0, 0, )") +
+                            (outline ? "1" : "0") + "]}}]}"));
+    Frames(1);
+    std::string error;
+    const std::string file = (dir_ / "label.png").string();
+    ASSERT_TRUE(RenderSystem::Get().CaptureToFile(file, 1, error)) << error;
+    Png png = ReadPng(file);
+    ASSERT_EQ(png.w, 320);
+    int red = 0, white = 0;
+    for (int y = 0; y < png.h; ++y)
+      for (int x = 0; x < png.w; ++x) {
+        const Pixel p = png.At(x, y);
+        red += p.r > 180 && p.g < 80 && p.b < 80;
+        white += p.r > 200 && p.g > 200 && p.b > 200;
+      }
+    EXPECT_GT(white, 20) << "the text shows";
+    if (outline)
+      EXPECT_GT(red, 20) << "and its outline";
+    else
+      EXPECT_EQ(red, 0);
+  }
+}
+
 TEST_F(GLRenderTest, RenderTextureCameraFeedsAMaterial) {
   // The feed camera sees a yellow box above its centre on layer 8; the main camera sees only a
   // screen quad showing the feed.

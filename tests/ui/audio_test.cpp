@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -224,6 +229,27 @@ TEST_F(AudioDeviceTest, NoSoundCardMeansSilenceNotFailure) {
   EXPECT_TRUE(s->isPlaying());
   Frames(20);
   EXPECT_FALSE(s->isPlaying());
+}
+
+// The real sound library with no card behind it (the ALSA driver asked for by name): the game
+// says once that sound is off, and the library's own error lines do not reach the console.
+TEST(AudioConsoleTest, WithoutASoundCardOneLineSaysSoundIsOff) {
+  const std::string dir = ::testing::TempDir() + "wl_no_card_" + std::to_string(::getpid());
+  const std::string cmd = "SDL_AUDIODRIVER=alsa SDL_VIDEODRIVER=offscreen '" + std::string(WL_WAKELINE) +
+                          "' --scene home --seconds 0.3 --data-dir '" + dir + "' 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ::pclose(p);
+  std::filesystem::remove_all(dir);
+  size_t warnings = 0;
+  for (size_t at = out.find("audio: no sound device"); at != std::string::npos;
+       at = out.find("audio: no sound device", at + 1))
+    ++warnings;
+  EXPECT_LE(warnings, 1u) << out;
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -269,6 +269,37 @@ TEST_F(LayoutTest, TextLaysOutLinesAndMeshEffectsRewriteItsColours) {
   ImGuiLayer::Presenter() = nullptr;
 }
 
+// A shadow draws the glyphs again behind the text, offset and in its colour; an outline four times.
+TEST_F(LayoutTest, ShadowAndOutlineDrawTheGlyphsAgainBehindTheText) {
+  ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Shadowed", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 80]}},
+      {"type": "Text", "fields": {"text": "Go", "fontSize": 40, "color": [1, 1, 0]}},
+      {"type": "Shadow", "fields": {"effectDistance": [3, -3]}}]},
+    {"name": "Outlined", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [300, 80]}},
+      {"type": "Text", "fields": {"text": "Go", "fontSize": 40, "color": [1, 1, 0]}},
+      {"type": "Shadow", "fields": {"outline": true, "effectColor": [0, 0, 1, 1]}}]}]}]})"));
+  Frames(1);
+  const UIMesh& shadowed = Get<Text>("Canvas/Shadowed")->mesh();
+  const UIMesh& outlined = Get<Text>("Canvas/Outlined")->mesh();
+  ASSERT_EQ(shadowed.vertices.size(), 2u * 2u * 4u);  // two glyphs, once behind and once in front
+  ASSERT_EQ(outlined.vertices.size(), 5u * 2u * 4u);
+  ASSERT_EQ(shadowed.indices.size(), 2u * 2u * 6u);
+  const size_t n = 2 * 4;
+  for (size_t i = 0; i < n; ++i) {
+    const UIVertex& behind = shadowed.vertices[i];
+    const UIVertex& front = shadowed.vertices[i + n];
+    EXPECT_EQ(front.color, Color32(255, 255, 0));
+    EXPECT_EQ(behind.color, Color32(0, 0, 0, 204));
+    EXPECT_NEAR(behind.position.x - front.position.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(behind.position.y - front.position.y, -3.0f, 1e-4f);
+  }
+  // The glyphs in front come last, so they are drawn over the copies.
+  EXPECT_EQ(outlined.vertices[4 * n].color, Color32(255, 255, 0));
+  EXPECT_EQ(outlined.vertices[0].color, Color32(0, 0, 255));
+  EXPECT_EQ(outlined.indices.front(), 0u);
+  EXPECT_GE(outlined.indices.back(), 4u * n);
+}
+
 TEST_F(LayoutTest, TextChangesAreReportedOnceWithTheObjectPath) {
   std::vector<std::pair<std::string, std::string>> seen;
   EngineEvents::Get().textChanged.push_back(

@@ -156,9 +156,11 @@ def checkpoint_level(level, calibrated=None):
     fx, fz, fh = finish
     pickups, islands = scatter(rng, line, finish, level)
     distance = length_of(line + [finish])
-    back = 28
-    cam = [fx - back * math.sin(math.radians(fh)) + 10, 9, fz - back * math.cos(math.radians(fh))]
-    end_model = [fx + 6 * math.sin(math.radians(fh)), 0.6, fz + 6 * math.cos(math.radians(fh))]
+    # The end view: just past the finish, looking on at the display model, the gate behind the camera,
+    # so the panels' text stands over open water and sky.
+    sh, ch = math.sin(math.radians(fh)), math.cos(math.radians(fh))
+    cam = [fx + 8 * sh + 4 * ch, 3.2, fz + 8 * ch - 4 * sh]
+    end_model = [fx + 22 * sh, 0.6, fz + 22 * ch]
     yaw_to_cam = math.degrees(math.atan2(cam[0] - end_model[0], cam[2] - end_model[2]))
     cam_yaw = math.degrees(math.atan2(end_model[0] - cam[0], end_model[2] - cam[2]))
     reward = 500 + 100 * level

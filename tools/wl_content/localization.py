@@ -146,6 +146,7 @@ ROWS = [
     ("race.tilt", "Tilt to steer", "Inclinez pour tourner", "Inclina para girar", "Inclina per sterzare",
      "Neigen zum Lenken"),
     ("ad.tag", "Ad", "Pub", "Anuncio", "Annuncio", "Anzeige"),
+    ("race.nitro_label", "Nitro", "Nitro", "Nitro", "Nitro", "Nitro"),
     ("race.reset", "Reset", "Replacer", "Recolocar", "Rialza", "Aufrichten"),
     ("race.all_checkpoints", "Capture all checkpoints first!",
      "Passez d'abord tous les points de contrôle" + NB + "!", "¡Primero pasa todos los puntos de control!",

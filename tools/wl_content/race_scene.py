@@ -23,8 +23,8 @@ def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
         "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
 
 
-def box(name, color, children=(), id=None, active=True, **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))],
+def box(name, color, children=(), id=None, active=True, extra=(), **r):
+    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))] + list(extra),
                children=list(children))
 
 
@@ -40,8 +40,8 @@ def hold(name, text, press, release, color=(1, 1, 1, 0.35), **r):
             "Text", text=text, fontSize=24, alignment=CENTER, color=[0, 0, 0, 0.8], raycastTarget=False)])])
 
 
-def full(name, color, children, id, active=False):
-    return box(name, color, children, id=id, active=active, amin=(0, 0), amax=(1, 1), size=(0, 0))
+def full(name, color, children, id, active=False, extra=()):
+    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
 
 
 def race_screen():
@@ -49,18 +49,30 @@ def race_screen():
     kids = [
         box("TimerBox", (0, 0, 0, 0.45), [label("Text", "", 34, id="timerText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
             id="timerBox", amin=(0.5, 1), pos=(0, -40), size=(180, 56)),
-        box("CoinBox", (0, 0, 0, 0.45), [label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay",
-                                               amin=(0, 0), amax=(1, 1), size=(0, 0))],
+        box("CoinBox", (0, 0, 0, 0.45), [
+            box("CoinIcon", (1, 0.85, 0.2, 1), amin=(0, 0.5), pos=(28, 0), size=(34, 34)),
+            label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay", amin=(0, 0), amax=(1, 1), pos=(20, 0),
+                  size=(-40, 0))],
             amin=(1, 1), pos=(-110, -40), size=(180, 56)),
+        label("NitroLabel", "Nitro", 22, amin=(0, 1), pos=(45, -40), size=(70, 28)),
         box("NitroBack", (0, 0, 0, 0.45), [obj("NitroBar", id="nitroBar", components=[
             rect((0, 0), (1, 1), (0, 0), (-8, -8)), comp("Image", color=[0.2, 0.75, 1, 1], type=1, fillMethod=0,
                                                         fillAmount=1.0, raycastTarget=False)])],
-            amin=(0, 1), pos=(150, -40), size=(240, 28)),
+            amin=(0, 1), pos=(185, -40), size=(200, 28)),
+        # Speed, then checkpoints or place (RaceReadout fills both), then the standings.
+        box("SpeedBox", (0, 0, 0, 0.45), [label("Text", "", 30, id="speedText", amin=(0, 0), amax=(1, 1),
+                                               size=(0, 0))],
+            amin=(0, 1), pos=(110, -90), size=(200, 50)),
+        box("ProgressBox", (0, 0, 0, 0.45), [
+            label("Caption", "", 20, (0.85, 0.9, 1, 1), id="progressCaption", amin=(0, 0.5), pos=(58, 0),
+                  size=(110, 40)),
+            label("Value", "", 28, id="progressText", amin=(1, 0.5), pos=(-45, 0), size=(90, 40))],
+            id="progressBox", active=False, amin=(0, 1), pos=(110, -145), size=(200, 50)),
         box("PositionPanel", (0, 0, 0, 0.35), [
             label("First", "", 22, id="pos0", amin=(0.5, 1), pos=(0, -18), size=(180, 30)),
             label("Second", "", 22, id="pos1", amin=(0.5, 1), pos=(0, -50), size=(180, 30)),
             label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30))],
-            amin=(0, 1), pos=(110, -140), size=(200, 100)),
+            amin=(0, 1), pos=(110, -230), size=(200, 100)),
         button("PauseButton", "II", [call("gm", GM, "Pause")], amin=(1, 1), pos=(-40, -110), size=(64, 64)),
         touch_controls(vsi),
         button("ResetButton", "Reset", [call("gm", GM, "ResetCar")], amin=(1, 1), pos=(-150, -110), size=(140, 64)),
@@ -69,12 +81,17 @@ def race_screen():
         box("WaterDrops", (0.6, 0.8, 1, 0.18), id="waterDrops", active=False, amin=(0, 0), amax=(1, 1), size=(0, 0)),
     ]
     for k in range(3):
+        # Each slot has its own row, and the two columns stand apart: pop-ups never stack.
         kids.append(label("Coin100_%d" % k, "+100", 40, (1, 0.85, 0.2, 1), id="coinAnim%d" % k, active=False,
-                          amin=(0.5, 0.5), pos=(0, 40 + 50 * k), size=(200, 50)))
+                          amin=(0.5, 0.5), pos=(-110, 40 + 50 * k), size=(200, 50)))
         kids.append(label("Coin10_%d" % k, "+10", 36, (1, 0.95, 0.5, 1), id="tenCoinAnim%d" % k, active=False,
-                          amin=(0.5, 0.5), pos=(160, 40 + 50 * k), size=(200, 50)))
+                          amin=(0.5, 0.5), pos=(110, 40 + 50 * k), size=(200, 50)))
+        for o in kids[-2:]:
+            o["components"].append(comp("Shadow", effectDistance=[2, -2]))
     kids += ghost_race_notices()
-    return full("Gameplay", (0, 0, 0, 0), kids, "gameplay")
+    return full("Gameplay", (0, 0, 0, 0), kids, "gameplay", extra=[comp(
+        "RaceReadout", speedText=ref("speedText"), progressText=ref("progressText"),
+        captionText=ref("progressCaption"))])
 
 
 def touch_controls(vsi):
@@ -133,7 +150,8 @@ def ghost_race_notices():
 def ghost_race_result():
     """The run's time against the best on the complete panel, right of the coin column."""
     col = dict(amin=(0.75, 0.5))
-    return [label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
+    return [label("Place", "", 40, (1, 0.85, 0.2, 1), id="place", pos=(0, 205), size=(340, 56), **col),
+            label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
@@ -145,7 +163,9 @@ def ghost_race_objects():
     return [obj("GhostRace", components=[comp(
                 "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
                 bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
-            obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))])]
+            obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
+            obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
+                                                failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
 
 
 def panels():
@@ -189,6 +209,10 @@ def panels():
               amin=(0.25, 0.5), pos=(0, 30), size=(500, 50)),
         label("CoinsCaption", "Coins", 26, amin=(0.25, 0.5), pos=(0, -30), size=(300, 40)),
         label("Coins", "0", 36, (1, 0.85, 0.2, 1), id="coinsGameover", amin=(0.25, 0.5), pos=(0, -75), size=(300, 50)),
+        # Place (racing), time taken and the level's best, right of the coin column.
+        label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
+        label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
+        label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 70), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 70), size=(200, 70))], "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
@@ -229,6 +253,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
                          comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
+                         # Dark outline: readable over the yellow gates and the sky.
+                         comp("Shadow", effectColor=[0.05, 0.1, 0.2, 0.9], effectDistance=[3, -3], outline=True),
                          comp("Animator", states=[{"name": "pop", "motion": P.PULSE, "amount": [0.4, 0, 0],
                                                    "duration": 0.5, "loop": False}])])])
     env = obj("Environment", id="env", children=[

@@ -23,8 +23,10 @@ def tuning(i):
     """Later vehicles are faster and sharper; every third trades top speed for grip."""
     t = i / (COUNT - 1)
     grip_bias = 1.15 if i % 3 == 2 else 1.0
+    top = round(72 + 36 * t - (6 if i % 3 == 2 else 0), 2)
     return {
-        "topSpeed": round(72 + 36 * t - (6 if i % 3 == 2 else 0), 2),
+        "topSpeed": top,
+        "reverseSpeed": round(0.25 * top, 2),  # reverse tops out at a quarter of the top speed
         "acceleration": round(20 + 14 * t, 2),
         "brakeDeceleration": round(36 + 16 * t, 2),
         "turnRate": round((88 + 24 * t) * grip_bias, 2),
@@ -229,8 +231,8 @@ def vehicle_template(i):
             sharedMaterial="Particles/Additive")]),
         obj("ReactiveNitro", id="reactive", active=False, position=[0, 2.4, 0], scale=[0.6, 0.6, 0.6], components=mesh("sphere", "Unlit #40c4ff")),
         # By convention the rank label is the vehicle's last child.
-        obj("RankLabel", id="rank", position=[0, 4.2, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.12,
-                                                                billboard=True, color=[1, 1, 1, 1])]),
+        obj("RankLabel", id="rank", position=[0, 2.0, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.11,
+                                                                billboard=True, color=[1, 0.85, 0.2, 1], outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ]
     root = obj("Vehicle%d" % i, tag="Player", components=[
         comp("Rigidbody", mass=220, angularDrag=2.0),

@@ -4,6 +4,7 @@
 
 #include "game/ai/AIPath.h"
 #include "game/race/GameManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -84,15 +85,30 @@ void AIVehicle::AICarControl() {
 void AIVehicle::InvokePlayer() {
   Transform* t = transform();
   const Transform* saved = lastSavedPos ? lastSavedPos.get() : t;
+  ++respawns_;
+  if (saved == t) {
+    // No position checkpoint passed yet: the saved pose is the driver's own, and turning it round
+    // would send it back down the course. It stays where it is, facing its next node.
+    if (const Transform* next = nextNode.get()) {
+      Vector3 d = next->position() - t->position();
+      d.y = 0.0f;
+      if (d.sqrMagnitude() > 1e-4f)
+        t->SetPositionAndRotation(t->position(), Quaternion::Euler(0.0f, std::atan2(d.x, d.z) * 57.29578f, 0.0f));
+    }
+    return;
+  }
   t->SetPositionAndRotation(saved->position(), saved->rotation());
   t->Rotate(Vector3::up(), 180.0f, Space::Self);
-  ++respawns_;
 }
 
 void AIVehicle::OnTriggerEnter(Collider* other) {
   if (!other) return;
   GameObject* go = other->gameObject();
   if (go->CompareTag(EndPoint)) {
+    // Counted once, however many of its colliders touch the finish.
+    if (finished_) return;
+    finished_ = true;
+    Debug::Log("AIVehicle: " + gameObject()->name() + " reached the finish");
     SetEnabled(false);
     if (GameManager* gm = GameManager::instance.get()) gm->OpponentFinished();
   } else if (go->CompareTag(CPPosition)) {

@@ -49,6 +49,7 @@ class AIVehicle : public VehicleAIInput {
 
  private:
   bool initialised_ = false;
+  bool finished_ = false;
   int respawns_ = 0;
 };
 

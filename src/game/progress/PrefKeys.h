@@ -50,6 +50,12 @@ inline constexpr int GhostsDefault = 1;
 // it, in the same commit as the unlock; an unreadable or older one is dropped with a log line.
 inline constexpr std::string_view BestRunWaypointsPrefix = "BestRunWaypoints";
 inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
+// Best times, one per checkpoint level and racing level: "BestTimeWaypoints" or "BestTimeRacing"
+// followed by the level index (BestTimeRacing12). float: seconds from "Go" to the finish of the
+// fastest completed run. Written only when a completed run beats it, with the best run; kept when
+// the best run itself is dropped, so the result panel still shows the time to beat.
+inline constexpr std::string_view BestTimeWaypointsPrefix = "BestTimeWaypoints";
+inline constexpr std::string_view BestTimeRacingPrefix = "BestTimeRacing";
 
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the
@@ -85,6 +91,11 @@ inline std::string VehicleKey(int index) { return std::string(VehiclePrefix) + s
 inline std::string BestRunKey(int mode, int level) {
   if (mode != 1 && mode != 2) return {};
   return std::string(mode == 1 ? BestRunWaypointsPrefix : BestRunRacingPrefix) + std::to_string(level);
+}
+
+inline std::string BestTimeKey(int mode, int level) {
+  if (mode != 1 && mode != 2) return {};
+  return std::string(mode == 1 ? BestTimeWaypointsPrefix : BestTimeRacingPrefix) + std::to_string(level);
 }
 
 // Achievement keys by achievement number 1..6; an empty view for any other number.

@@ -1,5 +1,7 @@
 #include "game/race/GameManager.h"
 
+#include <cstdio>
+
 #include "game/race/DeveloperKeys.h"
 
 #include "game/Activation.h"
@@ -12,6 +14,7 @@
 #include "game/race/RaceAchievements.h"
 #include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -180,9 +183,16 @@ void GameManager::Awake() {
   ShowBalance(coinsTextGameplay.get());
   if (waterEnterPS) waterEnterPS->transform()->SetParent(vehicle->transform());
   Rules().BuildCourse(*this);
+  // The timer box shows the level's whole time from the start, not an empty box until the timer runs.
+  if (timerText && timerText->gameObject()->activeInHierarchy()) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%d%s%d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
+    timerText->SetText(label);
+  }
 
   startTime = static_cast<int>(Time::time());
   Aim();
+  HoldOnGrid(true);
   StartCoroutine(CountTextAnim());
   AdMob_KVX::RequestBanner();
 }
@@ -193,7 +203,10 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
-  if (isRacingEnd && vehicleTransform) CamerasLookAt(vehicleTransform.get());
+  if (endLook_)
+    CamerasLookAt(endLook_.get());
+  else if (isRacingEnd && vehicleTransform)
+    CamerasLookAt(vehicleTransform.get());
   const float dt = Time::deltaTime();
   finishPointOffset.x -= 0.5f * dt;
   finishPointOffset.y = 0.0f;
@@ -228,6 +241,9 @@ void GameManager::ShowTimerBox(bool show) {
 // Outside racing levels there are no standings: the manager, the player's rank label and info go.
 void GameManager::RemoveStandings() {
   if (positionManager) Destroy(positionManager->gameObject());
+  // The standings' panel on the race screen would stand empty.
+  if (!positionTexts.empty() && positionTexts[0] && positionTexts[0]->transform()->parent())
+    positionTexts[0]->transform()->parent()->gameObject()->SetActive(false);
   if (!vehicleObj) return;
   if (auto* info = vehicleObj->GetComponent<VehicleInfo>()) {
     if (info->textMesh) Destroy(info->textMesh->gameObject());
@@ -242,6 +258,12 @@ void GameManager::Aim() {
     vehicleCamera->SetTarget(vehicleTransform);
     mainCamera = vehicleCamera->GetComponentInChildren<Camera>(true);
   }
+}
+
+void GameManager::HoldOnGrid(bool hold) {
+  if (!vehicleObj) return;
+  if (auto* drive = vehicleObj->GetComponent<VehiclePhysicsController>()) drive->driveLocked = hold;
+  if (auto* nitro = vehicleObj->GetComponent<VehicleNitro1>()) nitro->SetEnabled(!hold);
 }
 
 void GameManager::EnableCameras(bool controller, bool follower) {

@@ -158,6 +158,8 @@ class GameManager : public Behaviour {
   void PositionCheckpointEntered(const Transform* checkpoint);
   // The player's vehicle entered the finish.
   void PlayerReachedFinish();
+  // The player's bike has counted at a racing level's finish.
+  bool playerAtFinish() const { return playerFinished_; }
   // A pickup paid coins into the store (gifts and chests pay for themselves).
   void PickupPaid(RacePickup pickup, int coins);
 
@@ -174,6 +176,8 @@ class GameManager : public Behaviour {
   void RemoveStandings();
   void StartRaceTimer();
   void Aim();
+  // Until "Go" the player's bike has no drive and no nitro.
+  void HoldOnGrid(bool hold);
   // Outcome.
   Routine CountUp(int value, Text* label);
   void ShowBalance(Text* label) const;
@@ -181,10 +185,17 @@ class GameManager : public Behaviour {
   void EnableCameras(bool controller, bool follower);
   void MoveCameras(const Ref<Transform>& pose);
   void CamerasLookAt(Transform* target);
+  void ShowEndView();
 
   RaceEvents events_;
   RaceHud hud_{*this};
   std::vector<Ref<GameObject>> cycleLevels_;
+  // The player's bike has counted at the finish (its colliders may touch the trigger again).
+  bool playerFinished_ = false;
+  // The failure comes from the declined add-time offer: its panel shows without the usual wait.
+  bool failAtOnce_ = false;
+  // Once the end view shows, the cameras keep looking here instead of at the (hidden) bike.
+  Ref<Transform> endLook_;
 };
 
 }  // namespace wl

@@ -28,6 +28,7 @@ Routine GameManager::CountTextAnim() {
   if (countText) countText->SetText(Localized(loc::kGo, kGoText));
   if (anim) anim->Restart();
   SetActiveIfPresent(gameplayPanel, true);
+  HoldOnGrid(false);
   events_.started.Notify({});
   co_await waitOneSecond;
   if (countText) countText->gameObject()->SetActive(false);

@@ -76,7 +76,7 @@ void GameManager::MissionComplete() {
 
   EnableCameras(false, false);
   if (levelInfo) {
-    MoveCameras(levelInfo->cameraEndPos);
+    ShowEndView();
     SetActiveIfPresent(levelInfo->fireWorks, true);
   }
   race_scene::PlayClip(&SoundManager::fireworkClip);
@@ -106,6 +106,14 @@ Routine GameManager::MissionCompleteCoroutine() {
   co_await CountUp(total, coinsTextGameComplete.get());
   levelEarning = coinsEarned + levelReward;
   events_.earningsCounted.Notify({levelEarning});
+}
+
+// Both race cameras at the level's end pose, turned to where the display model stands: the pose is
+// chosen so that the panels' text stands on open water and sky, clear of the finish gate.
+void GameManager::ShowEndView() {
+  MoveCameras(levelInfo->cameraEndPos);
+  endLook_ = levelInfo->vehicleEndPos;
+  if (endLook_) CamerasLookAt(endLook_.get());
 }
 
 // The display model at the level's end pose; its first child's animator plays a random cheer or
@@ -154,7 +162,7 @@ void GameManager::MissionFail() {
       checkPointsText->SetText(std::to_string(checkPointCounter) + " / " + std::to_string(total));
     }
     EnableCameras(false, false);
-    if (levelInfo) MoveCameras(levelInfo->cameraEndPos);
+    if (levelInfo) ShowEndView();
   }
   StartCoroutine(MissionFailCoroutine());
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -163,8 +171,12 @@ void GameManager::MissionFail() {
 }
 
 Routine GameManager::MissionFailCoroutine() {
-  co_await waitOneSecond;
+  // Straight after the declined add-time offer the panel follows at once: the cameras are already
+  // off, so a wait would show a second of bare scene.
+  if (!failAtOnce_) co_await waitOneSecond;
   EnableCameras(false, false);
+  // A race lost at the finish: the panel stands over the same open view as a win.
+  if (!Rules().FailureShowsLevelEnd() && levelInfo) ShowEndView();
   race_scene::PlayClip(&SoundManager::coinsCounting);
   if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
   SetActiveIfPresent(missionFailPanel, true);
@@ -192,6 +204,7 @@ void GameManager::WatchVideoToAddTime() {
 
 void GameManager::NoThanks() {
   SetActiveIfPresent(addTimePanel, false);
+  failAtOnce_ = true;
   MissionFail();
 }
 

@@ -75,6 +75,15 @@ void GhostRace::Start() {
                         "); racing without it, the next completed run replaces it");
   }
   bestTime = hasBest_ ? best_.time : 0.0f;
+  hasBestTime_ = hasBest_;
+  timeKey_ = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+  if (Prefs::HasKey(timeKey_)) {
+    const float stored = Prefs::GetFloat(timeKey_);
+    if (std::isfinite(stored) && stored > 0.0f && (!hasBest_ || stored < bestTime)) {
+      bestTime = stored;
+      hasBestTime_ = true;
+    }
+  }
   if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
     const GhostPose first = best_.PoseAt(0.0f);
     GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
@@ -188,8 +197,11 @@ void GhostRace::OnFinished(const race::Finished&) {
   Record(seconds);
   EndRun();
   run_.time = seconds;
-  newBest = !hasBest_ || seconds < best_.time;
-  if (newBest) Prefs::SetString(key_, run_.Encode());
+  newBest = !hasBestTime_ || seconds < bestTime;
+  if (newBest) {
+    Prefs::SetString(key_, run_.Encode());
+    Prefs::SetFloat(timeKey_, seconds);
+  }
   ShowResult(seconds);
 }
 
@@ -201,10 +213,10 @@ void GhostRace::ShowResult(float seconds) {
   char text[48];
   std::snprintf(text, sizeof text, "Time %.1f s", seconds);
   ShowText(runTimeText.get(), text);
-  std::snprintf(text, sizeof text, "Best %.1f s", newBest ? seconds : best_.time);
+  std::snprintf(text, sizeof text, "Best %.1f s", newBest ? seconds : bestTime);
   ShowText(bestTimeText.get(), text);
-  if (hasBest_) {
-    const int sign = FormatDifference(seconds - best_.time, text, sizeof text);
+  if (hasBestTime_) {
+    const int sign = FormatDifference(seconds - bestTime, text, sizeof text);
     ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
   }
   if (newBest) SetActiveIfPresent(newBestMark, true);

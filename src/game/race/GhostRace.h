@@ -64,6 +64,8 @@ class GhostRace : public Behaviour {
   bool listening_ = false;
   bool hasBest_ = false;
   std::string key_;
+  std::string timeKey_;
+  bool hasBestTime_ = false;
   BestRun best_;
   BestRun run_;
   Ticks goTicks_ = 0;

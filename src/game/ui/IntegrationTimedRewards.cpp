@@ -1,5 +1,6 @@
 #include "game/ui/IntegrationTimedRewards.h"
 
+#include "game/progress/DatabaseManager.h"
 #include "packages/rewards/TimedRewards.h"
 #include "platform/core/Application.h"
 
@@ -21,6 +22,10 @@ void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index) {
   const TimedReward& r = TimedRewards::GetReward(index);
   Debug::Log(r.unit);
   Debug::Log(std::to_string(r.reward));
+  // The panel promised what it shows: coins are paid into the store.
+  if (r.unit == kCoinsUnit && r.reward > 0) {
+    if (DatabaseManager* db = DatabaseManager::instance.get()) db->AddCoins(r.reward);
+  }
 }
 
 }  // namespace wl

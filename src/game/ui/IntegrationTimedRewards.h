@@ -1,4 +1,5 @@
-// Listens to the timed rewards' claims while enabled and writes each claimed reward to the log.
+// Listens to the timed rewards' claims while enabled, writes each claimed reward to the log and
+// pays a reward in coins into the store.
 #pragma once
 
 #include "platform/core/GameObject.h"
@@ -8,6 +9,8 @@ namespace wl {
 class IntegrationTimedRewards : public Behaviour {
  public:
   WL_COMPONENT(IntegrationTimedRewards, Behaviour)
+  // The unit name of the rewards that are coins.
+  static constexpr const char* kCoinsUnit = "Coins";
   void OnEnable() override;
   void OnDisable() override;
   void OnClaimPrizeTimedRewards(int index);

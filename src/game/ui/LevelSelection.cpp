@@ -16,6 +16,7 @@ WL_REGISTER(LevelSelection) {
   WL_FIELD(careerModeSprite);
   WL_FIELD(racingModeSprite);
   WL_FIELD(modeImage);
+  WL_FIELD(headingText);
   WL_METHOD(SelectLevel);
   WL_METHOD(Back);
   WL_METHOD(CheckUnlockLevels);
@@ -25,6 +26,7 @@ void LevelSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
   const RaceMode mode = RaceModeFromNumber(db ? db->GetCurrentMode() : 0);
   if (Image* img = modeImage.get()) img->sprite = mode == RaceMode::Checkpoints ? careerModeSprite : racingModeSprite;
+  if (Text* t = headingText.get()) t->SetText(mode == RaceMode::Checkpoints ? "Checkpoint levels" : "Racing levels");
   CheckUnlockLevels();
 }
 
@@ -66,6 +68,16 @@ Routine LevelSelection::PopIn() {
 }
 
 void LevelSelection::SelectLevel(int i) {
+  // A locked level does not start, whichever button asked for it.
+  if (DatabaseManager* db = DatabaseManager::instance.get()) {
+    const int open = RaceModeFromNumber(db->GetCurrentMode()) == RaceMode::Checkpoints
+                         ? db->GetWaypointsLevelsUnlocked()
+                         : db->GetRacingLevelsUnlocked();
+    if (i < 0 || i > open) {
+      Debug::Log("LevelSelection: level " + std::to_string(i + 1) + " is locked");
+      return;
+    }
+  }
   gameObject()->SetActive(false);
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentLevel(i);
   SetActiveIfPresent(vehicleSelectionPanel, true);

@@ -22,6 +22,7 @@ class LevelSelection : public Behaviour {
   Ref<Texture> careerModeSprite;
   Ref<Texture> racingModeSprite;
   Ref<Image> modeImage;
+  Ref<Text> headingText;  // names the mode: "Checkpoint levels" or "Racing levels"
   WaitForSeconds wait{0.01f};
 
   void OnEnable() override;

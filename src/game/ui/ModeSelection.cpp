@@ -4,6 +4,7 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/race/RaceMode.h"
 #include "game/ui/MainMenu.h"
+#include "platform/core/Application.h"
 
 namespace wl {
 
@@ -38,7 +39,13 @@ void ModeSelection::SelectMode(int i) {
 }
 
 void ModeSelection::SelectLevel(int i) {
-  if (DatabaseManager* db = DatabaseManager::instance.get()) {
+  // The quick strip names checkpoint levels; a locked one does not start (the grid shows it locked).
+  DatabaseManager* store = DatabaseManager::instance.get();
+  if (store && (i < 0 || i > store->GetWaypointsLevelsUnlocked())) {
+    Debug::Log("ModeSelection: level " + std::to_string(i + 1) + " is locked");
+    return;
+  }
+  if (DatabaseManager* db = store) {
     db->SetCurrentMode(RaceModeNumber(RaceMode::Checkpoints));
     db->SetCurrentLevel(i);
   }
@@ -59,8 +66,14 @@ void ModeSelection::OnClickLevelMode() {
     c->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, isLevelOpen ? kFoldedWidth : kUnfoldedWidth);
     c->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
   }
-  for (auto& b : levelButtons)
-    if (Button* btn = b.get()) btn->gameObject()->SetActive(!isLevelOpen);
+  // Locked levels show on the strip but do not press, as on the level grid.
+  const DatabaseManager* db = DatabaseManager::instance.get();
+  const int open = db ? db->GetWaypointsLevelsUnlocked() : 0;
+  for (size_t i = 0; i < levelButtons.size(); ++i)
+    if (Button* btn = levelButtons[i].get()) {
+      btn->gameObject()->SetActive(!isLevelOpen);
+      btn->interactable = static_cast<int>(i) <= open;
+    }
   if (!isLevelOpen) StartCoroutine(Scroll());
   isLevelOpen = !isLevelOpen;
   PlayClick();

@@ -13,15 +13,15 @@ struct VehicleTuning {
   WL_STRUCT(VehicleTuning)
   float topSpeed = 85.0f;      // forward speed at full throttle on open water
   float acceleration = 24.0f;  // from standstill at full throttle
-  float reverseSpeed = 14.0f;
+  float reverseSpeed = 21.0f;  // about a quarter of the top speed
   float reverseAcceleration = 12.0f;
   float brakeDeceleration = 40.0f;  // at full brake
   float turnRate = 95.0f;           // degrees per second of yaw at full lock once moving
   float grip = 4.5f;                // 1/s: how fast sideways slip dies out
   float steerResponse = 6.0f;       // 1/s: how fast the yaw rate follows the steering
-  float handbrakeTurnBoost = 0.9f;  // extra yaw at full handbrake (0.9: 1.9 times the turn)
-  float handbrakeGrip = 0.3f;       // grip multiplier at full handbrake
-  float handbrakeDrag = 12.0f;      // speed bled at full handbrake, per second
+  float handbrakeTurnBoost = 0.7f;  // extra yaw at full handbrake (0.7: 1.7 times the turn)
+  float handbrakeGrip = 0.8f;       // grip multiplier at full handbrake: the tail slides out, about 30 degrees
+  float handbrakeDrag = 6.0f;       // speed bled at full handbrake, per second: a carve, not a stop
   float leanAngle = 22.0f;          // degrees of lean into a full-lock turn at speed
   float planingSpeed = 22.0f;       // below it the hull ploughs (extra drag), above it planes
   float planingLift = 0.2f;         // extra lift when planing, as a fraction of the weight

@@ -17,6 +17,9 @@ class VehiclePhysicsController : public Behaviour {
   float throttleInput = 0.0f;   // -1..1, negative drives backwards
   float brakeInput = 0.0f;      // 0..1
   float handbrakeInput = 0.0f;  // 0..1
+  // While set the throttle does nothing (brake and steering still do): the race holds the bike
+  // on the grid until its start.
+  bool driveLocked = false;
   VehicleTuning tuning;
   // False on vehicles whose hull another physics component steps (the touch vehicle controller
   // relays these inputs to it): this one then keeps only its readings, reset and respawn.
@@ -41,6 +44,14 @@ class VehiclePhysicsController : public Behaviour {
   void FixedUpdate() override;
   void Update() override;
   void OnTriggerEnter(Collider* other) override;
+  // A knock against a steep fixed face (an island's shore, a post) is taken sideways: no pitch, no
+  // climb, no speed into it. Ramps (faces that look up) are driven over as before.
+  void OnCollisionEnter(const Collision& collision) override;
+
+  // Standing on its tail, on its side, or held against something fixed with the throttle open for
+  // this long puts the bike back on the water, upright, beside what it hit.
+  static constexpr float kTroubleSeconds = 0.75f;
+  int recoveries() const { return recoveries_; }
 
  private:
   Ref<Rigidbody> body_;
@@ -48,6 +59,12 @@ class VehiclePhysicsController : public Behaviour {
   Vector3 startPosition_, checkpointPosition_;
   float startYaw_ = 0.0f, checkpointYaw_ = 0.0f;
   bool hasCheckpoint_ = false;
+  Vector3 pushAway_;       // level direction away from the last fixed thing it hit
+  float sinceHit_ = 1e9f;  // seconds since that hit
+  float troubleSeconds_ = 0.0f;
+  int recoveries_ = 0;
+
+  void Recover(Rigidbody& rb);
 };
 
 }  // namespace wl

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,30 @@ AudioMixer::Voice* AudioMixer::Find(VoiceId v) {
 }
 const AudioMixer::Voice* AudioMixer::Find(VoiceId v) const { return const_cast<AudioMixer*>(this)->Find(v); }
 
+namespace {
+
+// The sound library's own error printer writes a dozen lines to stderr on a machine without a sound
+// card before SDL falls back; the game already says once that sound is off. The library is loaded
+// here (it stays loaded, and SDL's own load of it finds this copy) only to quiet that printer.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&SilentAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 bool AudioMixer::OpenDevice(std::string& error) {
   if (open_) return true;
+  QuietSoundLibrary();
   if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();

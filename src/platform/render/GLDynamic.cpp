@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/internal/GLBackendInternal.h"
@@ -107,42 +108,53 @@ bool GLBackend::BuildText(const CameraPass& pass, const TextMesh& tm) {
     ax = m.MultiplyVector(Vector3::right()) * s;
     ay = m.MultiplyVector(Vector3::up()) * s;
   }
-  const Color c = tm.color;
-  const uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
   auto place = [&](float x, float y) { return origin + ax * x + ay * y; };
-  float penY = top;  // font pixels, y up, top of the current line
-  const char* lineStart = text;
-  while (lineStart <= end) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
-    if (!lineEnd) lineEnd = end;
-    float lineW = 0;
-    for (const char* c2 = lineStart; c2 < lineEnd;) {
-      unsigned int ch = 0;
-      c2 += ImTextCharFromUtf8(&ch, c2, lineEnd);
-      lineW += font->GetCharAdvance(static_cast<ImWchar>(ch));
-    }
-    float penX = left + (blockWidth - lineW) * 0.5f * static_cast<float>(tm.alignment);
-    for (const char* c2 = lineStart; c2 < lineEnd;) {
-      unsigned int ch = 0;
-      c2 += ImTextCharFromUtf8(&ch, c2, lineEnd);
-      const ImFontGlyph* gl = font->FindGlyph(static_cast<ImWchar>(ch));
-      if (!gl) continue;
-      if (gl->Visible) {
-        Vector3 p00 = place(penX + gl->X0, penY - gl->Y1), p10 = place(penX + gl->X1, penY - gl->Y1);
-        Vector3 p11 = place(penX + gl->X1, penY - gl->Y0), p01 = place(penX + gl->X0, penY - gl->Y0);
-        dyn_.push_back({p00.x, p00.y, p00.z, gl->U0, gl->V1, r, g, b, a});
-        dyn_.push_back({p10.x, p10.y, p10.z, gl->U1, gl->V1, r, g, b, a});
-        dyn_.push_back({p11.x, p11.y, p11.z, gl->U1, gl->V0, r, g, b, a});
-        dyn_.push_back({p00.x, p00.y, p00.z, gl->U0, gl->V1, r, g, b, a});
-        dyn_.push_back({p11.x, p11.y, p11.z, gl->U1, gl->V0, r, g, b, a});
-        dyn_.push_back({p01.x, p01.y, p01.z, gl->U0, gl->V0, r, g, b, a});
+  // The glyphs once, shifted by (dx, dy) font pixels, in one colour.
+  auto glyphs = [&](float dx, float dy, const Color& c) {
+    const uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
+    float penY = top + dy;  // font pixels, y up, top of the current line
+    const char* lineStart = text;
+    while (lineStart <= end) {
+      const char* lineEnd =
+          static_cast<const char*>(std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
+      if (!lineEnd) lineEnd = end;
+      float lineW = 0;
+      for (const char* c2 = lineStart; c2 < lineEnd;) {
+        unsigned int ch = 0;
+        c2 += ImTextCharFromUtf8(&ch, c2, lineEnd);
+        lineW += font->GetCharAdvance(static_cast<ImWchar>(ch));
       }
-      penX += gl->AdvanceX;
+      float penX = left + dx + (blockWidth - lineW) * 0.5f * static_cast<float>(tm.alignment);
+      for (const char* c2 = lineStart; c2 < lineEnd;) {
+        unsigned int ch = 0;
+        c2 += ImTextCharFromUtf8(&ch, c2, lineEnd);
+        const ImFontGlyph* gl = font->FindGlyph(static_cast<ImWchar>(ch));
+        if (!gl) continue;
+        if (gl->Visible) {
+          Vector3 p00 = place(penX + gl->X0, penY - gl->Y1), p10 = place(penX + gl->X1, penY - gl->Y1);
+          Vector3 p11 = place(penX + gl->X1, penY - gl->Y0), p01 = place(penX + gl->X0, penY - gl->Y0);
+          dyn_.push_back({p00.x, p00.y, p00.z, gl->U0, gl->V1, r, g, b, a});
+          dyn_.push_back({p10.x, p10.y, p10.z, gl->U1, gl->V1, r, g, b, a});
+          dyn_.push_back({p11.x, p11.y, p11.z, gl->U1, gl->V0, r, g, b, a});
+          dyn_.push_back({p00.x, p00.y, p00.z, gl->U0, gl->V1, r, g, b, a});
+          dyn_.push_back({p11.x, p11.y, p11.z, gl->U1, gl->V0, r, g, b, a});
+          dyn_.push_back({p01.x, p01.y, p01.z, gl->U0, gl->V0, r, g, b, a});
+        }
+        penX += gl->AdvanceX;
+      }
+      penY -= lineStep;
+      if (lineEnd == end) break;
+      lineStart = lineEnd + 1;
     }
-    penY -= lineStep;
-    if (lineEnd == end) break;
-    lineStart = lineEnd + 1;
+  };
+  // An outline: the glyphs four times diagonally behind, drawn first (text draws without depth
+  // writes, so the later copy lies over the earlier one).
+  if (tm.outlineColor.a > 0.0f && tm.outlineWidth > 0.0f) {
+    const float w = tm.outlineWidth;
+    const std::pair<float, float> offsets[] = {{w, w}, {-w, w}, {w, -w}, {-w, -w}};
+    for (const auto& [dx, dy] : offsets) glyphs(dx, dy, tm.outlineColor);
   }
+  glyphs(0.0f, 0.0f, tm.color);
   return true;
 }
 

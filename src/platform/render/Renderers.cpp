@@ -150,6 +150,8 @@ WL_REGISTER(TextMesh) {
   WL_FIELD(alignment);
   WL_FIELD(color);
   WL_FIELD(billboard);
+  WL_FIELD(outlineColor);
+  WL_FIELD(outlineWidth);
 }
 
 namespace {

@@ -134,6 +134,10 @@ class TextMesh : public Renderer {
   TextAlignment alignment = TextAlignment::Center;
   Color color = Color::white();
   bool billboard = false;
+  // Drawn behind the text, offset diagonally by outlineWidth font pixels (of the 96-pixel bake)
+  // each way, when its alpha is above 0: readable over both water and sky.
+  Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+  float outlineWidth = 3.0f;
 
   // Sets the text and reports a change to the trace.
   void SetText(const std::string& t);

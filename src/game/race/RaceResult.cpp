@@ -1,0 +1,103 @@
+#include "game/race/RaceResult.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/ai/PositionManager.h"
+#include "game/progress/PrefKeys.h"
+#include "game/race/GameManager.h"
+#include "game/race/LevelInfo.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/Graphic.h"
+
+namespace wl {
+
+WL_REGISTER(RaceResult) {
+  WL_FIELD(placeText);
+  WL_FIELD(failPlaceText);
+  WL_FIELD(failTimeText);
+  WL_FIELD(failBestText);
+}
+
+void RaceResult::Start() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  RaceEvents& ev = gm->events();
+  ev.started.Subscribe<&RaceResult::OnStarted>(this);
+  ev.finished.Subscribe<&RaceResult::OnFinished>(this);
+  ev.failed.Subscribe<&RaceResult::OnFailed>(this);
+  listening_ = true;
+  // Racing levels only have places to tell.
+  if (gm->Mode() != RaceMode::Racing) {
+    if (placeText) placeText->gameObject()->SetActive(false);
+    if (failPlaceText) failPlaceText->gameObject()->SetActive(false);
+  }
+}
+
+void RaceResult::OnDestroy() {
+  if (!listening_) return;
+  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
+  listening_ = false;
+}
+
+void RaceResult::OnStarted(const race::Started&) {
+  started_ = true;
+  goTicks_ = Time::gameTicks();
+}
+
+float RaceResult::SecondsSinceGo() const {
+  return started_ ? static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)) : 0.0f;
+}
+
+void RaceResult::Ordinal(int n, char* out, int size) {
+  const int tens = n % 100, ones = n % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                       : ones == 1                ? "st"
+                       : ones == 2                ? "nd"
+                       : ones == 3                ? "rd"
+                                                  : "th";
+  std::snprintf(out, static_cast<size_t>(size), "%d%s", n, suffix);
+}
+
+void RaceResult::ShowPlace(Text* label, int place) const {
+  GameManager* gm = GameManager::instance.get();
+  if (!label || !gm || gm->Mode() != RaceMode::Racing) return;
+  const int field = gm->levelInfo ? static_cast<int>(gm->levelInfo->aiVehicles.size()) + 1 : 1;
+  const int racers = place > field ? place : field;
+  char ord[16], text[48];
+  Ordinal(place, ord, sizeof ord);
+  std::snprintf(text, sizeof text, "%s of %d", ord, racers);
+  label->SetText(text);
+}
+
+void RaceResult::OnFinished(const race::Finished&) {
+  GameManager* gm = GameManager::instance.get();
+  if (gm) ShowPlace(placeText.get(), gm->finishCounter > 0 ? gm->finishCounter : 1);
+}
+
+void RaceResult::OnFailed(const race::Failed&) {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  // Behind an opponent at the finish the counter holds the player's place; before the finish the
+  // player is behind every vehicle already there.
+  const int place = gm->playerAtFinish() ? gm->finishCounter : gm->finishCounter + 1;
+  ShowPlace(failPlaceText.get(), place);
+  char text[48];
+  if (Text* t = failTimeText.get()) {
+    std::snprintf(text, sizeof text, "Time %.1f s", SecondsSinceGo());
+    t->SetText(text);
+  }
+  if (Text* t = failBestText.get()) {
+    const std::string key = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+    const float best = !key.empty() && Prefs::HasKey(key) ? Prefs::GetFloat(key) : 0.0f;
+    if (std::isfinite(best) && best > 0.0f)
+      std::snprintf(text, sizeof text, "Best %.1f s", best);
+    else
+      std::snprintf(text, sizeof text, "No best time yet");
+    t->SetText(text);
+    t->gameObject()->SetActive(!key.empty());
+  }
+}
+
+}  // namespace wl

@@ -1,0 +1,42 @@
+// What the result panels say besides the coins: the place in racing levels ("1st of 3"), and on the
+// failure panel the time taken and the level's best time. (The complete panel's time, best time and
+// "New best" belong to GhostRace.) Listens to its race controller's events.
+#pragma once
+
+#include <cstdint>
+
+#include "game/race/RaceEvents.h"
+#include "platform/core/GameObject.h"
+
+namespace wl {
+
+class Text;
+
+class RaceResult : public Behaviour {
+ public:
+  WL_COMPONENT(RaceResult, Behaviour)
+  Ref<Text> placeText;      // complete panel
+  Ref<Text> failPlaceText;  // failure panel
+  Ref<Text> failTimeText;
+  Ref<Text> failBestText;
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void OnStarted(const race::Started&);
+  void OnFinished(const race::Finished&);
+  void OnFailed(const race::Failed&);
+
+  // "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st".
+  static void Ordinal(int n, char* out, int size);
+
+ private:
+  void ShowPlace(Text* label, int place) const;
+  float SecondsSinceGo() const;
+
+  bool listening_ = false;
+  bool started_ = false;
+  int64_t goTicks_ = 0;
+};
+
+}  // namespace wl

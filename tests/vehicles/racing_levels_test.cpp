@@ -1,0 +1,219 @@
+// Every racing level of the game, raced headless by the autopilot through the executable against
+// its two opponents: both opponents finish, the autopilot wins level 0 and loses level 19, and the
+// opponents' time against the autopilot's falls with the level. The levels run side by side.
+// Also through the executable: in every mode, full throttle and nitro held from the scene's load
+// leave the bike on its grid until "Go".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kLevels = 20;
+
+struct GameRun {
+  double go = -1.0;      // trace time of "Go" (the race screen shows)
+  double player = -1.0;  // seconds after "Go" at the finish
+  std::vector<double> opponents;
+  std::vector<json> dumps;
+  std::map<std::string, std::string> texts;  // the last text each label showed
+  std::map<std::string, bool> active;        // the last switch of each object
+  std::string error;
+};
+
+// Runs the game headless on the given mode and level with a script; reads the finish lines.
+GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& steps, double seconds, bool autopilot) {
+  GameRun r;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string exe = WL_WAKELINE;
+  const std::string data = " --data-dir '" + dir.string() + "'";
+  const std::string quiet = " > /dev/null 2>&1";
+  const std::string set = exe + " prefs set ";
+  if (std::system((set + "Mode " + std::to_string(mode) + " --int" + data + quiet).c_str()) != 0 ||
+      std::system((set + "CurrentLevel " + std::to_string(level) + " --int" + data + quiet).c_str()) != 0) {
+    r.error = "could not write the selections";
+    return r;
+  }
+  std::ofstream(dir / "script.json") << R"({"steps": [)" << steps << "]}";
+  const std::string cmd = exe + " --headless --quiet" + (autopilot ? " --autopilot" : "") + " --scene game" + data +
+                          " --script '" + (dir / "script.json").string() + "' --trace '" +
+                          (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) + quiet;
+  if (std::system(cmd.c_str()) != 0) {
+    r.error = "the run failed: " + cmd;
+    return r;
+  }
+  std::ifstream trace(dir / "trace.jsonl");
+  std::string line;
+  std::vector<double> finishes;
+  while (std::getline(trace, line)) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded()) continue;
+    const std::string type = j.value("type", "");
+    const double t = j.value("t", 0.0);
+    if (type == "active" && j.value("path", "") == "Canvas/Gameplay" && j.value("active", false) && r.go < 0) r.go = t;
+    if (type == "dump") r.dumps.push_back(j);
+    if (type == "text") r.texts[j.value("path", "")] = j.value("text", "");
+    if (type == "active") r.active[j.value("path", "")] = j.value("active", false);
+    if (type != "log") continue;
+    const std::string text = j.value("text", "");
+    if (text.rfind("GameManager: the player reached the finish", 0) == 0) r.player = t;
+    if (text.rfind("AIVehicle: ", 0) == 0 && text.find(" reached the finish") != std::string::npos)
+      r.opponents.push_back(t);
+  }
+  if (r.player >= 0) r.player -= r.go;
+  for (double& o : r.opponents) o -= r.go;
+  return r;
+}
+
+// The standings ten and twelve seconds after "Go" (3.25 s).
+const char* const kStandings = R"({"t": 13.25, "dump": "PositionManager"}, {"t": 15.25, "dump": "PositionManager"})";
+
+// The position checkpoints of a racing level, in order, on the water plane.
+std::vector<std::pair<double, double>> PositionCheckpoints(int level) {
+  std::vector<std::pair<double, double>> out;
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/prefabs/levels/racing_" + std::to_string(level) + ".json");
+  json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return out;
+  for (const json& c : doc["root"]["children"])
+    if (c.value("name", "") == "CheckPointsForPosition")
+      for (const json& cp : c["children"]) out.emplace_back(cp["position"][0], cp["position"][2]);
+  return out;
+}
+
+// Metres between the player and the nearest opponent along the course, from a standings dump.
+double NearestOpponentGap(const json& standings, const std::vector<std::pair<double, double>>& cps) {
+  const size_t n = cps.size();
+  if (n == 0) return 1e9;
+  std::vector<double> cum{0.0};  // course distance from the first checkpoint to checkpoint k+1
+  for (size_t k = 1; k <= n; ++k)
+    cum.push_back(cum.back() + std::hypot(cps[k % n].first - cps[k - 1].first, cps[k % n].second - cps[k - 1].second));
+  auto along = [&](const json& car) {
+    const size_t t = std::min(static_cast<size_t>(car.value("triggerCount", 0)), n);
+    return car.value("lapNo", 0) * cum[n] + cum[t] - car.value("distanceToNextTrigger", 0.0);
+  };
+  double me = 0.0;
+  std::vector<double> others;
+  for (const json& car : standings["listOfCars"]) {
+    const std::string path = car["vehicleInfo"].value("path", "");
+    if (path.rfind("Vehicle", 0) == 0)
+      me = along(car);
+    else
+      others.push_back(along(car));
+  }
+  double gap = 1e9;
+  for (double o : others) gap = std::min(gap, std::fabs(me - o));
+  return gap;
+}
+
+TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
+  const fs::path base = fs::temp_directory_path() / ("wl_racing_levels_" + std::to_string(::getpid()));
+  const unsigned lanes = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<GameRun> runs;
+  for (int first = 0; first < kLevels; first += static_cast<int>(lanes)) {
+    std::vector<std::future<GameRun>> batch;
+    for (int l = first; l < std::min(kLevels, first + static_cast<int>(lanes)); ++l)
+      batch.push_back(
+          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), kStandings, 110.0, true));
+    for (auto& f : batch) runs.push_back(f.get());
+  }
+  // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
+  const bool report = std::getenv("WL_AUTOPILOT_REPORT") != nullptr;
+  std::vector<double> ratio;
+  for (int l = 0; l < kLevels; ++l) {
+    const GameRun& r = runs[static_cast<size_t>(l)];
+    SCOPED_TRACE("racing level " + std::to_string(l));
+    ASSERT_EQ(r.error, "");
+    ASSERT_GE(r.player, 0.0) << "the autopilot did not finish";
+    ASSERT_EQ(r.opponents.size(), 2u) << "an opponent did not finish";
+    const double best = *std::min_element(r.opponents.begin(), r.opponents.end());
+    ratio.push_back(best / r.player);
+    // The opponents are in sight early on: the nearest within 100 m ten or twelve seconds in (the
+    // standings count a checkpoint a moment late, so one of the two readings may be off by a leg).
+    ASSERT_EQ(r.dumps.size(), 2u);
+    const auto cps = PositionCheckpoints(l);
+    const double gap =
+        std::min(NearestOpponentGap(r.dumps[0]["fields"], cps), NearestOpponentGap(r.dumps[1]["fields"], cps));
+    EXPECT_LT(gap, 100.0) << "the nearest opponent is out of sight early in the race";
+    if (report)
+      std::printf("level %2d: autopilot %.2f s, opponents %.2f %.2f s, ratio %.3f, nearest %.0f m\n", l, r.player,
+                  r.opponents[0], r.opponents[1], ratio.back(), gap);
+  }
+  ASSERT_EQ(ratio.size(), static_cast<size_t>(kLevels));
+  EXPECT_GT(ratio.front(), 1.0) << "the autopilot wins level 0";
+  EXPECT_LT(ratio.front(), 1.16) << "level 0's opponents finish within about 10 % of the autopilot";
+  EXPECT_LT(ratio.back(), 1.0) << "the autopilot loses level 19";
+  // The gap closes: each group of five levels is faster for the opponents than the one before.
+  for (int g = 1; g < 4; ++g) {
+    double prev = 0.0, cur = 0.0;
+    for (int k = 0; k < 5; ++k) {
+      prev += ratio[static_cast<size_t>(5 * (g - 1) + k)];
+      cur += ratio[static_cast<size_t>(5 * g + k)];
+    }
+    EXPECT_LT(cur, prev) << "levels " << 5 * g << "-" << 5 * g + 4;
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+TEST(RacingLevels, NothingMovesBeforeGoInEveryMode) {
+  const fs::path base = fs::temp_directory_path() / ("wl_grid_" + std::to_string(::getpid()));
+  // Throttle and nitro held from the first frame; the speed read just before "Go" (3.25 s) and
+  // two seconds after it.
+  const std::string steps =
+      R"({"t": 0.1, "axis": "Vertical", "value": 1}, {"t": 0.1, "key": "N", "state": "down"},
+         {"t": 3.2, "dump": "VehiclePhysicsController", "fields": ["speed", "driveLocked"]},
+         {"t": 5.25, "dump": "VehiclePhysicsController", "fields": ["speed", "driveLocked"]})";
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    GameRun r = RunGame(mode, 0, base / ("mode" + std::to_string(mode)), steps, 6.0, false);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.dumps.size(), 2u);
+    const json& before = r.dumps[0]["fields"];
+    const json& after = r.dumps[1]["fields"];
+    EXPECT_TRUE(before.value("driveLocked", false));
+    EXPECT_LT(std::abs(before.value("speed", 99.0)), 0.5);
+    EXPECT_FALSE(after.value("driveLocked", true));
+    EXPECT_GT(after.value("speed", 0.0), 10.0);
+    // The race screen reads the speed with its unit, and checkpoints or place where the mode has them.
+    const std::string speed =
+        r.texts.count("Canvas/Gameplay/SpeedBox/Text") ? r.texts.at("Canvas/Gameplay/SpeedBox/Text") : "";
+    EXPECT_NE(speed.find(" km/h"), std::string::npos) << speed;
+    EXPECT_NE(speed, "0 km/h");
+    const std::string caption[] = {"", "Checkpoints", "Place"};
+    const std::string total[] = {"", " / 5", " / 3"};
+    if (mode == 0) {
+      EXPECT_FALSE(r.active.count("Canvas/Gameplay/ProgressBox") && r.active.at("Canvas/Gameplay/ProgressBox"));
+      EXPECT_FALSE(r.active.count("Canvas/Gameplay/PositionPanel") && r.active.at("Canvas/Gameplay/PositionPanel"));
+    } else {
+      EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Caption"], caption[mode]);
+      EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Value"].find(" / "), 1u);
+      if (mode == 1) {
+        EXPECT_EQ(r.texts["Canvas/Gameplay/ProgressBox/Value"].substr(1), total[mode]);
+      }
+    }
+    if (mode == 1) {
+      EXPECT_EQ(r.texts["Canvas/Gameplay/TimerBox/Text"].substr(0, 4), "0 : ");
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+}  // namespace
