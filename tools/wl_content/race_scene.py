@@ -50,7 +50,8 @@ def race_screen():
         box("TimerBox", (0, 0, 0, 0.45), [label("Text", "", 34, id="timerText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
             id="timerBox", amin=(0.5, 1), pos=(0, -40), size=(180, 56)),
         box("CoinBox", (0, 0, 0, 0.45), [
-            box("CoinIcon", (1, 0.85, 0.2, 1), amin=(0, 0.5), pos=(28, 0), size=(34, 34)),
+            obj("CoinIcon", components=[rect(amin=(0, 0.5), pos=(28, 0), size=(36, 36)), comp(
+                "Image", sprite="ui/coin.png", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)]),
             label("Text", "0", 30, (1, 0.85, 0.2, 1), id="coinsGameplay", amin=(0, 0), amax=(1, 1), pos=(20, 0),
                   size=(-40, 0))],
             amin=(1, 1), pos=(-110, -40), size=(180, 56)),

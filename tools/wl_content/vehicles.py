@@ -3,6 +3,7 @@ import math
 
 from .scene import obj, comp, mesh, ref, write_template
 from .pieces import SENSOR_LAYER, SPIN, HOP, SWING, BOB
+from . import dressing as D
 
 COUNT = 23
 
@@ -176,6 +177,18 @@ def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet,
     ])]
 
 
+def guide_arrow():
+    """The arrow over the bike that points to the next gate: a flat green arrowhead on a short shaft,
+    edged in white so it reads against sea and sky."""
+    green, white = [0.0, 0.85, 0.42], [1, 1, 1]
+    parts = [D.part("box", [0, 0, -0.05], [0.34, 0.16, 0.8], white),
+             D.part("cone", [0, 0, 0.5], [0.95, 0.75, 0.22], white, rot=[90, 0, 0]),
+             D.part("box", [0, 0.02, -0.05], [0.22, 0.16, 0.72], green),
+             D.part("cone", [0, 0.02, 0.5], [0.78, 0.62, 0.22], green, rot=[90, 0, 0])]
+    # Tipped nose-up so the chase camera, just behind and level with it, sees its face.
+    return D.scenery("Pointer", parts, position=[0, 0, 0.2], rotation=[-55, 0, 0], moving=True)
+
+
 def water_life(length):
     """The wake, the jet's spray and the landing splash of a ski (SkiWake on the vehicle's root),
     and the objects they draw with."""
@@ -217,8 +230,7 @@ def vehicle_template(i):
     wake, wake_kids = water_life(ski_shape(i)["length"])
     kids += wake_kids
     kids += [
-        obj("Arrow", id="arrow", position=[0, 3.2, 0], children=[
-            obj("Pointer", position=[0, 0, 0.5], rotation=[90, 0, 0], scale=[0.35, 0.6, 0.35], components=mesh("capsule", "Unlit #00e676"))]),
+        obj("Arrow", id="arrow", position=[0, 3.2, 0], children=[guide_arrow()]),
         obj("PropsTrigger", id="props", layer=SENSOR_LAYER, position=[0, 0.5, length * 0.5 + 3], scale=[3, 2, 6], components=[
             comp("BoxCollider", isTrigger=True, size=[1, 1, 1])]),
         obj("AfterBurner1", id="ab1", active=False, position=[-0.25, 0.2, -length * 0.55], components=[comp(
