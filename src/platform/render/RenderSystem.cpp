@@ -135,9 +135,40 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
     }
   }
 
-  for (Camera* cam : order_) {
-    if (!cam->isActiveAndEnabled() || cam->gameObject()->destroyRequested()) continue;
+  auto live = [](const Camera* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyRequested(); };
+  auto viewport = [sw, sh](const Camera* c, int v[4]) {
+    const RenderTexture* rt = c->targetTexture.get();
+    const float W = static_cast<float>(rt ? rt->width : sw), H = static_cast<float>(rt ? rt->height : sh);
+    v[0] = static_cast<int>(std::lround(c->rect.x * W));
+    v[1] = static_cast<int>(std::lround(c->rect.y * H));
+    v[2] = std::max(1, static_cast<int>(std::lround(c->rect.z * W)));
+    v[3] = std::max(1, static_cast<int>(std::lround(c->rect.w * H)));
+  };
+  // A camera whose every pixel a later camera clears again (same target, a full clear over a
+  // viewport that contains this one's) would draw a picture nobody sees: it is recorded, with an
+  // empty draw list, but not drawn. Its render call-backs still run (they may aim it elsewhere,
+  // as a reflection camera does after its first render), and it is judged after its OnPreRender.
+  auto covered = [&](size_t i) {
+    const Camera* a = order_[i];
+    int va[4];
+    viewport(a, va);
+    for (size_t j = i + 1; j < order_.size(); ++j) {
+      const Camera* b = order_[j];
+      if (!live(b) || b->targetTexture.get() != a->targetTexture.get()) continue;
+      if (b->clearFlags != CameraClearFlags::Skybox && b->clearFlags != CameraClearFlags::SolidColor) continue;
+      int vb[4];
+      viewport(b, vb);
+      if (vb[0] <= va[0] && vb[1] <= va[1] && vb[0] + vb[2] >= va[0] + va[2] && vb[1] + vb[3] >= va[1] + va[3])
+        return true;
+    }
+    return false;
+  };
+
+  for (size_t ci = 0; ci < order_.size(); ++ci) {
+    Camera* cam = order_[ci];
+    if (!live(cam)) continue;
     CallRenderCallbacks(cam, true);
+    const bool hidden = covered(ci);
 
     CameraPass pass;
     pass.camera = cam;
@@ -148,11 +179,8 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
     pass.projection = cam->projectionMatrix();
     pass.viewProjection = pass.projection * pass.view;
     pass.position = pass.view.inverse().MultiplyPoint3x4(Vector3::zero());
-    const float W = static_cast<float>(rt ? rt->width : sw), H = static_cast<float>(rt ? rt->height : sh);
-    pass.viewport[0] = static_cast<int>(std::lround(cam->rect.x * W));
-    pass.viewport[1] = static_cast<int>(std::lround(cam->rect.y * H));
-    pass.viewport[2] = std::max(1, static_cast<int>(std::lround(cam->rect.z * W)));
-    pass.viewport[3] = std::max(1, static_cast<int>(std::lround(cam->rect.w * H)));
+    viewport(cam, pass.viewport);
+    pass.hidden = hidden;
     pass.clearFlags = cam->clearFlags;
     pass.background = cam->backgroundColor;
     if (pass.clearFlags == CameraClearFlags::Skybox) {
@@ -161,9 +189,11 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
       pass.skybox = m ? m : RenderSettings::skybox.get();
     }
     pass.firstItem = static_cast<int>(out.items.size());
-    CollectDrawList(pass, static_cast<uint32_t>(cam->cullingMask), out);
-    pass.itemCount = static_cast<int>(out.items.size()) - pass.firstItem;
-    backend.RenderPass(pass, out.items.data() + pass.firstItem, pass.itemCount);
+    if (!hidden) {
+      CollectDrawList(pass, static_cast<uint32_t>(cam->cullingMask), out);
+      pass.itemCount = static_cast<int>(out.items.size()) - pass.firstItem;
+      backend.RenderPass(pass, out.items.data() + pass.firstItem, pass.itemCount);
+    }
     out.passes.push_back(pass);
 
     CallRenderCallbacks(cam, false);

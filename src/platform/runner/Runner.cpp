@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/ScriptActions.h"
+#include "platform/ui/UISystem.h"
 
 namespace wl {
 
@@ -78,6 +79,7 @@ struct GameSession::Impl final : ScriptSession {
       ++nextStep;
       lastStepTicks = Engine::Get().unscaledTicks();
       RunScriptStep(*this, s);
+      UISystem::InvalidateLayout();  // a step may have changed widgets between frames
     }
   }
 };
