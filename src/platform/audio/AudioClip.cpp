@@ -52,9 +52,9 @@ std::unique_ptr<AudioClip> AudioClip::Synthesize(const std::string& name, std::s
       error = "bad tone '" + name + "': expected tone:HZ:SECONDS (up to 20000 Hz and 60 s)";
       return nullptr;
     }
-    std::vector<float> s(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(kTau * hz * static_cast<float>(i) / kRate);
-    clip->SetSamples(std::move(s));
+    clip->samples.resize(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < clip->samples.size(); ++i)
+      clip->samples[i] = 0.5f * std::sin(kTau * hz * static_cast<float>(i) / kRate);
     return clip;
   }
   auto it = Registry().byName.find(name);
@@ -66,15 +66,9 @@ std::unique_ptr<AudioClip> AudioClip::Synthesize(const std::string& name, std::s
             ", or tone:HZ:SECONDS)";
     return nullptr;
   }
-  clip->make_ = it->second.make;
+  clip->samples = it->second.make();
   clip->loopable = it->second.loopable;
   return clip;
-}
-
-void AudioClip::Build() const {
-  auto make = make_;
-  make_ = nullptr;
-  samples_ = make();
 }
 
 // Scenes name their clips; the loader synthesises each once and the asset cache keeps it.

@@ -14,20 +14,11 @@ class AudioClip : public Asset {
  public:
   static const char* AssetTypeName() { return "AudioClip"; }
 
-  int frequency = 44100;  // samples per second
-  bool loopable = false;  // made to repeat without a click (engine, music, nitro)
+  int frequency = 44100;       // samples per second
+  std::vector<float> samples;  // mono, -1..1
+  bool loopable = false;       // made to repeat without a click (engine, music, nitro)
 
-  // Mono, -1..1. A named clip is synthesised the first time anything asks (on the main thread,
-  // when it is first played or measured), so loading a scene costs nothing for its sounds.
-  const std::vector<float>& samples() const {
-    if (make_) Build();
-    return samples_;
-  }
-  void SetSamples(std::vector<float> s) {
-    samples_ = std::move(s);
-    make_ = nullptr;
-  }
-  float length() const { return frequency > 0 ? static_cast<float>(samples().size()) / frequency : 0.0f; }
+  float length() const { return frequency > 0 ? static_cast<float>(samples.size()) / frequency : 0.0f; }
 
   // Builds a named clip; null (with the reason) for a name it does not know.
   static std::unique_ptr<AudioClip> Synthesize(const std::string& name, std::string& error);
@@ -36,11 +27,6 @@ class AudioClip : public Asset {
   // Makes `name` a clip: `make` returns its mono samples at 44100 per second. Registered from
   // static initialisers, before any scene loads; a second recipe for a name replaces the first.
   static void RegisterRecipe(const std::string& name, std::vector<float> (*make)(), bool loopable = false);
-
- private:
-  void Build() const;
-  mutable std::vector<float> samples_;
-  mutable std::vector<float> (*make_)() = nullptr;  // the recipe still to run
 };
 
 }  // namespace wl
