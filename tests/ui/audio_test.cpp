@@ -60,13 +60,13 @@ TEST_F(AudioTest, ClipsComeFromRegisteredRecipesOrTones) {
   auto blip = AudioClip::Synthesize("test-blip", err);
   ASSERT_TRUE(blip) << err;
   EXPECT_EQ(blip->frequency, 44100);
-  EXPECT_EQ(blip->samples, Blip());
+  EXPECT_EQ(blip->samples(), Blip());
   EXPECT_TRUE(blip->loopable);
-  EXPECT_EQ(Clip("test-blip")->samples.size(), 441u);
+  EXPECT_EQ(Clip("test-blip")->samples().size(), 441u);
 
   auto tone = AudioClip::Synthesize("tone:440:0.5", err);
   ASSERT_TRUE(tone);
-  EXPECT_EQ(tone->samples.size(), 22050u);
+  EXPECT_EQ(tone->samples().size(), 22050u);
   EXPECT_FALSE(tone->loopable);
   for (const char* bad : {"tone:440", "tone:0:1", "tone:440:0.5x", "tone:440:600"}) {
     err.clear();
