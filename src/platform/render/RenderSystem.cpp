@@ -28,10 +28,11 @@ class NullBackend : public RenderBackend {
   return true;
 }();
 
-bool SphereVisible(const Vector4 planes[6], const Vector3& c, float r) {
+// `lens` are the planes' normal lengths, worked out once per pass rather than per renderer.
+bool SphereVisible(const Vector4 planes[6], const float lens[6], const Vector3& c, float r) {
   for (int i = 0; i < 6; ++i) {
     const Vector4& p = planes[i];
-    float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    const float len = lens[i];
     if (len < 1e-12f) continue;
     if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r * len) return false;
   }
@@ -223,6 +224,9 @@ void RenderSystem::CollectDrawList(const CameraPass& pass, uint32_t mask, FrameR
   const Matrix4x4& m = pass.viewProjection;
   Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
   const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  float lens[6];
+  for (int i = 0; i < 6; ++i)
+    lens[i] = std::sqrt(planes[i].x * planes[i].x + planes[i].y * planes[i].y + planes[i].z * planes[i].z);
   // Room for every renderer in this pass and the next, so more in view than ever before (a
   // shattered crate, a burst) does not grow the list mid-race.
   const size_t need = out.items.size() + 2 * Renderer::all().size();
@@ -235,7 +239,7 @@ void RenderSystem::CollectDrawList(const CameraPass& pass, uint32_t mask, FrameR
     Vector3 c;
     float radius = 0;
     const bool bounded = r->WorldBounds(c, radius);
-    if (bounded && !SphereVisible(planes, c, radius)) continue;
+    if (bounded && !SphereVisible(planes, lens, c, radius)) continue;
     if (r->kind() == RendererKind::Mesh && !static_cast<MeshRenderer*>(r)->mesh()) continue;
     DrawItem it;
     it.renderer = r;
