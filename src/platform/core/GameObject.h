@@ -200,6 +200,7 @@ class Transform : public Component {
   Vector3 localScale_ = Vector3::one();
   uint32_t version_ = 0;
   mutable bool worldDirty_ = true;
+  mutable bool rotationDirty_ = true;  // the world rotation is worked out when first asked for
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
 };
