@@ -1,7 +1,8 @@
-// A whole racing level simulated headless with three AI vehicles: every iteration is one engine
-// frame of exactly one physics step (0.02 s), so it covers the drivers, lap counting, standings,
-// the vehicles' physics call-backs, the Bullet step and the trigger reports. The finish is taken
-// away so the field laps the course for ever and the run stays in steady state.
+// A whole racing level simulated headless with 3, 8 or 16 AI vehicles: every iteration is one
+// engine frame of exactly one physics step (0.02 s), so it covers the drivers, lap counting,
+// standings, the vehicles' physics call-backs, the Bullet step and the trigger reports. The finish
+// is taken away so the field laps the course for ever and the run stays in steady state. The cost
+// per vehicle should stay flat as the field grows (nothing per pair of vehicles).
 // Counters: us_per_vehicle_step, sim_seconds_per_wall_second, allocs_per_frame.
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,8 @@
 namespace wl {
 namespace {
 
-constexpr int kVehicles = 3;
-
 void BM_RacingLevel(benchmark::State& state) {
+  const int vehicles = static_cast<int>(state.range(1));
   // The source tree's assets, found from this file (the build compiles it by its full path).
   const std::string self = __FILE__;
   Application::SetAssetsPath(self.substr(0, self.rfind("/bench/")) + "/assets");
@@ -37,8 +37,13 @@ void BM_RacingLevel(benchmark::State& state) {
   Prefs::OpenInMemory();
   Engine::Get().Init(EngineConfig{});
   GameObject::Create("Water")->AddComponent<Water>();
-  auto* gm = GameObject::Create("Race")->AddComponent<GameManager>();  // no store: it only publishes itself
+  // The drivers read the race controller's mode; it never sets a race up here (no store, no
+  // vehicles), so it sits switched off and is published by hand.
+  GameObject* race = GameObject::Create("Race");
+  race->SetActive(false);
+  auto* gm = race->AddComponent<GameManager>();
   gm->currentMode = 2;
+  GameManager::instance = gm;
   auto* pm = GameObject::Create("Standings")->AddComponent<PositionManager>();
 
   GameObject* level = Instantiate(Prefab::Load("prefabs/levels/racing_" + std::to_string(state.range(0)) + ".json"));
@@ -46,11 +51,12 @@ void BM_RacingLevel(benchmark::State& state) {
   gm->levelInfo = li;
   li->endPoint->gameObject()->SetActive(false);
   std::vector<AIVehicle*> drivers;
-  for (int i = 0; i < kVehicles; ++i) {
+  for (int i = 0; i < vehicles; ++i) {
     const size_t k = static_cast<size_t>(i % 2);
     Transform* pose = li->aiPlayerPositions[k].get();
     Vector3 at = pose->position();
-    if (i >= 2) at = at - pose->forward() * 12.0f;  // the third starts behind the first
+    // Beyond the two start places the field lines up behind them, 12 m apart.
+    if (i >= 2) at = at - pose->forward() * (12.0f * static_cast<float>(i / 2));
     GameObject* ai = Instantiate(li->aiPlayersPrefabs[k], at, pose->rotation());
     auto* d = ai->GetComponent<AIVehicle>();
     d->nextNode = li->aiPaths[k]->firstNode;
@@ -76,7 +82,7 @@ void BM_RacingLevel(benchmark::State& state) {
   }
   const long long allocs = bench::gAllocations.load() - before;
   const double perFrame = wall / static_cast<double>(frames);
-  state.counters["us_per_vehicle_step"] = perFrame * 1e6 / kVehicles;
+  state.counters["us_per_vehicle_step"] = perFrame * 1e6 / vehicles;
   state.counters["sim_seconds_per_wall_second"] = 0.02 / perFrame;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   int laps = 0, respawns = 0;
@@ -90,7 +96,14 @@ void BM_RacingLevel(benchmark::State& state) {
   Engine::Get().Shutdown();
   Prefs::Close();
 }
-BENCHMARK(BM_RacingLevel)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// Level, vehicles.
+BENCHMARK(BM_RacingLevel)
+    ->Args({0, 3})
+    ->Args({0, 8})
+    ->Args({0, 16})
+    ->Args({19, 3})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace wl

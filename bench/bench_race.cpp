@@ -1,7 +1,7 @@
-// Per-frame cost of a checkpoint level of the game scene driven by the autopilot from the end of
-// the countdown to the finish (behaviours and physics, headless, no drawing): median and p99
-// microseconds per frame, and heap allocations per racing frame (it must be 0), without and with the
-// ghost of a stored best run.
+// Per-frame cost of a checkpoint level (and of a racing level against both rivals) of the game
+// scene driven by the autopilot from the end of the countdown to the finish (behaviours and
+// physics, headless, no drawing): median and p99 microseconds per frame, and heap allocations per
+// racing frame (it must be 0), without and with the ghost of a stored best run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,15 +20,16 @@
 namespace wl {
 namespace {
 
-void BM_CheckpointLevelFrame(benchmark::State& state) {
+void RaceFrames(benchmark::State& state, int mode) {
   const std::string self = __FILE__;
   Application::SetAssetsPath(self.substr(0, self.rfind("/bench/")) + "/assets");
   Application::SetHeadless(true);
   Application::SetSetting("autopilot", "1");
   Debug::SetEcho(false);
   Prefs::OpenInMemory();
-  Prefs::SetInt(PrefKeys::Mode, 1);
+  Prefs::SetInt(PrefKeys::Mode, mode);
   Prefs::SetInt(PrefKeys::CurrentLevel, static_cast<int>(state.range(0)));
+  Prefs::SetInt(PrefKeys::LevelsUnlockedRacing, 19);
   Engine::Get().Init(EngineConfig{});
   std::string error;
   if (!SceneManager::LoadBuildList(error) || !SceneManager::LoadSceneNow("game")) {
@@ -82,8 +83,13 @@ void BM_CheckpointLevelFrame(benchmark::State& state) {
   Engine::Get().Shutdown();
   Prefs::Close();
 }
+void BM_CheckpointLevelFrame(benchmark::State& state) { RaceFrames(state, 1); }
+// The autopilot against both rivals on a racing level, up to the frame the first racer finishes.
+void BM_RacingLevelFrame(benchmark::State& state) { RaceFrames(state, 2); }
+
 // Second argument 1: the level's best run is stored first and its ghost replays (and a new run records).
 BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1}})->Iterations(1);
+BENCHMARK(BM_RacingLevelFrame)->ArgsProduct({{0, 5, 19}, {0}})->Iterations(1);
 
 }  // namespace
 }  // namespace wl

@@ -35,7 +35,7 @@ TEST_F(GameSoundsTest, EveryGameSoundIsSynthesisedByName) {
     EXPECT_GT(c->length(), 0.03f);
     EXPECT_LT(c->length(), 20.0f);
     float peak = 0;
-    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
+    for (float v : c->samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f);  // audible
     EXPECT_LE(peak, 1.0f);  // and never clipping
     EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");

@@ -15,13 +15,15 @@ std::string Obj(const std::string& name, const std::string& extra, const std::st
 }
 
 TEST_F(PassTest, CamerasRenderInDepthOrderBetweenTheirCallbacks) {
-  ASSERT_TRUE(LoadObjects(Obj("Main", R"("tag": "MainCamera", "position": [0, 0, -5])",
-                              R"({"type": "Camera", "fields": {"depth": 0}}, {"type": "RenderProbe"})") +
-                          "," +
-                          Obj("Mirror", R"("position": [0, 0, -5])",
-                              R"({"type": "Camera", "fields": {"depth": -1}},
+  // The main camera clears only depth, so the one before it still shows.
+  ASSERT_TRUE(
+      LoadObjects(Obj("Main", R"("tag": "MainCamera", "position": [0, 0, -5])",
+                      R"({"type": "Camera", "fields": {"depth": 0, "clearFlags": 3}}, {"type": "RenderProbe"})") +
+                  "," +
+                  Obj("Mirror", R"("position": [0, 0, -5])",
+                      R"({"type": "Camera", "fields": {"depth": -1}},
                                  {"type": "RenderProbe", "fields": {"invertWhileRendering": true}})") +
-                          "," + Obj("Box", "", kBox)));
+                  "," + Obj("Box", "", kBox)));
   std::vector<std::string> journal;
   auto* mainCam = Get<Camera>("Main");
   auto* mirror = Get<Camera>("Mirror");
@@ -74,8 +76,9 @@ TEST_F(PassTest, CullingMaskAndViewDecideWhatIsDrawn) {
   ASSERT_TRUE(LoadObjects(
       Obj("All", R"("position": [0, 0, -5])", R"({"type": "Camera"})") + "," +
       // Everything but layer 4 (the water's layer).
-      Obj("NoWater", R"("position": [0, 0, -5])", R"({"type": "Camera", "fields": {"cullingMask": -17}})") + "," +
-      Obj("Water", R"("layer": 4)", kBox) + "," + Obj("Ahead", R"("position": [1, 0, 3])", kBox) + "," +
+      Obj("NoWater", R"("position": [0, 0, -5])",
+          R"({"type": "Camera", "fields": {"cullingMask": -17, "clearFlags": 3}})") +
+      "," + Obj("Water", R"("layer": 4)", kBox) + "," + Obj("Ahead", R"("position": [1, 0, 3])", kBox) + "," +
       Obj("Behind", R"("position": [0, 0, -20])", kBox) + "," + Obj("Off", R"("active": false)", kBox) + "," +
       Obj("Hidden", "", R"({"type": "MeshFilter", "fields": {"mesh": "box"}},
           {"type": "MeshRenderer", "enabled": false})") +
@@ -96,6 +99,45 @@ TEST_F(PassTest, CullingMaskAndViewDecideWhatIsDrawn) {
   GameObject::Find("Behind")->transform()->SetPosition({0, 0, 10});
   Frames(1);
   EXPECT_TRUE(f.Drew(all, Get<MeshRenderer>("Behind")));
+}
+
+TEST_F(PassTest, ACameraWhosePixelsALaterOneClearsAgainIsNotDrawn) {
+  // Later cameras (higher depth) over the first: only a full clear of a viewport that contains the
+  // first one's, on the same target, hides it. Its call-backs run either way.
+  struct Case {
+    const char* later;
+    bool hidden;
+  } cases[] = {
+      {R"({"type": "Camera", "fields": {"depth": 1}})", true},
+      {R"({"type": "Camera", "fields": {"depth": 1, "clearFlags": 2}})", true},
+      {R"({"type": "Camera", "fields": {"depth": 1, "clearFlags": 3}})", false},
+      {R"({"type": "Camera", "fields": {"depth": 1, "clearFlags": 4}})", false},
+      {R"({"type": "Camera", "fields": {"depth": 1, "rect": [0, 0, 0.5, 1]}})", false},
+      {R"({"type": "Camera", "fields": {"depth": -1}})", false},
+      {R"({"type": "Camera", "enabled": false, "fields": {"depth": 1}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.later);
+    ASSERT_TRUE(
+        LoadObjects(Obj("First", R"("position": [0, 0, -5])", R"({"type": "Camera"}, {"type": "RenderProbe"})") + "," +
+                    Obj("Later", R"("position": [0, 0, -5])", c.later) + "," + Obj("Box", "", kBox)));
+    std::vector<std::string> journal;
+    Get<RenderProbe>("First")->journal = &journal;
+    Frames(1);
+    const FrameRecord& f = RenderSystem::Get().lastFrame();
+    const CameraPass* first = f.FirstPass(Get<Camera>("First"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->hidden, c.hidden);
+    EXPECT_EQ(f.Drew(Get<Camera>("First"), Get<MeshRenderer>("Box")), !c.hidden);
+    EXPECT_EQ(journal, (std::vector<std::string>{"pre First", "post First"}));
+  }
+  // A camera drawing into a texture is never hidden by one drawing to the screen.
+  ASSERT_TRUE(LoadObjects(Obj("First", R"("position": [0, 0, -5])", R"({"type": "Camera"})") + "," +
+                          Obj("Later", R"("position": [0, 0, -5])", R"({"type": "Camera", "fields": {"depth": 1}})") +
+                          "," + Obj("Box", "", kBox)));
+  Get<Camera>("First")->targetTexture = RenderTexture::Create(64, 64, 16);
+  Frames(1);
+  EXPECT_TRUE(RenderSystem::Get().lastFrame().Drew(Get<Camera>("First"), Get<MeshRenderer>("Box")));
 }
 
 TEST_F(PassTest, TransparentThingsDrawAfterOpaqueOnesFarthestFirst) {

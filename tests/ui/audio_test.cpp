@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 #include <cstdio>
@@ -65,13 +67,33 @@ TEST_F(AudioTest, ClipsComeFromRegisteredRecipesOrTones) {
   auto blip = AudioClip::Synthesize("test-blip", err);
   ASSERT_TRUE(blip) << err;
   EXPECT_EQ(blip->frequency, 44100);
-  EXPECT_EQ(blip->samples, Blip());
+  EXPECT_EQ(blip->samples(), Blip());
   EXPECT_TRUE(blip->loopable);
-  EXPECT_EQ(Clip("test-blip")->samples.size(), 441u);
+  EXPECT_EQ(Clip("test-blip")->samples().size(), 441u);
+
+  // Clips the asset cache hands out are made on a helper thread: asking for the samples waits for
+  // them (or makes them at once), and they come out as the recipe makes them, whatever the order.
+  static const auto ramp = [] {
+    std::vector<float> v(20000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 97) / 97.0f;
+    return v;
+  };
+  std::vector<AudioClip*> many;
+  for (int i = 0; i < 6; ++i) {
+    AudioClip::RegisterRecipe(
+        "test-ramp-" + std::to_string(i), +[] { return ramp(); });
+    many.push_back(Clip("test-ramp-" + std::to_string(i)));
+  }
+  for (auto it = many.rbegin(); it != many.rend(); ++it) EXPECT_EQ((*it)->samples(), ramp());
+  AudioClip::RegisterRecipe(
+      "test-ramp-last", +[] { return ramp(); });
+  AudioClip* last = Clip("test-ramp-last");
+  AudioClip::FinishPending();
+  EXPECT_FLOAT_EQ(last->length(), 20000.0f / 44100.0f);
 
   auto tone = AudioClip::Synthesize("tone:440:0.5", err);
   ASSERT_TRUE(tone);
-  EXPECT_EQ(tone->samples.size(), 22050u);
+  EXPECT_EQ(tone->samples().size(), 22050u);
   EXPECT_FALSE(tone->loopable);
   for (const char* bad : {"tone:440", "tone:0:1", "tone:440:0.5x", "tone:440:600"}) {
     err.clear();

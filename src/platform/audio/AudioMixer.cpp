@@ -102,7 +102,7 @@ void AudioMixer::DeviceCallback(void* self, uint8_t* stream, int len) {
 }
 
 AudioMixer::VoiceId AudioMixer::Start(const AudioClip* clip, bool loop, float gain, float pitch, double offset) {
-  if (!clip || clip->samples.empty()) return -1;
+  if (!clip || clip->samples().empty()) return -1;
   std::lock_guard<std::mutex> lock(mutex_);
   int pick = -1;
   for (int i = 0; i < kVoices && pick < 0; ++i)
@@ -124,8 +124,8 @@ AudioMixer::VoiceId AudioMixer::Start(const AudioClip* clip, bool loop, float ga
   v.gain = gain;
   v.pitch = pitch;
   v.loop = loop;
-  v.playing = v.position < static_cast<double>(clip->samples.size()) || loop;
-  if (loop) v.position = std::fmod(v.position, static_cast<double>(clip->samples.size()));
+  v.playing = v.position < static_cast<double>(clip->samples().size()) || loop;
+  if (loop) v.position = std::fmod(v.position, static_cast<double>(clip->samples().size()));
   v.paused = false;
   v.startedAt = ++starts_;
   return static_cast<VoiceId>(v.generation) * kVoices + pick;
@@ -186,7 +186,7 @@ void AudioMixer::RenderLocked(int16_t* out, int frames, int channels, int rate) 
     std::fill(acc, acc + n, 0.0f);
     for (Voice& v : voices_) {
       if (!v.playing || v.paused || !v.clip) continue;
-      const std::vector<float>& s = v.clip->samples;
+      const std::vector<float>& s = v.clip->samples();
       const double len = static_cast<double>(s.size());
       // Linear interpolation between neighbouring samples; the pitch scales the step.
       const double step = std::max(0.0f, v.pitch) * static_cast<double>(v.clip->frequency) / rate;

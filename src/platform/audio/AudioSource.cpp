@@ -63,7 +63,7 @@ void AudioSource::Play() {
   voice_ = -1;
   playing_ = false;
   const std::string who = gameObject() ? gameObject()->name() : std::string("?");
-  if (!c || c->samples.empty()) return Debug::LogWarning("AudioSource on " + who + ": Play without a clip");
+  if (!c || c->samples().empty()) return Debug::LogWarning("AudioSource on " + who + ": Play without a clip");
   if (!isActiveAndEnabled()) return Debug::LogWarning("AudioSource on " + who + ": cannot play while switched off");
   playing_ = true;
   paused_ = false;
@@ -97,7 +97,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale, std::string_view reportAs) {
-  if (!c || c->samples.empty()) {
+  if (!c || c->samples().empty()) {
     Debug::LogWarning("AudioSource on " + (gameObject() ? gameObject()->name() : std::string("?")) +
                       ": PlayOneShot without a clip");
     return;
@@ -170,6 +170,8 @@ AudioSystem& AudioSystem::Get() {
   Engine::Get().AddSystem(&AudioSystem::Get());
   return true;
 }();
+
+void AudioSystem::SceneLoaded(Scene&) { AudioClip::FinishPending(); }
 
 void AudioSystem::EngineStarted() {
   AudioListener::volume = 1.0f;

@@ -84,6 +84,8 @@ class AudioSystem : public EngineSystem {
   void EngineStopping() override;
   void BeginFrame() override;
   void EndFrame() override;
+  // The scene's clips are all made before its first frame (nothing is synthesised mid-race).
+  void SceneLoaded(Scene& scene) override;
 };
 
 }  // namespace wl

@@ -36,14 +36,16 @@ struct Synth {
   void Tone(float start, float dur, float hz, float amp, float decay = 6.0f, int shape = 0, float hzEnd = -1) {
     size_t a = static_cast<size_t>(start * kRate), b = std::min(n(), static_cast<size_t>((start + dur) * kRate));
     double phase = 0;
+    const float step = hz / kRate;
     for (size_t i = a; i < b; ++i) {
       float u = t(i - a);
-      float f = hzEnd > 0 ? hz + (hzEnd - hz) * (u / dur) : hz;
-      phase += f / kRate;
+      phase += hzEnd > 0 ? (hz + (hzEnd - hz) * (u / dur)) / kRate : step;
       float p = static_cast<float>(phase - std::floor(phase));
       float w = shape == 0 ? std::sin(kTau * p) : (shape == 1 ? (p < 0.5f ? 1.0f : -1.0f) : 2.0f * p - 1.0f);
-      float env = std::min(1.0f, u / 0.004f) * std::exp(-decay * u);
-      float tail = std::min(1.0f, (dur - u) / 0.01f);  // no click at the end
+      // The ramps are 1 past their ends: skip their divisions there (the same values either way).
+      float env = (u >= 0.004f ? 1.0f : u / 0.004f) * std::exp(-decay * u);
+      const float left = dur - u;
+      float tail = left >= 0.01f ? 1.0f : left / 0.01f;  // no click at the end
       out[i] += amp * w * env * tail;
     }
   }

@@ -110,12 +110,12 @@ void Transform::RefreshWorld() const {
   if (parent_) {
     parent_->RefreshWorld();
     world_ = parent_->world_ * m;
-    worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
   } else {
     world_ = m;
-    worldRotation_ = localRotation_;
   }
   worldDirty_ = false;
+  // Most refreshed transforms are only drawn (their matrix): the rotation waits to be asked for.
+  rotationDirty_ = true;
 }
 
 Vector3 Transform::position() const {
@@ -129,6 +129,11 @@ void Transform::SetPosition(const Vector3& p) {
 }
 Quaternion Transform::rotation() const {
   RefreshWorld();
+  if (rotationDirty_) {
+    // The parent is clean here, so its rotation is the one it had when this matrix was made.
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    rotationDirty_ = false;
+  }
   return worldRotation_;
 }
 void Transform::SetRotation(const Quaternion& q) {

@@ -44,7 +44,11 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class SceneBuilder;
+  friend class UISystem;
   GameObject* go_ = nullptr;
+  // Which of the UI's interfaces this component implements, found once by the UI system when the
+  // component first joins a canvas walk (0: not looked at yet), so the walk casts nothing.
+  uint8_t uiKinds_ = 0;
 };
 
 // A component with an enable switch and the life-cycle call-backs.
@@ -196,6 +200,7 @@ class Transform : public Component {
   Vector3 localScale_ = Vector3::one();
   uint32_t version_ = 0;
   mutable bool worldDirty_ = true;
+  mutable bool rotationDirty_ = true;  // the world rotation is worked out when first asked for
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
 };

@@ -131,6 +131,7 @@ Coroutine Scheduler::Start(Behaviour* owner, Routine r) {
 void Scheduler::ResumeEntry(uint32_t slot) {
   Entry& e = entries_[slot];
   e.running = true;
+  ++resumes_;
   Routine::Handle h = e.leaf;
   h.resume();
   Entry& e2 = entries_[slot];  // the vector may have grown during the resume

@@ -21,6 +21,8 @@ class Scheduler {
   enum class Pass { Frame, EndOfFrame, FixedUpdate };
   void Resume(Pass pass);
   int runningCount() const { return static_cast<int>(active_.size()); }
+  // How many times any routine was resumed so far (tells whether routines ran in between).
+  uint64_t resumeCount() const { return resumes_; }
 
   void Invoke(Behaviour* owner, std::string_view method, float delay, float rate);
   void CancelInvoke(const Behaviour* owner, const std::string_view* method);
@@ -50,6 +52,7 @@ class Scheduler {
   std::vector<uint32_t> active_;  // slots in start order
   std::vector<uint32_t> free_;
   bool needsCollect_ = false;
+  uint64_t resumes_ = 0;
 
   struct Pending {
     Ref<Behaviour> owner;

@@ -28,10 +28,11 @@ class NullBackend : public RenderBackend {
   return true;
 }();
 
-bool SphereVisible(const Vector4 planes[6], const Vector3& c, float r) {
+// `lens` are the planes' normal lengths, worked out once per pass rather than per renderer.
+bool SphereVisible(const Vector4 planes[6], const float lens[6], const Vector3& c, float r) {
   for (int i = 0; i < 6; ++i) {
     const Vector4& p = planes[i];
-    float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    const float len = lens[i];
     if (len < 1e-12f) continue;
     if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r * len) return false;
   }
@@ -135,9 +136,40 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
     }
   }
 
-  for (Camera* cam : order_) {
-    if (!cam->isActiveAndEnabled() || cam->gameObject()->destroyRequested()) continue;
+  auto live = [](const Camera* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyRequested(); };
+  auto viewport = [sw, sh](const Camera* c, int v[4]) {
+    const RenderTexture* rt = c->targetTexture.get();
+    const float W = static_cast<float>(rt ? rt->width : sw), H = static_cast<float>(rt ? rt->height : sh);
+    v[0] = static_cast<int>(std::lround(c->rect.x * W));
+    v[1] = static_cast<int>(std::lround(c->rect.y * H));
+    v[2] = std::max(1, static_cast<int>(std::lround(c->rect.z * W)));
+    v[3] = std::max(1, static_cast<int>(std::lround(c->rect.w * H)));
+  };
+  // A camera whose every pixel a later camera clears again (same target, a full clear over a
+  // viewport that contains this one's) would draw a picture nobody sees: it is recorded, with an
+  // empty draw list, but not drawn. Its render call-backs still run (they may aim it elsewhere,
+  // as a reflection camera does after its first render), and it is judged after its OnPreRender.
+  auto covered = [&](size_t i) {
+    const Camera* a = order_[i];
+    int va[4];
+    viewport(a, va);
+    for (size_t j = i + 1; j < order_.size(); ++j) {
+      const Camera* b = order_[j];
+      if (!live(b) || b->targetTexture.get() != a->targetTexture.get()) continue;
+      if (b->clearFlags != CameraClearFlags::Skybox && b->clearFlags != CameraClearFlags::SolidColor) continue;
+      int vb[4];
+      viewport(b, vb);
+      if (vb[0] <= va[0] && vb[1] <= va[1] && vb[0] + vb[2] >= va[0] + va[2] && vb[1] + vb[3] >= va[1] + va[3])
+        return true;
+    }
+    return false;
+  };
+
+  for (size_t ci = 0; ci < order_.size(); ++ci) {
+    Camera* cam = order_[ci];
+    if (!live(cam)) continue;
     CallRenderCallbacks(cam, true);
+    const bool hidden = covered(ci);
 
     CameraPass pass;
     pass.camera = cam;
@@ -148,11 +180,8 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
     pass.projection = cam->projectionMatrix();
     pass.viewProjection = pass.projection * pass.view;
     pass.position = pass.view.inverse().MultiplyPoint3x4(Vector3::zero());
-    const float W = static_cast<float>(rt ? rt->width : sw), H = static_cast<float>(rt ? rt->height : sh);
-    pass.viewport[0] = static_cast<int>(std::lround(cam->rect.x * W));
-    pass.viewport[1] = static_cast<int>(std::lround(cam->rect.y * H));
-    pass.viewport[2] = std::max(1, static_cast<int>(std::lround(cam->rect.z * W)));
-    pass.viewport[3] = std::max(1, static_cast<int>(std::lround(cam->rect.w * H)));
+    viewport(cam, pass.viewport);
+    pass.hidden = hidden;
     pass.clearFlags = cam->clearFlags;
     pass.background = cam->backgroundColor;
     if (pass.clearFlags == CameraClearFlags::Skybox) {
@@ -161,9 +190,11 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
       pass.skybox = m ? m : RenderSettings::skybox.get();
     }
     pass.firstItem = static_cast<int>(out.items.size());
-    CollectDrawList(pass, static_cast<uint32_t>(cam->cullingMask), out);
-    pass.itemCount = static_cast<int>(out.items.size()) - pass.firstItem;
-    backend.RenderPass(pass, out.items.data() + pass.firstItem, pass.itemCount);
+    if (!hidden) {
+      CollectDrawList(pass, static_cast<uint32_t>(cam->cullingMask), out);
+      pass.itemCount = static_cast<int>(out.items.size()) - pass.firstItem;
+      backend.RenderPass(pass, out.items.data() + pass.firstItem, pass.itemCount);
+    }
     out.passes.push_back(pass);
 
     CallRenderCallbacks(cam, false);
@@ -193,6 +224,9 @@ void RenderSystem::CollectDrawList(const CameraPass& pass, uint32_t mask, FrameR
   const Matrix4x4& m = pass.viewProjection;
   Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
   const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  float lens[6];
+  for (int i = 0; i < 6; ++i)
+    lens[i] = std::sqrt(planes[i].x * planes[i].x + planes[i].y * planes[i].y + planes[i].z * planes[i].z);
   // Room for every renderer in this pass and the next, so more in view than ever before (a
   // shattered crate, a burst) does not grow the list mid-race.
   const size_t need = out.items.size() + 2 * Renderer::all().size();
@@ -205,7 +239,7 @@ void RenderSystem::CollectDrawList(const CameraPass& pass, uint32_t mask, FrameR
     Vector3 c;
     float radius = 0;
     const bool bounded = r->WorldBounds(c, radius);
-    if (bounded && !SphereVisible(planes, c, radius)) continue;
+    if (bounded && !SphereVisible(planes, lens, c, radius)) continue;
     if (r->kind() == RendererKind::Mesh && !static_cast<MeshRenderer*>(r)->mesh()) continue;
     DrawItem it;
     it.renderer = r;

@@ -39,6 +39,9 @@ struct CameraPass {
   Color background;
   Material* skybox = nullptr;        // when clearing to the sky
   int firstItem = 0, itemCount = 0;  // range in FrameRecord::items
+  // A later camera clears all of this one's pixels again: nothing was drawn (no items, the
+  // backend never saw the pass; the camera's render call-backs ran as usual).
+  bool hidden = false;
 };
 
 struct FrameRecord {

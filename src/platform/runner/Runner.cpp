@@ -17,6 +17,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/GamepadSDL.h"
 #include "platform/runner/ScriptActions.h"
+#include "platform/ui/UISystem.h"
 
 namespace wl {
 
@@ -80,6 +81,7 @@ struct GameSession::Impl final : ScriptSession {
       ++nextStep;
       lastStepTicks = Engine::Get().unscaledTicks();
       RunScriptStep(*this, s);
+      UISystem::InvalidateLayout();  // a step may have changed widgets between frames
     }
   }
 };

@@ -10,9 +10,11 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -448,15 +450,13 @@ int RunWindowed(GameSession& session) {
       break;
     }
     win.Swap();
-    // Sleep off what is left of this frame's share of a second.
+    // Sleep off what is left of this frame's share of a second (the kernel's timer is good to
+    // well under a millisecond, so there is no need to spin the last stretch and burn a core).
     const Uint64 budget = freq / static_cast<Uint64>(fps);
     Uint64 spent = SDL_GetPerformanceCounter() - now;
     if (spent < budget) {
-      Uint64 left = budget - spent;
-      Uint32 ms = static_cast<Uint32>(left * 1000 / freq);
-      if (ms > 1) SDL_Delay(ms - 1);
-      while (SDL_GetPerformanceCounter() - now < budget) {
-      }
+      const double left = static_cast<double>(budget - spent) / static_cast<double>(freq);
+      std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
   }
   win.Close();

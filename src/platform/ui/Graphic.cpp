@@ -77,6 +77,9 @@ uint64_t HandleOf(Texture* t) { return t ? t->Handle() : 0; }
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
 // Built once at load, hidden or not: a pop-up first shown mid-race then reuses this storage.
+// The UI system's node list points at graphics: one going away means a fresh layout first.
+Graphic::~Graphic() { UISystem::InvalidateLayout(); }
+
 void Graphic::Prepare() {
   EnsureRectTransform(gameObject());
   mesh();

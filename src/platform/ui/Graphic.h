@@ -32,6 +32,7 @@ class Graphic : public Behaviour {
   // Whether the mesh's texture coordinates point into the font atlas.
   virtual bool usesAtlas() const { return true; }
 
+  ~Graphic() override;
   void Prepare() override;
   void Awake() override;
   void OnEnable() override { dirty_ = true; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/Application.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/ui/DebugGui.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/Toast.h"
 
 namespace wl {
+
+// Set from anywhere that may have changed the widget tree behind the UI system's back.
+bool gLayoutStale = true;
 
 namespace {
 // A finger that moves less than this after going down is still a tap, not a drag.
@@ -66,6 +70,7 @@ UISystem::UISystem() {
 }
 
 void UISystem::Reset() {
+  layoutStale_ = true;
   roots_.clear();
   nodes_.clear();
   tracks_.clear();
@@ -90,6 +95,10 @@ void UISystem::ChildLayout(const RectTransform& rt, const Rect& parent, Rect& re
 
 void UISystem::Layout() {
   ++pass_;
+  layoutStale_ = gLayoutStale = false;
+  resumesAtLayout_ = Scheduler::Get().resumeCount();
+  layoutWidth_ = Screen::width;
+  layoutHeight_ = Screen::height;
   nodes_.clear();
   roots_.clear();
   for (Canvas* c : Canvas::enabledCanvases())
@@ -107,16 +116,48 @@ void UISystem::Layout() {
   }
 }
 
+uint8_t UISystem::KindsOf(Component* c) {
+  if (c->uiKinds_ == 0) {
+    // Once per component: its dynamic type never changes, so neither does what it implements.
+    uint8_t k = kKnown;
+    if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRectTransform;
+    if (dynamic_cast<LayoutController*>(c)) k |= kLayoutController;
+    if (dynamic_cast<RectMask2D*>(c)) k |= kRectMask;
+    if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+    if (dynamic_cast<Behaviour*>(c)) k |= kBehaviour;
+    c->uiKinds_ = k;
+  }
+  return c->uiKinds_;
+}
+
 void UISystem::Visit(GameObject* go, const Rect& parentRect, const Affine2& parentToScreen, Clip clip, Canvas* canvas,
                      float scale, bool isRoot) {
   if (!go->activeSelf() || go->destroyRequested()) return;
   Transform* t = go->transform();
-  RectTransform* rt = go->GetComponent<RectTransform>();
+  // One look at the components: the rectangle (the first live one, as GetComponent finds it),
+  // whether any does more than place itself, and an inner canvas.
+  RectTransform* rt = nullptr;
+  uint8_t all = 0;
+  for (auto& c : go->components()) {
+    Component* comp = c.get();
+    if (comp->destroyRequested()) continue;
+    const uint8_t k = KindsOf(comp);
+    all |= k;
+    if ((k & kRectTransform) && !rt) rt = static_cast<RectTransform*>(comp);
+    if (!isRoot && (k & kCanvas)) {
+      auto* cv = static_cast<Canvas*>(comp);
+      if (!cv->enabled()) return;  // a switched-off inner canvas hides its part of the tree
+      canvas = cv;
+    }
+  }
   Rect rect = parentRect;
   Affine2 m = parentToScreen;
   if (!isRoot) {
     Vector3 sc = t->localScale();
-    float rot = ZRotation(t->localRotation());
+    const Quaternion q = t->localRotation();
+    // Most widgets are not turned: skip the trigonometry (the angle would come out 0 exactly).
+    float rot = q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : ZRotation(q);
     if (rt) {
       Vector2 pivotPos;
       ChildLayout(*rt, parentRect, rect, pivotPos);
@@ -127,42 +168,39 @@ void UISystem::Visit(GameObject* go, const Rect& parentRect, const Affine2& pare
       m = parentToScreen * Affine2::TRS({lp.x, lp.y}, rot, {sc.x, sc.y});
     }
   }
-  for (auto& c : go->components()) {
-    Component* comp = c.get();
-    if (comp->destroyRequested()) continue;
-    if (!isRoot)
-      if (auto* cv = dynamic_cast<Canvas*>(comp)) {
-        if (!cv->enabled()) return;  // a switched-off inner canvas hides its part of the tree
-        canvas = cv;
-      }
-  }
   if (rt) rt->SetLayout(rect, m, canvas, pass_);
-  for (auto& c : go->components()) {
-    Component* comp = c.get();
-    if (comp->destroyRequested()) continue;
-    if (auto* lc = dynamic_cast<LayoutController*>(comp)) {
-      auto* b = dynamic_cast<Behaviour*>(comp);
-      if ((!b || b->enabled()) && rt) {
-        try {
-          lc->OnLayout(*rt);
-        } catch (const std::exception& ex) {
-          Debug::LogError(comp->GetType().name() + ".OnLayout failed: " + ex.what());
+  if (all & (kLayoutController | kRectMask | kGraphic)) {
+    for (auto& c : go->components()) {
+      Component* comp = c.get();
+      if (comp->destroyRequested()) continue;
+      const uint8_t k = comp->uiKinds_;
+      if (k & kLayoutController) {
+        const bool on = !(k & kBehaviour) || static_cast<Behaviour*>(comp)->enabled();
+        if (on && rt) {
+          try {
+            dynamic_cast<LayoutController*>(comp)->OnLayout(*rt);
+          } catch (const std::exception& ex) {
+            Debug::LogError(comp->GetType().name() + ".OnLayout failed: " + ex.what());
+          }
         }
       }
-    }
-    if (auto* mask = dynamic_cast<RectMask2D*>(comp); mask && mask->enabled()) {
-      Vector2 k[4] = {m.Apply(rect.min()), m.Apply({rect.x, rect.yMax()}), m.Apply(rect.max()),
-                      m.Apply({rect.xMax(), rect.y})};
-      float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
-      for (Vector2 p : k) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      if ((k & kRectMask) && static_cast<RectMask2D*>(comp)->enabled()) {
+        Vector2 q[4] = {m.Apply(rect.min()), m.Apply({rect.x, rect.yMax()}), m.Apply(rect.max()),
+                        m.Apply({rect.xMax(), rect.y})};
+        float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (Vector2 p : q) {
+          x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+          y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        clip = {std::max(clip.x0, x0), std::max(clip.y0, y0), std::min(clip.x1, x1), std::min(clip.y1, y1)};
       }
-      clip = {std::max(clip.x0, x0), std::max(clip.y0, y0), std::min(clip.x1, x1), std::min(clip.y1, y1)};
-    }
-    if (auto* g = dynamic_cast<Graphic*>(comp); g && g->enabled()) {
-      g->scale_ = scale;
-      nodes_.push_back({g, m, rect, clip});
+      if (k & kGraphic) {
+        auto* g = static_cast<Graphic*>(comp);
+        if (g->enabled()) {
+          g->scale_ = scale;
+          nodes_.push_back({g, m, rect, clip});
+        }
+      }
     }
   }
   for (Transform* child : t->children()) Visit(child->gameObject(), rect, m, clip, canvas, scale, false);
@@ -198,9 +236,19 @@ Component* UISystem::FindHandler(Graphic* hit, HandlerKind kind) const {
 }
 
 void UISystem::BeginFrame() {
-  Layout();
+  // The layout drawn last frame still holds unless something could have moved it since: a scene
+  // change, a destroyed graphic, a routine at the end of the frame, code between frames (the
+  // runner's steps invalidate), a new screen size. Presses, releases and scrolls always hit a
+  // fresh layout.
+  bool fresh = layoutStale_ || gLayoutStale || Scheduler::Get().resumeCount() != resumesAtLayout_ ||
+               Screen::width != layoutWidth_ || Screen::height != layoutHeight_ ||
+               Input::GetAxis("Mouse ScrollWheel") != 0;
+  for (const Input::Pointer& p : Input::pointers()) fresh = fresh || p.pressedThisFrame || p.releasedThisFrame;
+  if (fresh) Layout();
   ProcessPointers();
 }
+
+void UISystem::InvalidateLayout() { gLayoutStale = true; }
 
 void UISystem::ProcessPointers() {
   // A frame that skipped ImGui had no debug window to catch the pointer.

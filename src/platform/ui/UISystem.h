@@ -37,10 +37,14 @@ class UISystem : public EngineSystem {
   void Draw() override;
   void EngineStarted() override { Reset(); }
   void EngineStopping() override { Reset(); }
+  void SceneLoaded(Scene&) override { layoutStale_ = true; }
+  void SceneUnloading(Scene&) override { layoutStale_ = true; }
 
   // Lays every shown canvas out (rectangles and screen maps of every widget).
   void Layout();
   uint32_t layoutPass() const { return pass_; }
+  // The next frame lays out before it routes pointers (code that changed widgets between frames).
+  static void InvalidateLayout();
   // The topmost pointer-hit graphic at a screen point (origin bottom-left), or null.
   Graphic* Raycast(Vector2 screen) const;
   // The nearest enabled handler of the wanted kind at or above the hit graphic's object.
@@ -95,6 +99,16 @@ class UISystem : public EngineSystem {
   };
 
   void Reset();
+  enum : uint8_t {
+    kKnown = 1,
+    kCanvas = 2,
+    kRectTransform = 4,
+    kLayoutController = 8,
+    kRectMask = 16,
+    kGraphic = 32,
+    kBehaviour = 64,
+  };
+  static uint8_t KindsOf(Component* c);
   void Visit(GameObject* go, const Rect& parentRect, const Affine2& parentToScreen, Clip clip, Canvas* canvas,
              float scale, bool isRoot);
   void ProcessPointers();
@@ -106,6 +120,10 @@ class UISystem : public EngineSystem {
   void FeedImGui();
 
   uint32_t pass_ = 0;
+  // What the last layout saw, to tell whether the next frame's pointers can use it as it is.
+  bool layoutStale_ = true;
+  uint64_t resumesAtLayout_ = 0;
+  int layoutWidth_ = 0, layoutHeight_ = 0;
   std::vector<Canvas*> roots_;
   std::vector<Node> nodes_;
   std::vector<Track> tracks_;
