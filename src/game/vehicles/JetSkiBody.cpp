@@ -93,7 +93,10 @@ struct Builder {
       Vector3 n = end ? axis : -axis;
       uint32_t centre = Vert(end ? b : a, n, c);
       uint32_t ring = static_cast<uint32_t>(m->vertices.size());
-      for (int s = 0; s <= sides; ++s) Vert(m->vertices[first + 2 * s + end], n, c);
+      for (int s = 0; s <= sides; ++s) {
+        const Vector3 p = m->vertices[first + 2 * s + end];  // a copy: Vert may grow the vector
+        Vert(p, n, c);
+      }
       for (int s = 0; s < sides; ++s) Tri(centre, ring + s, ring + s + 1, n);
     }
   }

@@ -109,9 +109,9 @@ Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, cons
 }
 
 Texture* HousePicture(int index) {
-  static Texture* pics[std::size(kHouseAds)] = {};
-  Texture*& t = pics[index];
-  if (t) return t;
+  // Weak: the registry frees what it adopted when assets are unloaded; the picture is then drawn again.
+  static Ref<Texture> pics[std::size(kHouseAds)];
+  if (Texture* t = pics[index].get()) return t;
   auto tex = std::make_unique<Texture>();
   tex->width = 64;
   tex->height = 36;
@@ -130,7 +130,8 @@ Texture* HousePicture(int index) {
       p[2] = static_cast<uint8_t>(wake ? 250 : std::lround(255 * Mathf::Clamp01(c.b * k + (water ? 0.2f : 0.4f))));
       p[3] = 255;
     }
-  t = static_cast<Texture*>(AssetRegistry::Adopt(std::move(tex)));
+  auto* t = static_cast<Texture*>(AssetRegistry::Adopt(std::move(tex)));
+  pics[index] = t;
   return t;
 }
 
