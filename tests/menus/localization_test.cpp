@@ -342,49 +342,66 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
 }
 
 // The ad service's own cards and banner, drawn over the game: each house ad's texts, the buttons and
-// the seconds left fit the card's labels in every language.
+// the seconds left fit the card's labels in every language, and the banner's text fits its strip
+// and follows a language chosen while it shows.
 TEST_F(LocalizationTableTest, TheHouseAdsFitTheirCardsAndBannerInEveryLanguage) {
   const auto rows = ReadTable();
-  reachability = "local";
-  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
-            {"t": 2, "call": "RewardedAdsController.ShowRewarded"}])");
-  ASSERT_TRUE(RunTo(2.2));
-  ASSERT_EQ(LocalAdService::cardShowing(), "video");
   auto text = [&](const std::string& key, int lang) {
     const auto it = rows.find(key);
     EXPECT_NE(it, rows.end()) << key;
     return it == rows.end() ? std::string() : it->second.values[lang];
+  };
+  auto banner = [&](int lang) {  // the banner shows the racing levels' ad: "Racing levels: Race"
+    std::string t = text("ads.banner", lang);
+    t.replace(t.find("{h}"), 3, text("ads.house.2.headline", lang));
+    return t.replace(t.find("{a}"), 3, text("ads.house.2.action", lang));
   };
   struct Piece {
     const char* path;
     std::function<std::string(int lang, int ad)> textIn;
     float pad;
   };
-  const Piece pieces[] = {
-      {"HouseAdVideo/Headline", [&](int l, int ad) { return text("ads.house." + std::to_string(ad) + ".headline", l); },
-       0},
-      {"HouseAdVideo/Body", [&](int l, int ad) { return text("ads.house." + std::to_string(ad) + ".body", l); }, 0},
-      {"HouseAdVideo/Tag", [&](int l, int) { return text("ad.tag", l); }, 0},
-      {"HouseAdVideo/Skip/Text", [&](int l, int) { return text("ads.skip", l); }, kButtonPadding},
-      {"HouseAdVideo/Close/Text", [&](int l, int) { return text("common.close", l); }, kButtonPadding},
-      {"HouseAdVideo/SecondsLeft",
-       [&](int l, int) {
-         std::string t = text("ads.seconds_left", l);
-         return t.replace(t.find("{n}"), 3, "30");
-       },
-       0}};
   std::vector<std::string> problems;
-  for (const Piece& p : pieces) {
-    GameObject* g = Obj(p.path);
-    ASSERT_NE(g, nullptr) << p.path;
-    for (int lang = 0; lang < 5; ++lang)
-      for (int ad = 0; ad < 4; ++ad) {
-        const std::string t = p.textIn(lang, ad);
-        const std::string why = Overflow(*g->GetComponent<Text>(), t, SizeOf(g), p.pad);
-        if (!why.empty())
-          problems.push_back(std::string(p.path) + " [" + kLanguageNames[lang] + "] \"" + t + "\": " + why);
-      }
-  }
+  auto check = [&](const std::vector<Piece>& pieces) {
+    for (const Piece& p : pieces) {
+      GameObject* g = Obj(p.path);
+      ASSERT_NE(g, nullptr) << p.path;
+      for (int lang = 0; lang < 5; ++lang)
+        for (int ad = 0; ad < 4; ++ad) {
+          const std::string t = p.textIn(lang, ad);
+          const std::string why = Overflow(*g->GetComponent<Text>(), t, SizeOf(g), p.pad);
+          if (!why.empty())
+            problems.push_back(std::string(p.path) + " [" + kLanguageNames[lang] + "] \"" + t + "\": " + why);
+        }
+    }
+  };
+  reachability = "local";
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"t": 2, "call": "RewardedAdsController.ShowRewarded"}])");
+  ASSERT_TRUE(RunTo(2.2));
+  ASSERT_EQ(LocalAdService::cardShowing(), "video");
+  auto house = [&](const char* part) {
+    return [&, part](int l, int ad) { return text("ads.house." + std::to_string(ad) + "." + part, l); };
+  };
+  check({{"HouseAdVideo/Headline", house("headline"), 0},
+         {"HouseAdVideo/Body", house("body"), 0},
+         {"HouseAdVideo/Tag", [&](int l, int) { return text("ad.tag", l); }, 0},
+         {"HouseAdVideo/Skip/Text", [&](int l, int) { return text("ads.skip", l); }, kButtonPadding},
+         {"HouseAdVideo/Close/Text", [&](int l, int) { return text("common.close", l); }, kButtonPadding},
+         {"HouseAdVideo/SecondsLeft",
+          [&](int l, int) {
+            std::string t = text("ads.seconds_left", l);
+            return t.replace(t.find("{n}"), 3, "30");
+          },
+          0}});
+  // The race screen asks for the banner; German is chosen once it shows.
+  Start(R"([{"t": 3, "call": "LocalizationManager.SelectLanguage", "arg": 4}])", "game");
+  ASSERT_TRUE(RunTo(2.9));
+  ASSERT_TRUE(LocalAdService::bannerVisible());
+  EXPECT_EQ(TextOf("AdBanner/Strip/Headline"), banner(0));
+  ASSERT_TRUE(RunTo(3.2));
+  EXPECT_EQ(TextOf("AdBanner/Strip/Headline"), banner(4));
+  check({{"AdBanner/Strip/Headline", [&](int l, int) { return banner(l); }, 0}});
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
