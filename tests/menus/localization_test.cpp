@@ -341,6 +341,41 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The race texts the game composes, in a language chosen on the race screen: each language puts
+// the place, the number of racers and the time where its grammar wants them, with its own
+// decimal sign; English keeps the game's own forms.
+TEST_F(LocalizationTableTest, RaceTextsAreComposedInTheLanguageOfTheRaceScreen) {
+  Start(R"([{"frame": 30, "quit": true}])", "game");
+  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(LocalizationManager::instance);
+  struct Case {
+    int lang;
+    const char* place;  // 2nd of 3
+    const char* time;   // 12.34 s
+    const char* best;   // 41.5 s
+  };
+  const Case cases[] = {{0, "2nd of 3", "Time 12.3 s", "Best 41.5 s"},
+                        {1, "2e sur 3", "Temps 12,3 s", "Record 41,5 s"},
+                        {2, "2.º de 3", "Tiempo 12,3 s", "Récord 41,5 s"},
+                        {3, "2º su 3", "Tempo 12,3 s", "Record 41,5 s"},
+                        {4, "Platz 2 von 3", "Zeit 12,3 s", "Bestzeit 41,5 s"}};
+  for (const Case& c : cases) {
+    LocalizationManager::instance->SelectLanguage(c.lang);
+    char text[64];
+    RaceResult::PlaceText(2, 3, text, sizeof text);
+    EXPECT_STREQ(text, c.place);
+    RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, 12.34f, text, sizeof text);
+    EXPECT_STREQ(text, c.time);
+    RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, 41.5f, text, sizeof text);
+    EXPECT_STREQ(text, c.best);
+  }
+  // Past the table's eighth place the English ordinal stands.
+  LocalizationManager::instance->SelectLanguage(0);
+  char text[64];
+  RaceResult::PlaceText(12, 12, text, sizeof text);
+  EXPECT_STREQ(text, "12th of 12");
+}
+
 // The ad service's own cards and banner, drawn over the game: each house ad's texts, the buttons and
 // the seconds left fit the card's labels in every language, and the banner's text fits its strip
 // and follows a language chosen while it shows.
