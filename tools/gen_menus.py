@@ -684,8 +684,9 @@ def native_ad_panel():
         obj("Picture", components=[rect((0, 0.5), pos=(80, 12), size=(128, 72)),
                                    comp("RawImage", raycastTarget=False)]),
         obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
-        label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -26), size=(180, 30)),
-        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -6), size=(180, 80)),
+        # Room for a headline of two lines over the body.
+        label("Headline", "", 18, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -28), size=(180, 44)),
+        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -12), size=(180, 80)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
         label("Tag", "Ad", 14, amin=(0, 1), pos=(34, -12), size=(64, 18)),
     ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))

@@ -18,6 +18,8 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
+#include "game/race/RaceResult.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -156,6 +158,11 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
   for (int place = 1; place <= 8; ++place) EXPECT_EQ(rows.count(loc::kPlace + std::to_string(place)), 1u) << place;
   for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
     EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
+  for (const char* key : {"ads.skip", "ads.seconds_left", "ads.banner", "ad.tag", "common.close"})
+    EXPECT_EQ(rows.count(key), 1u) << "the ad service composes with " << key;
+  for (int ad = 0; ad < 4; ++ad)
+    for (const char* part : {"headline", "body", "action"})
+      EXPECT_EQ(rows.count("ads.house." + std::to_string(ad) + "." + part), 1u) << "house ad " << ad << " " << part;
 }
 
 TEST_F(LocalizationTableTest, TheFontDrawsEveryCharacterTheTableUsesAndAQuestionMarkForOthers) {
@@ -221,40 +228,67 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   std::vector<std::string> problems;
   int checked = 0;
   // The pieces the game composes, with the longest number they are shown with: put in for "{n}"
-  // or "{t}", else after the piece.
+  // or "{t}", else after the piece. Texts built from several pieces come from the game's own
+  // composer (`make`), run in each language.
   struct Composed {
     const char* scene;
     const char* path;
     std::string key;
     std::string number;
+    std::function<std::string()> make;
   };
-  const Composed composed[] = {{"home", "Canvas/ShowroomPanel/Buy/Price", loc::kBuy, "152500"},
-                               {"home", "Canvas/DailyRewards/Popup/Status", "rewards.daily_ready", "7"},
-                               {"home", "Canvas/DailyRewards/Popup/Status", "rewards.come_back", ""},
-                               {"home", "Canvas/GiftPanel/Timer", "rewards.gift_ready", ""},
-                               {"home", "Canvas/GiftPanel/Timer", "rewards.next_gift", "03:59:59"},
-                               {"game", "Canvas/Gameplay/PositionPanel/First", loc::kYou, ""},
-                               {"game", "Canvas/CountText", loc::kGo, ""}};
+  auto seconds = [](const std::string& key, const std::string& english, float s) {
+    return [=] {
+      char text[64];
+      RaceResult::SecondsText(key, english, s, text, sizeof text);
+      return std::string(text);
+    };
+  };
+  auto place = [] {
+    char text[64];
+    RaceResult::PlaceText(3, 3, text, sizeof text);
+    return std::string(text);
+  };
+  const Composed composed[] = {
+      {"home", "Canvas/ShowroomPanel/Buy/Price", loc::kBuy, "152500", {}},
+      {"home", "Canvas/DailyRewards/Popup/Status", "rewards.daily_ready", "7", {}},
+      {"home", "Canvas/DailyRewards/Popup/Status", "rewards.come_back", "", {}},
+      {"home", "Canvas/GiftPanel/Timer", "rewards.gift_ready", "", {}},
+      {"home", "Canvas/GiftPanel/Timer", "rewards.next_gift", "03:59:59", {}},
+      {"home", "Canvas/LevelPanel/Heading", loc::kCheckpointLevels, "", {}},
+      {"home", "Canvas/LevelPanel/Heading", loc::kRacingLevels, "", {}},
+      {"game", "Canvas/Gameplay/PositionPanel/First", loc::kYou, "", {}},
+      {"game", "Canvas/CountText", loc::kGo, "", {}},
+      {"game", "Canvas/Gameplay/ProgressBox/Caption", loc::kCaptionCheckpoints, "", {}},
+      {"game", "Canvas/Gameplay/ProgressBox/Caption", loc::kCaptionPlace, "", {}},
+      {"game", "Canvas/CompletePanel/Place", loc::kPlaceOf, "", place},
+      {"game", "Canvas/CompletePanel/RunTime", loc::kTime, "", seconds(loc::kTime, RaceResult::kTimeText, 999.9f)},
+      {"game", "Canvas/CompletePanel/BestTime", loc::kBest, "", seconds(loc::kBest, RaceResult::kBestText, 999.9f)},
+      {"game", "Canvas/FailPanel/FailPlace", loc::kPlaceOf, "", place},
+      {"game", "Canvas/FailPanel/FailTime", loc::kTime, "", seconds(loc::kTime, RaceResult::kTimeText, 999.9f)},
+      {"game", "Canvas/FailPanel/FailBest", loc::kBest, "", seconds(loc::kBest, RaceResult::kBestText, 999.9f)},
+      {"game", "Canvas/FailPanel/FailBest", loc::kNoBest, "", {}}};
+  // The house ads the ad service shows in the main menu's native panel.
+  std::vector<Composed> houseAds;
+  for (int ad = 0; ad < 4; ++ad) {
+    const std::string k = "ads.house." + std::to_string(ad) + ".";
+    houseAds.push_back({"home", "Canvas/MainPanel/NativeAd/Panel/Headline", k + "headline", "", {}});
+    houseAds.push_back({"home", "Canvas/MainPanel/NativeAd/Panel/Body", k + "body", "", {}});
+    houseAds.push_back({"home", "Canvas/MainPanel/NativeAd/Panel/CallToAction/Label", k + "action", "", {}});
+  }
   for (const auto& [scene, file] : Scenes()) {
     if (scene == "demo") continue;  // a hand-written test scene with no texts
     Start("[]", scene);
     ASSERT_TRUE(Frames(2)) << scene;
-    auto check = [&](GameObject* g, Text* label, const std::string& key, const std::string& suffix) {
-      const auto it = rows.find(key);
-      if (it == rows.end()) return;
+    // textIn(lang) is the text shown in that language.
+    auto check = [&](GameObject* g, Text* label, const std::function<std::string(int)>& textIn) {
       const Vector2 size = SizeOf(g);
       // A button's label keeps clear of the button's edges.
       Transform* up = g->transform()->parent();
       const bool onButton = g->GetComponent<Button>() || (up && up->gameObject()->GetComponent<Button>());
       const float pad = onButton ? kButtonPadding : 0.0f;
       for (int lang = 0; lang < 5; ++lang) {
-        std::string t = it->second.values[lang].empty() ? it->second.values[0] : it->second.values[lang];
-        size_t at = t.find("{n}");
-        if (at == std::string::npos) at = t.find("{t}");
-        if (at != std::string::npos)
-          t.replace(at, 3, suffix);
-        else
-          t += suffix;
+        const std::string t = textIn(lang);
         const std::string why = Overflow(*label, t, size, pad);
         ++checked;
         if (!why.empty())
@@ -262,22 +296,147 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
                              "\": " + why);
       }
     };
+    auto fromTable = [&](const std::string& key, const std::string& suffix) -> std::function<std::string(int)> {
+      const auto it = rows.find(key);
+      if (it == rows.end()) return {};
+      return [row = it->second, suffix](int lang) {
+        std::string t = row.values[lang].empty() ? row.values[0] : row.values[lang];
+        size_t at = t.find("{n}");
+        if (at == std::string::npos) at = t.find("{t}");
+        if (at != std::string::npos)
+          t.replace(at, 3, suffix);
+        else
+          t += suffix;
+        return t;
+      };
+    };
     ForEachObject([&](GameObject* g) {
       LocalizedText* lt = g->GetComponent<LocalizedText>();
       Text* label = g->GetComponent<Text>();
       if (!lt || !label) return;
       if (!rows.count(lt->key)) problems.push_back("scene " + scene + ": " + PathOf(g) + ": unknown key " + lt->key);
-      check(g, label, lt->key, "");
+      if (auto textIn = fromTable(lt->key, "")) check(g, label, textIn);
     });
-    for (const Composed& c : composed)
+    std::vector<Composed> all(std::begin(composed), std::end(composed));
+    all.insert(all.end(), houseAds.begin(), houseAds.end());
+    for (const Composed& c : all)
       if (scene == c.scene) {
         GameObject* g = Obj(c.path);
         ASSERT_NE(g, nullptr) << c.path;
-        check(g, g->GetComponent<Text>(), c.key, c.number);
+        ASSERT_EQ(rows.count(c.key), 1u) << c.key;
+        if (!c.make) {
+          check(g, g->GetComponent<Text>(), fromTable(c.key, c.number));
+          continue;
+        }
+        ASSERT_TRUE(LocalizationManager::instance) << scene;
+        check(g, g->GetComponent<Text>(), [&](int lang) {
+          LocalizationManager::instance->SelectLanguage(lang);
+          return c.make();
+        });
+        LocalizationManager::instance->SelectLanguage(0);
       }
     Stop();
   }
   EXPECT_GT(checked, 500);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The race texts the game composes, in a language chosen on the race screen: each language puts
+// the place, the number of racers and the time where its grammar wants them, with its own
+// decimal sign; English keeps the game's own forms.
+TEST_F(LocalizationTableTest, RaceTextsAreComposedInTheLanguageOfTheRaceScreen) {
+  Start(R"([{"frame": 30, "quit": true}])", "game");
+  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(LocalizationManager::instance);
+  struct Case {
+    int lang;
+    const char* place;  // 2nd of 3
+    const char* time;   // 12.34 s
+    const char* best;   // 41.5 s
+  };
+  const Case cases[] = {{0, "2nd of 3", "Time 12.3 s", "Best 41.5 s"},
+                        {1, "2e sur 3", "Temps 12,3 s", "Record 41,5 s"},
+                        {2, "2.º de 3", "Tiempo 12,3 s", "Récord 41,5 s"},
+                        {3, "2º su 3", "Tempo 12,3 s", "Record 41,5 s"},
+                        {4, "Platz 2 von 3", "Zeit 12,3 s", "Bestzeit 41,5 s"}};
+  for (const Case& c : cases) {
+    LocalizationManager::instance->SelectLanguage(c.lang);
+    char text[64];
+    RaceResult::PlaceText(2, 3, text, sizeof text);
+    EXPECT_STREQ(text, c.place);
+    RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, 12.34f, text, sizeof text);
+    EXPECT_STREQ(text, c.time);
+    RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, 41.5f, text, sizeof text);
+    EXPECT_STREQ(text, c.best);
+  }
+  // Past the table's eighth place the English ordinal stands.
+  LocalizationManager::instance->SelectLanguage(0);
+  char text[64];
+  RaceResult::PlaceText(12, 12, text, sizeof text);
+  EXPECT_STREQ(text, "12th of 12");
+}
+
+// The ad service's own cards and banner, drawn over the game: each house ad's texts, the buttons and
+// the seconds left fit the card's labels in every language, and the banner's text fits its strip
+// and follows a language chosen while it shows.
+TEST_F(LocalizationTableTest, TheHouseAdsFitTheirCardsAndBannerInEveryLanguage) {
+  const auto rows = ReadTable();
+  auto text = [&](const std::string& key, int lang) {
+    const auto it = rows.find(key);
+    EXPECT_NE(it, rows.end()) << key;
+    return it == rows.end() ? std::string() : it->second.values[lang];
+  };
+  auto banner = [&](int lang) {  // the banner shows the racing levels' ad: "Racing levels: Race"
+    std::string t = text("ads.banner", lang);
+    t.replace(t.find("{h}"), 3, text("ads.house.2.headline", lang));
+    return t.replace(t.find("{a}"), 3, text("ads.house.2.action", lang));
+  };
+  struct Piece {
+    const char* path;
+    std::function<std::string(int lang, int ad)> textIn;
+    float pad;
+  };
+  std::vector<std::string> problems;
+  auto check = [&](const std::vector<Piece>& pieces) {
+    for (const Piece& p : pieces) {
+      GameObject* g = Obj(p.path);
+      ASSERT_NE(g, nullptr) << p.path;
+      for (int lang = 0; lang < 5; ++lang)
+        for (int ad = 0; ad < 4; ++ad) {
+          const std::string t = p.textIn(lang, ad);
+          const std::string why = Overflow(*g->GetComponent<Text>(), t, SizeOf(g), p.pad);
+          if (!why.empty())
+            problems.push_back(std::string(p.path) + " [" + kLanguageNames[lang] + "] \"" + t + "\": " + why);
+        }
+    }
+  };
+  reachability = "local";
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"t": 2, "call": "RewardedAdsController.ShowRewarded"}])");
+  ASSERT_TRUE(RunTo(2.2));
+  ASSERT_EQ(LocalAdService::cardShowing(), "video");
+  auto house = [&](const char* part) {
+    return [&, part](int l, int ad) { return text("ads.house." + std::to_string(ad) + "." + part, l); };
+  };
+  check({{"HouseAdVideo/Headline", house("headline"), 0},
+         {"HouseAdVideo/Body", house("body"), 0},
+         {"HouseAdVideo/Tag", [&](int l, int) { return text("ad.tag", l); }, 0},
+         {"HouseAdVideo/Skip/Text", [&](int l, int) { return text("ads.skip", l); }, kButtonPadding},
+         {"HouseAdVideo/Close/Text", [&](int l, int) { return text("common.close", l); }, kButtonPadding},
+         {"HouseAdVideo/SecondsLeft",
+          [&](int l, int) {
+            std::string t = text("ads.seconds_left", l);
+            return t.replace(t.find("{n}"), 3, "30");
+          },
+          0}});
+  // The race screen asks for the banner; German is chosen once it shows.
+  Start(R"([{"t": 3, "call": "LocalizationManager.SelectLanguage", "arg": 4}])", "game");
+  ASSERT_TRUE(RunTo(2.9));
+  ASSERT_TRUE(LocalAdService::bannerVisible());
+  EXPECT_EQ(TextOf("AdBanner/Strip/Headline"), banner(0));
+  ASSERT_TRUE(RunTo(3.2));
+  EXPECT_EQ(TextOf("AdBanner/Strip/Headline"), banner(4));
+  check({{"AdBanner/Strip/Headline", [&](int l, int) { return banner(l); }, 0}});
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

@@ -178,8 +178,12 @@ ROWS = [
     ("result.failed", "Level failed", "Niveau échoué", "Nivel fallido", "Livello fallito", "Level nicht geschafft"),
     ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
-    # Pieces the game composes at run time (see LocalizationKeys.h; the rewards package's own keys
-    # are in its files): {n} is a number, {t} a time
+]
+# Pieces the game composes at run time (keys in LocalizationKeys.h; the rewards package's and the ad
+# service's own keys are in their files). {n} is a number, {t} a time, {p} a standing ("1st"), {r}
+# the standing's number, {h} and {a} an ad's headline and action. They are never matched to a
+# scene's authored text, so their English may repeat a label's ("Checkpoints").
+COMPOSED = [
     ("showroom.buy", "Buy: ", "Acheter" + NB + ": ", "Comprar: ", "Compra: ", "Kaufen: "),
     ("race.you", "You", "Vous", "Tú", "Tu", "Du"),
     ("race.go", "Go", "Partez" + NB + "!", "¡Ya!", "Via!", "Los!"),
@@ -193,6 +197,62 @@ ROWS = [
      "Prossimo regalo tra {t}", "Nächstes Geschenk in {t}"),
     ("ads.no_video", "Video ad not available at this time", "Aucune vidéo disponible pour le moment",
      "No hay ningún vídeo disponible ahora", "Nessun video disponibile al momento", "Gerade ist kein Video verfügbar"),
+    ("format.decimal", ".", ",", ",", ",", ","),  # the sign in "12.3 s"
+    # The race screen and the result panels
+    ("race.caption.checkpoints", "Checkpoints", "Contrôles", "Controles", "Checkpoint", "Checkpoints"),
+    ("race.caption.place", "Place", "Position", "Posición", "Posizione", "Platz"),
+    ("result.place_of", "{p} of {n}", "{p} sur {n}", "{p} de {n}", "{p} su {n}", "Platz {r} von {n}"),
+    ("result.time", "Time {t} s", "Temps {t} s", "Tiempo {t} s", "Tempo {t} s", "Zeit {t} s"),
+    ("result.best", "Best {t} s", "Record {t} s", "Récord {t} s", "Record {t} s", "Bestzeit {t} s"),
+    ("result.no_best", "No best time yet", "Pas encore de record", "Aún no hay récord", "Ancora nessun record",
+     "Noch keine Bestzeit"),
+    ("levels.checkpoint_title", "Checkpoint levels", "Points de contrôle", "Puntos de control", "Livelli a checkpoint",
+     "Checkpoint-Level"),
+    ("levels.racing_title", "Racing levels", "Niveaux de course", "Niveles de carreras", "Livelli di gara",
+     "Renn-Level"),
+    # Notices after a video ad (the English texts are the ad front door's own, kept as they are)
+    ("ads.reward_added", "Reward hase added", "Récompense ajoutée" + NB + "!", "¡Recompensa añadida!",
+     "Premio aggiunto!", "Belohnung erhalten!"),
+    ("ads.load_failed", "The ad failed to load", "La vidéo n'a pas pu être chargée", "No se ha podido cargar el vídeo",
+     "Impossibile caricare il video", "Das Video konnte nicht geladen werden"),
+    ("ads.try_again", "try again to get reward", "Réessayez pour obtenir la récompense",
+     "Vuelve a intentarlo para conseguir la recompensa", "Riprova per ottenere il premio",
+     "Versuch es noch einmal, um die Belohnung zu bekommen"),
+    # The ad service's house ads: full-screen cards, the banner, the native panel
+    ("ads.skip", "Skip", "Passer", "Saltar", "Salta", "Überspringen"),
+    ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),
+    ("ads.banner", "{h}: {a}", "{h}" + NB + ": {a}", "{h}: {a}", "{h}: {a}", "{h}: {a}"),
+    ("ads.house.0.headline", "Free ride", "Balade libre", "Paseo libre", "Giro libero", "Freie Fahrt"),
+    ("ads.house.0.body", "100 seconds on open water. Pick up every coin you can.",
+     "100 secondes en pleine mer. Ramassez un maximum de pièces.",
+     "100 segundos en mar abierto. Recoge todas las monedas que puedas.",
+     "100 secondi in mare aperto. Raccogli più monete che puoi.",
+     "100 Sekunden auf offenem Wasser. Sammle so viele Münzen wie möglich."),
+    ("ads.house.0.action", "Ride now", "En route", "¡Vamos!", "In sella", "Los geht's"),
+    ("ads.house.1.headline", "Checkpoint levels", "Points de contrôle", "Puntos de control", "Livelli a checkpoint",
+     "Checkpoint-Level"),
+    ("ads.house.1.body", "Twenty courses against the clock. Take every gate in order.",
+     "Vingt parcours contre la montre. Passez chaque porte dans l'ordre.",
+     "Veinte recorridos contrarreloj. Pasa todas las puertas en orden.",
+     "Venti percorsi contro il tempo. Passa ogni porta in ordine.",
+     "Zwanzig Strecken gegen die Uhr. Nimm jedes Tor der Reihe nach."),
+    ("ads.house.1.action", "Play", "Jouer", "Jugar", "Gioca", "Spielen"),
+    ("ads.house.2.headline", "Racing levels", "Niveaux de course", "Niveles de carreras", "Livelli di gara",
+     "Renn-Level"),
+    ("ads.house.2.body", "Twenty races against two riders. Cross the line first.",
+     "Vingt courses contre deux pilotes. Franchissez la ligne en premier.",
+     "Veinte carreras contra dos pilotos. Cruza la meta el primero.",
+     "Venti gare contro due piloti. Taglia il traguardo per primo.",
+     "Zwanzig Rennen gegen zwei Fahrer. Sei als Erster im Ziel."),
+    ("ads.house.2.action", "Race", "Courir", "¡A correr!", "Gareggia", "Starten"),
+    ("ads.house.3.headline", "New bikes in the showroom", "Nouveaux jet-skis au garage", "Motos nuevas en el garaje",
+     "Nuove moto in garage", "Neue Jetskis in der Garage"),
+    ("ads.house.3.body", "Faster bikes wait for you. Earn coins and ride one home.",
+     "Des jet-skis plus rapides vous attendent. Gagnez des pièces et offrez-vous-en un.",
+     "Te esperan motos más rápidas. Gana monedas y llévate una.",
+     "Ti aspettano moto più veloci. Guadagna monete e portane a casa una.",
+     "Schnellere Jetskis warten auf dich. Verdiene Münzen und hol dir einen."),
+    ("ads.house.3.action", "Open", "Voir", "Ver", "Scopri", "Ansehen"),
 ]
 
 # Rows made from a number: key prefix, English, French, Spanish, Italian, German ({n} is the number),
@@ -213,19 +273,21 @@ PLACES = [(n, "%d%s" % (n, {1: "st", 2: "nd", 3: "rd"}.get(n, "th")), "%d%s" % (
            "%d.º" % n, "%dº" % n, "%d." % n) for n in range(1, 9)]
 
 
-def rows():
-    """Every row as (key, [five texts or None])."""
+def rows(composed=True):
+    """Every row as (key, [five texts or None]); without the composed pieces for matching scene texts."""
     out = [(r[0], list(r[1:])) for r in ROWS]
     out += [("race.place.%d" % p[0], list(p[1:])) for p in PLACES]
     for prefix, *texts, numbers in NUMBERED:
         for n in numbers:
             out.append(("%s.%d" % (prefix, n), [t.format(n=n) for t in texts]))
+    if composed:
+        out += [(r[0], list(r[1:])) for r in COMPOSED]
     return out
 
 
 def _by_english():
     table = {}
-    for key, values in rows():
+    for key, values in rows(composed=False):
         if values[0] in table:
             raise SystemExit("localization: \"%s\" is the English text of both %s and %s" % (values[0], table[values[0]], key))
         table[values[0]] = key

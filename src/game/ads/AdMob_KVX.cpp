@@ -1,6 +1,8 @@
 #include "game/ads/AdMob_KVX.h"
 
 #include "game/ads/Data_KVX.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -135,7 +137,8 @@ void AdMob_KVX::CreateAndLoadRewardedAd() {
   rewardedAd->OnAdFailedToShow = [](const std::string&) {};
   rewardedAd->OnUserEarnedReward = [](const admob::Reward&) {
     Data_KVX::RewardedAdWatched();
-    Toast::Show("Reward hase added", Toast::kShort);
+    static const std::string kRewardText = "Reward hase added";
+    Toast::Show(Localized(loc::kRewardAdded, kRewardText), Toast::kShort);
   };
   rewardedAd->OnAdClosed = [] { CreateAndLoadRewardedAd(); };
   rewardedAd->LoadAd(CreateAdRequest());

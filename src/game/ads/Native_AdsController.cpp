@@ -1,6 +1,7 @@
 #include "game/ads/Native_AdsController.h"
 
 #include "game/Activation.h"
+#include "platform/core/TextCatalog.h"
 
 namespace wl {
 
@@ -46,6 +47,8 @@ void Native_AdsController::RequestNativeAd() {
 }
 
 void Native_AdsController::Update() {
+  // The shown ad follows a language change (its texts come in the game's language).
+  if (newNativeAd && shownTexts_ != TextCatalog::generation()) ShowTexts();
   if (!unifiedNativeAdLoaded) return;
   unifiedNativeAdLoaded = false;
   if (newNativeAd) newNativeAd->Destroy();
@@ -54,14 +57,18 @@ void Native_AdsController::Update() {
   const auto images = newNativeAd->GetImageTextures();
   if (!images.empty())
     if (RawImage* m = mainImage.get()) m->texture = images[0];
-  if (Text* h = headline.get()) h->SetText(newNativeAd->GetHeadlineText());
-  if (Text* t = text_btn.get()) {
-    t->SetText(newNativeAd->GetCallToActionText());
+  ShowTexts();
+  if (Text* t = text_btn.get())
     if (Transform* p = t->transform()->parent()) newNativeAd->RegisterCallToActionGameObject(p->gameObject());
-  }
   if (RawImage* a = adChoice.get()) a->texture = newNativeAd->GetAdChoicesLogoTexture();
-  if (Text* b = mainBodyText.get()) b->SetText(newNativeAd->GetBodyText());
   SetActiveIfPresent(nativePanel, true);
+}
+
+void Native_AdsController::ShowTexts() {
+  shownTexts_ = TextCatalog::generation();
+  if (Text* h = headline.get()) h->SetText(newNativeAd->GetHeadlineText());
+  if (Text* t = text_btn.get()) t->SetText(newNativeAd->GetCallToActionText());
+  if (Text* b = mainBodyText.get()) b->SetText(newNativeAd->GetBodyText());
 }
 
 }  // namespace wl

@@ -43,6 +43,8 @@ class Native_AdsController : public Behaviour {
  private:
   std::shared_ptr<admob::AdLoader> loader_;
   int requests_ = 0;
+  int shownTexts_ = 0;  // the text catalogue's generation the panel's texts were written in
+  void ShowTexts();
 };
 
 }  // namespace wl

@@ -12,6 +12,9 @@ namespace wl {
 
 namespace {
 const std::string kNoVideoText = "Video ad not available at this time";
+const std::string kFailedText = "The ad failed to load";
+const std::string kTryAgainText = "try again to get reward";
+const std::string kRewardText = "Reward hase added";
 }  // namespace
 
 Ref<RewardedAdsController> RewardedAdsController::Instance;
@@ -55,17 +58,17 @@ void RewardedAdsController::HandleShowResult(vidnet::ShowResult result) { Report
 void RewardedAdsController::Report(vidnet::ShowResult result) {
   switch (result) {
     case vidnet::ShowResult::Failed:
-      Toast::Show("The ad failed to load", Toast::kShort);
+      Toast::Show(Localized(loc::kAdLoadFailed, kFailedText), Toast::kShort);
       Debug::LogError("The ad failed to be shown.");
       break;
     case vidnet::ShowResult::Skipped:
       Debug::Log("The ad was skipped before reaching the end.");
-      Toast::Show("try again to get reward", Toast::kShort);
+      Toast::Show(Localized(loc::kTryAgain, kTryAgainText), Toast::kShort);
       break;
     case vidnet::ShowResult::Finished:
       Debug::Log("The ad was successfully shown.");
       Data_KVX::RewardedAdWatched();
-      Toast::Show("Reward hase added", Toast::kShort);
+      Toast::Show(Localized(loc::kRewardAdded, kRewardText), Toast::kShort);
       break;
   }
 }

@@ -6,6 +6,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
 
@@ -45,6 +46,10 @@ float PositionManager::Progress(int lapNo, int triggerCount, float distanceToNex
 
 void PositionManager::Update() {
   const size_t n = listOfCars.size();
+  if (labelsTexts_ != TextCatalog::generation()) {  // a language change: the standings are written again
+    labelsTexts_ = TextCatalog::generation();
+    labels_.clear();
+  }
   while (labels_.size() < n) {
     const size_t i = labels_.size();
     const std::string english = std::to_string(i + 1) + (i < rankString.size() ? rankString[i] : std::string("th"));

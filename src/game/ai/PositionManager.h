@@ -43,6 +43,7 @@ class PositionManager : public Behaviour {
 
  private:
   std::vector<std::string> labels_;  // "1st", "2nd", ... built once per slot, reused every frame
+  int labelsTexts_ = -1;             // the text catalogue's generation labels_ were built in
 };
 
 }  // namespace wl

@@ -7,11 +7,25 @@
 
 namespace wl::loc {
 
-inline const std::string kBuy = "showroom.buy";      // "Buy: " before a price
-inline const std::string kYou = "race.you";          // the player's row of the standings
-inline const std::string kGo = "race.go";            // the countdown's last step
-inline const std::string kNoVideo = "ads.no_video";  // the notice when no video can play
-inline const std::string kPlace = "race.place.";     // followed by 1…8: a racer's standing
-inline const std::array<const std::string*, 4> kAll = {&kBuy, &kYou, &kGo, &kNoVideo};
+inline const std::string kBuy = "showroom.buy";                             // "Buy: " before a price
+inline const std::string kYou = "race.you";                                 // the player's row of the standings
+inline const std::string kGo = "race.go";                                   // the countdown's last step
+inline const std::string kNoVideo = "ads.no_video";                         // the notice when no video can play
+inline const std::string kPlace = "race.place.";                            // followed by 1…8: a racer's standing
+inline const std::string kDecimal = "format.decimal";                       // the sign in "12.3 s"
+inline const std::string kCaptionCheckpoints = "race.caption.checkpoints";  // over "3 / 6" on the race screen
+inline const std::string kCaptionPlace = "race.caption.place";              // over "1 / 3"
+inline const std::string kPlaceOf = "result.place_of";  // "{p} of {n}": "1st of 3" ({r}: the place's number)
+inline const std::string kTime = "result.time";         // "Time {t} s"
+inline const std::string kBest = "result.best";         // "Best {t} s"
+inline const std::string kNoBest = "result.no_best";    // "No best time yet"
+inline const std::string kCheckpointLevels = "levels.checkpoint_title";  // the level screen's heading
+inline const std::string kRacingLevels = "levels.racing_title";
+inline const std::string kRewardAdded = "ads.reward_added";  // the notices after a video ad
+inline const std::string kAdLoadFailed = "ads.load_failed";
+inline const std::string kTryAgain = "ads.try_again";
+inline const std::array<const std::string*, 16> kAll = {
+    &kBuy,  &kYou,  &kGo,     &kNoVideo,          &kDecimal,      &kCaptionCheckpoints, &kCaptionPlace, &kPlaceOf,
+    &kTime, &kBest, &kNoBest, &kCheckpointLevels, &kRacingLevels, &kRewardAdded,        &kAdLoadFailed, &kTryAgain};
 
 }  // namespace wl::loc

@@ -1,8 +1,11 @@
 #include "game/localization/LocalizationManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
+#include "game/localization/LocalizationKeys.h"
 #include "platform/core/Application.h"
 #include "platform/core/InputFiles.h"
 #include "platform/core/TextCatalog.h"
@@ -148,6 +151,20 @@ const std::string& Localized(const std::string& key, const std::string& english)
   if (!m) return english;
   const std::string& t = m->GetLocalizedData(key);
   return t.empty() ? english : t;
+}
+
+void FormatTenths(char* out, size_t size, float value) {
+  static const std::string kPoint = ".";
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", static_cast<double>(value));
+  const std::string& sign = Localized(loc::kDecimal, kPoint);
+  char* dot = std::strchr(number, '.');
+  if (!dot) {
+    std::snprintf(out, size, "%s", number);
+    return;
+  }
+  *dot = 0;
+  std::snprintf(out, size, "%s%s%s", number, sign.c_str(), dot + 1);
 }
 
 }  // namespace wl

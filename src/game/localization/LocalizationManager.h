@@ -66,4 +66,7 @@ class LocalizationManager : public Behaviour {
 // translation: for texts the game composes at run time ("Buy: " and a price).
 const std::string& Localized(const std::string& key, const std::string& english);
 
+// Tenths with the language's decimal sign: "12.3" in English, "12,3" in French (no allocation).
+void FormatTenths(char* out, size_t size, float value);
+
 }  // namespace wl

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "game/Activation.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/GhostRider.h"
 #include "game/race/LapTriggerScript.h"
 #include "game/race/LevelInfo.h"
+#include "game/race/RaceResult.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -36,19 +39,15 @@ WL_REGISTER(GhostRace) {
 
 namespace {
 
-// "-0.8 s" ahead, "+1.2 s" behind, "0.0 s" level, rounded to tenths; returns -1, 1 or 0.
+// "-0.8 s" ahead, "+1.2 s" behind, "0.0 s" level, rounded to tenths (with the language's decimal
+// sign); returns -1, 1 or 0.
 int FormatDifference(float seconds, char* out, size_t size) {
   const float tenths = std::round(seconds * 10.0f);
-  if (tenths < 0.0f) {
-    std::snprintf(out, size, "-%.1f s", -tenths / 10.0f);
-    return -1;
-  }
-  if (tenths > 0.0f) {
-    std::snprintf(out, size, "+%.1f s", tenths / 10.0f);
-    return 1;
-  }
-  std::snprintf(out, size, "0.0 s");
-  return 0;
+  char number[32];
+  FormatTenths(number, sizeof number, std::fabs(tenths) / 10.0f);
+  const int sign = tenths < 0.0f ? -1 : tenths > 0.0f ? 1 : 0;
+  std::snprintf(out, size, "%s%s s", sign < 0 ? "-" : sign > 0 ? "+" : "", number);
+  return sign;
 }
 
 void ShowText(Text* label, const char* text, const Color* color = nullptr) {
@@ -210,10 +209,10 @@ void GhostRace::OnFailed(const race::Failed&) {
 }
 
 void GhostRace::ShowResult(float seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "Time %.1f s", seconds);
+  char text[64];
+  RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, seconds, text, sizeof text);
   ShowText(runTimeText.get(), text);
-  std::snprintf(text, sizeof text, "Best %.1f s", newBest ? seconds : bestTime);
+  RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
   ShowText(bestTimeText.get(), text);
   if (hasBestTime_) {
     const int sign = FormatDifference(seconds - bestTime, text, sizeof text);

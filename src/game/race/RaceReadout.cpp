@@ -5,10 +5,13 @@
 
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/ui/Graphic.h"
 
 namespace wl {
@@ -35,11 +38,12 @@ void RaceReadout::Update() {
   Text* t = progressText.get();
   if (!t) return;
   int a = -1, b = -1;
-  const char* caption = nullptr;
+  static const std::string kCheckpoints = "Checkpoints", kPlace = "Place";
+  const std::string* caption = nullptr;
   if (gm->Mode() == RaceMode::Checkpoints) {
     a = gm->checkPointCounter;
     b = gm->levelInfo ? race_scene::ChildCount(gm->levelInfo->waypoints) : 0;
-    caption = "Checkpoints";
+    caption = &Localized(loc::kCaptionCheckpoints, kCheckpoints);
   } else if (gm->Mode() == RaceMode::Racing) {
     if (PositionManager* pm = gm->positionManager.get()) {
       b = static_cast<int>(pm->listOfCars.size());
@@ -47,7 +51,7 @@ void RaceReadout::Update() {
         const VehicleInfo* info = pm->listOfCars[static_cast<size_t>(i)].vehicleInfo.get();
         if (info && info->isPlayerCar) a = i + 1;
       }
-      caption = "Place";
+      caption = &Localized(loc::kCaptionPlace, kPlace);
     }
   }
   // The box holding both labels shows only when there is something to count.
@@ -57,12 +61,14 @@ void RaceReadout::Update() {
     return;
   }
   if (!box->activeSelf()) box->SetActive(true);
-  if (a == shownA_ && b == shownB_) return;
+  // A language chosen mid-race (a script's step) rewrites the caption too.
+  if (a == shownA_ && b == shownB_ && shownTexts_ == TextCatalog::generation()) return;
   shownA_ = a;
   shownB_ = b;
+  shownTexts_ = TextCatalog::generation();
   std::snprintf(label, sizeof label, "%d / %d", a, b);
   t->SetText(label);
-  if (Text* c = captionText.get()) c->SetText(caption);
+  if (Text* c = captionText.get(); c && c->text != *caption) c->SetText(*caption);
 }
 
 }  // namespace wl

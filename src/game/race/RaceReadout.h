@@ -24,6 +24,7 @@ class RaceReadout : public Behaviour {
  private:
   int shownSpeed_ = -1;
   int shownA_ = -1, shownB_ = -1;
+  int shownTexts_ = -1;  // the text catalogue's generation the caption was written in
 };
 
 }  // namespace wl

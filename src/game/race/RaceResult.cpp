@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "game/ai/PositionManager.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -60,14 +63,32 @@ void RaceResult::Ordinal(int n, char* out, int size) {
   std::snprintf(out, static_cast<size_t>(size), "%d%s", n, suffix);
 }
 
+void RaceResult::PlaceText(int place, int racers, char* out, int size) {
+  static const std::string kPlaceOf = "{p} of {n}";
+  char english[16], number[16], count[16];
+  Ordinal(place, english, sizeof english);
+  std::snprintf(number, sizeof number, "%d", place);
+  std::snprintf(count, sizeof count, "%d", racers);
+  // The table's standings run from 1st to 8th; a larger place keeps the English ordinal.
+  const std::string ordinal = english;
+  const std::string& p = Localized(loc::kPlace + number, ordinal);
+  TextCatalog::Compose(out, static_cast<size_t>(size), Localized(loc::kPlaceOf, kPlaceOf),
+                       {{"{p}", p.c_str()}, {"{r}", number}, {"{n}", count}});
+}
+
+void RaceResult::SecondsText(const std::string& key, const std::string& english, float seconds, char* out, int size) {
+  char t[32];
+  FormatTenths(t, sizeof t, seconds);
+  TextCatalog::Compose(out, static_cast<size_t>(size), Localized(key, english), {{"{t}", t}});
+}
+
 void RaceResult::ShowPlace(Text* label, int place) const {
   GameManager* gm = GameManager::instance.get();
   if (!label || !gm || gm->Mode() != RaceMode::Racing) return;
   const int field = gm->levelInfo ? static_cast<int>(gm->levelInfo->aiVehicles.size()) + 1 : 1;
   const int racers = place > field ? place : field;
-  char ord[16], text[48];
-  Ordinal(place, ord, sizeof ord);
-  std::snprintf(text, sizeof text, "%s of %d", ord, racers);
+  char text[64];
+  PlaceText(place, racers, text, sizeof text);
   label->SetText(text);
 }
 
@@ -83,18 +104,19 @@ void RaceResult::OnFailed(const race::Failed&) {
   // player is behind every vehicle already there.
   const int place = gm->playerAtFinish() ? gm->finishCounter : gm->finishCounter + 1;
   ShowPlace(failPlaceText.get(), place);
-  char text[48];
+  char text[64];
   if (Text* t = failTimeText.get()) {
-    std::snprintf(text, sizeof text, "Time %.1f s", SecondsSinceGo());
+    SecondsText(loc::kTime, kTimeText, SecondsSinceGo(), text, sizeof text);
     t->SetText(text);
   }
   if (Text* t = failBestText.get()) {
     const std::string key = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
     const float best = !key.empty() && Prefs::HasKey(key) ? Prefs::GetFloat(key) : 0.0f;
+    static const std::string kNoBest = "No best time yet";
     if (std::isfinite(best) && best > 0.0f)
-      std::snprintf(text, sizeof text, "Best %.1f s", best);
+      SecondsText(loc::kBest, kBestText, best, text, sizeof text);
     else
-      std::snprintf(text, sizeof text, "No best time yet");
+      std::snprintf(text, sizeof text, "%s", Localized(loc::kNoBest, kNoBest).c_str());
     t->SetText(text);
     t->gameObject()->SetActive(!key.empty());
   }

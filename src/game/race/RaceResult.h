@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/race/RaceEvents.h"
 #include "platform/core/GameObject.h"
@@ -29,6 +30,11 @@ class RaceResult : public Behaviour {
 
   // "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st".
   static void Ordinal(int n, char* out, int size);
+  // "1st of 3" in the scene's language.
+  static void PlaceText(int place, int racers, char* out, int size);
+  // A time in the language's pattern of key: "Time 12.3 s" (kTimeText), "Best 41.5 s" (kBestText).
+  static void SecondsText(const std::string& key, const std::string& english, float seconds, char* out, int size);
+  static inline const std::string kTimeText = "Time {t} s", kBestText = "Best {t} s";
 
  private:
   void ShowPlace(Text* label, int place) const;

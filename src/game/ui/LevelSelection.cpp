@@ -1,6 +1,8 @@
 #include "game/ui/LevelSelection.h"
 
 #include "game/Activation.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/RaceMode.h"
@@ -26,7 +28,10 @@ void LevelSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
   const RaceMode mode = RaceModeFromNumber(db ? db->GetCurrentMode() : 0);
   if (Image* img = modeImage.get()) img->sprite = mode == RaceMode::Checkpoints ? careerModeSprite : racingModeSprite;
-  if (Text* t = headingText.get()) t->SetText(mode == RaceMode::Checkpoints ? "Checkpoint levels" : "Racing levels");
+  static const std::string kCheckpointLevels = "Checkpoint levels", kRacingLevels = "Racing levels";
+  if (Text* t = headingText.get())
+    t->SetText(mode == RaceMode::Checkpoints ? Localized(loc::kCheckpointLevels, kCheckpointLevels)
+                                             : Localized(loc::kRacingLevels, kRacingLevels));
   CheckUnlockLevels();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/InputFiles.h"
 #include "platform/core/Scene.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/core/Texture.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Button.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr float kCloseDelay = 3.0f;  // seconds before an interstitial can be closed
 constexpr int kBannerOrder = 30000;
 constexpr int kCardOrder = 31000;
+constexpr int kBannerAd = 2;  // the house ad the banner shows
 
 // The game's own house ads: one of its modes, levels or vehicles per card.
 struct HouseAd {
@@ -64,8 +66,27 @@ const HouseAd kHouseAds[] = {
      {0.36f, 0.22f, 0.50f, 1}},
 };
 
+// A house ad's headline, body or action in the game's language (keys "ads.house.<index>.<part>").
+std::string HouseText(int index, const char* part, const char* english) {
+  const std::string key = "ads.house." + std::to_string(index) + "." + part, fallback = english;
+  return TextCatalog::Get(key, fallback);
+}
+std::string CardText(const char* key, const char* english) {
+  const std::string k = key, fallback = english;
+  return TextCatalog::Get(k, fallback);
+}
+// "Racing levels: Race", as the language joins an ad's headline and action.
+std::string BannerText(int index) {
+  const std::string h = HouseText(index, "headline", kHouseAds[index].headline);
+  const std::string a = HouseText(index, "action", kHouseAds[index].action);
+  char text[160];
+  TextCatalog::Compose(text, sizeof text, CardText("ads.banner", "{h}: {a}"), {{"{h}", h.c_str()}, {"{a}", a.c_str()}});
+  return text;
+}
+
 class Service;
 Service& S();
+void RelabelBanners();
 
 // ---- Widgets built in code ----
 
@@ -91,8 +112,8 @@ Text* Label(GameObject* parent, const char* name, const std::string& text, int s
   return t;
 }
 
-Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, const char* method, const char* label,
-                   Vector2 anchor, Vector2 pos) {
+Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, const char* method,
+                   const std::string& label, Vector2 anchor, Vector2 pos) {
   GameObject* g = GameObject::Create(name, parent->transform());
   Place(g, anchor, anchor, {0.5f, 0.5f}, pos, {180, 64});
   auto* img = g->AddComponent<Image>();
@@ -195,6 +216,10 @@ class Service final : public EngineSystem,
     }
     DeliverEvents();
     UpdateCard(now);
+    if (shownTexts_ != TextCatalog::generation()) {  // the game's language changed
+      shownTexts_ = TextCatalog::generation();
+      RelabelBanners();
+    }
   }
 
   // ---- Scheduling ----
@@ -260,17 +285,18 @@ class Service final : public EngineSystem,
     auto* raw = pic->AddComponent<RawImage>();
     raw->texture = HousePicture(index);
     raw->raycastTarget = false;
-    Label(root, "Tag", "Ad", 22, {0, 1}, {0, 1}, {60, -30}, {100, 40}, Text::Anchor::MiddleCenter);
-    Label(root, "Headline", ad.headline, 48, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -100}, {1000, 64},
+    Label(root, "Tag", CardText("ad.tag", "Ad"), 22, {0, 1}, {0, 1}, {60, -30}, {100, 40}, Text::Anchor::MiddleCenter);
+    Label(root, "Headline", HouseText(index, "headline", ad.headline), 48, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -100},
+          {1000, 64}, Text::Anchor::MiddleCenter);
+    Label(root, "Body", HouseText(index, "body", ad.body), 26, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {1000, 40},
           Text::Anchor::MiddleCenter);
-    Label(root, "Body", ad.body, 26, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {1000, 40}, Text::Anchor::MiddleCenter);
     card_ = {};
     card_.kind = kind;
     card_.root = root;
     card_.shownAt = Engine::Get().unscaledTicks();
     card_.length = kind == CardKind::Video ? settings.videoSeconds : kCloseDelay;
     card_.onClose = std::move(onClose);
-    card_.close = CardButton(root, cardComp, "Close", "Close", "Close", {1, 1}, {-110, -50});
+    card_.close = CardButton(root, cardComp, "Close", "Close", CardText("common.close", "Close"), {1, 1}, {-110, -50});
     if (kind == CardKind::Video) {
       GameObject* barBack = GameObject::Create("Progress", root->transform());
       Place(barBack, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-160, 60}, {800, 18});
@@ -286,7 +312,7 @@ class Service final : public EngineSystem,
       card_.bar = bar;
       card_.secondsText =
           Label(root, "SecondsLeft", "", 26, {0.5f, 0}, {0.5f, 0}, {340, 60}, {160, 40}, Text::Anchor::MiddleLeft);
-      card_.skip = CardButton(root, cardComp, "Skip", "Skip", "Skip", {1, 0}, {-110, 60});
+      card_.skip = CardButton(root, cardComp, "Skip", "Skip", CardText("ads.skip", "Skip"), {1, 0}, {-110, 60});
       card_.close->gameObject()->SetActive(false);
     } else {
       card_.close->interactable = false;
@@ -328,7 +354,13 @@ class Service final : public EngineSystem,
     const int left = std::max(0, static_cast<int>(std::ceil(len - elapsed - 1e-9)));
     if (left != card_.shownLeft) {
       card_.shownLeft = left;
-      if (Text* t = card_.secondsText.get()) t->SetText(std::to_string(left) + " s left");
+      if (Text* t = card_.secondsText.get()) {
+        static const std::string kKey = "ads.seconds_left", kLeft = "{n} s left";
+        char n[16], text[64];
+        std::snprintf(n, sizeof n, "%d", left);
+        TextCatalog::Compose(text, sizeof text, TextCatalog::Get(kKey, kLeft), {{"{n}", n}});
+        t->SetText(text);
+      }
     }
     if (!card_.finished && elapsed >= len) {
       card_.finished = true;
@@ -614,6 +646,7 @@ class Service final : public EngineSystem,
   std::vector<Pending> pending_;
   std::vector<std::function<void()>> events_;
   int houseIndex_ = 0;
+  int shownTexts_ = 0;  // the text catalogue's generation the banners were written in
   Card card_;
   bool vidnetInit_ = false;
   std::map<std::string, bool, std::less<>> vidnetReady_;
@@ -692,6 +725,12 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     Layout(x, y, w, h);
     return true;
   }
+  // The strip's text in the language of the moment.
+  void Relabel() {
+    if (GameObject* g = strip_.get())
+      if (Transform* t = g->transform()->Find("Strip/Headline"))
+        if (Text* label = t->gameObject()->GetComponent<Text>()) label->SetText(BannerText(kBannerAd));
+  }
 
  private:
   // Where the strip sits in the 1280x720 layout (origin top-left) and its size.
@@ -723,16 +762,14 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     GameObject* band = GameObject::Create("Strip", root->transform());
     // Reference pixels from the top-left corner of the 1280x720 layout.
     Place(band, {0, 1}, {0, 1}, {0, 1}, {x, -y}, {w, h});
-    const HouseAd& ad = kHouseAds[2];
     band->AddComponent<Image>()->color = Color(0.08f, 0.1f, 0.14f, 0.92f);
     GameObject* pic = GameObject::Create("Picture", band->transform());
     Place(pic, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {4, 0}, {h * 16 / 9 - 8, h - 8});
     auto* raw = pic->AddComponent<RawImage>();
-    raw->texture = HousePicture(2);
+    raw->texture = HousePicture(kBannerAd);
     raw->raycastTarget = false;
-    Text* t = Label(band, "Headline", std::string(ad.headline) + ": " + ad.action,
-                    static_cast<int>(std::min(22.0f, h * 0.45f)), {0, 0}, {1, 1}, {h * 16 / 18, 0}, {-h * 16 / 9, 0},
-                    Text::Anchor::MiddleCenter);
+    Text* t = Label(band, "Headline", BannerText(kBannerAd), static_cast<int>(std::min(22.0f, h * 0.45f)), {0, 0},
+                    {1, 1}, {h * 16 / 18, 0}, {-h * 16 / 9, 0}, Text::Anchor::MiddleCenter);
     t->color = Color(1, 1, 1, 1);
     if (hidden_) root->SetActive(false);
   }
@@ -845,9 +882,9 @@ class LocalRewarded final : public admob::RewardedAd, public std::enable_shared_
 class LocalNativeAd final : public admob::NativeAd {
  public:
   explicit LocalNativeAd(int index) : index_(index) {}
-  std::string GetHeadlineText() const override { return kHouseAds[index_].headline; }
-  std::string GetBodyText() const override { return kHouseAds[index_].body; }
-  std::string GetCallToActionText() const override { return kHouseAds[index_].action; }
+  std::string GetHeadlineText() const override { return HouseText(index_, "headline", kHouseAds[index_].headline); }
+  std::string GetBodyText() const override { return HouseText(index_, "body", kHouseAds[index_].body); }
+  std::string GetCallToActionText() const override { return HouseText(index_, "action", kHouseAds[index_].action); }
   std::vector<Texture*> GetImageTextures() const override { return {HousePicture(index_)}; }
   Texture* GetAdChoicesLogoTexture() const override { return HousePicture((index_ + 1) % std::size(kHouseAds)); }
   bool RegisterCallToActionGameObject(GameObject* go) override { return go != nullptr; }
@@ -895,6 +932,10 @@ std::shared_ptr<admob::RewardedAd> Service::CreateRewarded(const std::string& un
 }
 std::shared_ptr<admob::AdLoader> Service::CreateNativeLoader(const std::string& unitId) {
   return std::make_shared<LocalAdLoader>(unitId);
+}
+
+void RelabelBanners() {
+  for (LocalBanner* b : S().banners) b->Relabel();
 }
 
 }  // namespace
