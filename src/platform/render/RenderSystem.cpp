@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/core/Application.h"
+#include "platform/render/Animator.h"
 #include "platform/render/GLBackend.h"
 #include "platform/ui/ImGuiLayer.h"
 #include "platform/ui/UISystem.h"
@@ -377,6 +378,7 @@ bool RenderSystem::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& heigh
 bool RenderSystem::CaptureToFile(const std::string& file, int superSize, std::string& error) {
   superSize = std::clamp(superSize, 1, 8);
   if (!EnsureCaptureGL(error)) return false;
+  Animator::SolveSkippedIK();  // the poses as a drawn frame would have had them
   int w = 0, h = 0;
   if (superSize == 1 && glEveryFrame_ && drewScreenThisFrame_) {
     if (!gl_->ReadScreen(pixels_, w, h)) return error = "reading the screen failed", false;

@@ -81,6 +81,10 @@ class RenderSystem : public EngineSystem {
   // headless game run reads nothing of it and turns it off (until the engine stops); the cameras'
   // passes and render call-backs run either way, and a screenshot draws in full.
   void SetListUnseenFrames(bool on) { listUnseen_ = on; }
+  // Whether anything this frame looks at where things are drawn: OpenGL draws it, the null
+  // backend lists it, or a screenshot was asked for before the cameras render. Otherwise the
+  // riders' IK is not solved (no game code reads a bone).
+  bool posesSeen() const { return (gl_ && glEveryFrame_) || listUnseen_ || !captures_.empty(); }
 
   // ---- OpenGL ----
   // Uses the GL context current on this window: renders every frame and presents the UI.
