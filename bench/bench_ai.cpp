@@ -24,6 +24,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Water.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 
 namespace wl {
 namespace {
@@ -36,6 +37,7 @@ void BM_RacingLevel(benchmark::State& state) {
   Application::SetHeadless(true);
   Prefs::OpenInMemory();
   Engine::Get().Init(EngineConfig{});
+  RenderSystem::Get().SetListUnseenFrames(false);  // as the game's headless run sets it
   GameObject::Create("Water")->AddComponent<Water>();
   // The drivers read the race controller's mode; it never sets a race up here (no store, no
   // vehicles), so it sits switched off and is published by hand.

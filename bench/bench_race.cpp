@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 
 namespace wl {
 namespace {
@@ -31,6 +32,7 @@ void RaceFrames(benchmark::State& state, int mode) {
   Prefs::SetInt(PrefKeys::CurrentLevel, static_cast<int>(state.range(0)));
   Prefs::SetInt(PrefKeys::LevelsUnlockedRacing, 19);
   Engine::Get().Init(EngineConfig{});
+  RenderSystem::Get().SetListUnseenFrames(false);  // as the game's headless run sets it
   std::string error;
   if (!SceneManager::LoadBuildList(error) || !SceneManager::LoadSceneNow("game")) {
     state.SkipWithError(("game scene: " + error).c_str());

@@ -448,6 +448,37 @@ TEST_F(RuntimeTest, TemplatesCannotSetRunTimeStateEither) {
   }
 }
 
+// A template named by a field is parsed when first instantiated, not with the scene: the scene
+// loads, and a broken one fails there, with the file and the reason, every time it is asked for.
+TEST_F(RuntimeTest, FieldTemplatesParseOnFirstUseAndABrokenOneSaysWhy) {
+  WriteAsset("prefabs/two.json", R"({"root": {"name": "T", "components": [{"type": "Probe"}]}})");
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (const Case& c : {Case{R"({"root": {"name": "B", "components": [)", "not valid JSON"},
+                        Case{R"({"root": {"name": "B", "components": [{"type": "NoSuchType"}]}})", "NoSuchType"},
+                        Case{R"({"objects": [{"name": "B"}, {"name": "C"}]})", "exactly one root"}}) {
+    Prefab::ClearCache();
+    WriteAsset("prefabs/broken.json", c.text);
+    ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields":
+        {"spawn": "prefabs/broken.json"}}]}, {"name": "B",
+        "components": [{"type": "Probe", "fields": {"spawn": "prefabs/two.json"}}]}]})"));
+    auto* a = GameObject::Find("A")->GetComponent<Probe>();
+    auto* b = GameObject::Find("B")->GetComponent<Probe>();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      logs.clear();
+      EXPECT_EQ(Instantiate(a->spawn), nullptr) << c.text;
+      ASSERT_EQ(logs.size(), 1u) << c.text;
+      for (const char* s : {"template failed to load", "prefabs/broken.json", c.says})
+        EXPECT_NE(logs[0].find(s), std::string::npos) << logs[0];
+    }
+    GameObject* t = Instantiate(b->spawn);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "T");
+  }
+}
+
 TEST_F(RuntimeTest, TemplateReferencesPointInsideEachCopy) {
   WriteAsset("prefabs/pair.json", R"({"root": {"id": "root", "name": "Pair",
     "components": [{"type": "Probe", "fields": {"other": {"ref": "tip"}, "peer": {"ref": "root"}}}],

@@ -1,6 +1,8 @@
 // The generated start-up and menu scenes load and hold what the menus rely on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/Scene.h"
 #include "support/EngineTest.h"
 
@@ -28,6 +30,25 @@ TEST_F(MenuScenes, StartupAndHomeLoad) {
   }
   EXPECT_EQ(noAddress, 2);
   EXPECT_EQ(adCallers, 1);
+}
+
+// A scene parses only the templates it reaches, so the ones a race would use later (every bike and
+// level the game scene names) are checked here instead: each shipped template parses.
+TEST_F(MenuScenes, EveryShippedTemplateParses) {
+  Application::SetAssetsPath(WL_SOURCE_DIR "/assets");
+  const std::filesystem::path root = WL_SOURCE_DIR "/assets";
+  int parsed = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root / "prefabs")) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    const std::string rel = std::filesystem::relative(e.path(), root).string();
+    try {
+      EXPECT_TRUE(Prefab::Load(rel)) << rel;
+      ++parsed;
+    } catch (const SceneError& err) {
+      ADD_FAILURE() << err.what();
+    }
+  }
+  EXPECT_GT(parsed, 63);  // at least the bikes and levels the game scene names
 }
 
 }  // namespace

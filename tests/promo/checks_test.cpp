@@ -44,7 +44,10 @@ TEST(CatalogueTest, OnlyTheExpectedDocumentIsTaken) {
   std::string deep(100000, '[');
   deep += std::string(100000, ']');
   std::string many = R"({"Version": 1, "AppsList-Android": [)";
-  for (int i = 0; i < 70; ++i) many += (i ? "," : "") + App("A", "http://a/x.png", "id" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) {
+    if (i) many += ',';
+    many += App("A", "http://a/x.png", "id" + std::to_string(i));
+  }
   many += "]}";
   ASSERT_TRUE(promo::ParseCatalogue(many, d, error, truncated));
   EXPECT_TRUE(truncated);

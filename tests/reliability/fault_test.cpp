@@ -117,7 +117,9 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
   std::atomic<int> next{0}, failures{0}, damaged{0};
   std::vector<std::string> problems(static_cast<size_t>(workers));
   auto work = [&](int w) {
-    const fs::path d = dir_ / ("w" + std::to_string(w)), data = d / "data";
+    std::string name = "w";
+    name += std::to_string(w);  // (not "w" + ...: GCC 12 sees a false overlap there)
+    const fs::path d = dir_ / name, data = d / "data";
     fs::create_directories(d);
     Seed(data);
     std::mt19937 rng(1234u + static_cast<unsigned>(w));

@@ -101,6 +101,28 @@ TEST_F(PassTest, CullingMaskAndViewDecideWhatIsDrawn) {
   EXPECT_TRUE(f.Drew(all, Get<MeshRenderer>("Behind")));
 }
 
+// A headless game run lists nothing for the null backend: the cameras' passes and call-backs still
+// run, no renderer is placed or culled; listing again sees where things are now.
+TEST_F(PassTest, UnlistedFramesKeepThePassesAndCallbacksButListNothing) {
+  ASSERT_TRUE(LoadObjects(Obj("Main", R"("position": [0, 0, -5])", R"({"type": "Camera"}, {"type": "RenderProbe"})") +
+                          "," + Obj("Box", "", kBox)));
+  std::vector<std::string> journal;
+  Get<RenderProbe>("Main")->journal = &journal;
+  const FrameRecord& f = RenderSystem::Get().lastFrame();
+  RenderSystem::Get().SetListUnseenFrames(false);
+  Frames(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"pre Main", "post Main", "pre Main", "post Main"}));
+  ASSERT_EQ(f.passes.size(), 1u);
+  EXPECT_TRUE(f.items.empty());
+  GameObject::Find("Box")->transform()->SetPosition({0, 0, -20});  // behind the camera
+  RenderSystem::Get().SetListUnseenFrames(true);
+  Frames(1);
+  EXPECT_FALSE(f.Drew(Get<Camera>("Main"), Get<MeshRenderer>("Box")));
+  GameObject::Find("Box")->transform()->SetPosition({0, 0, 0});
+  Frames(1);
+  EXPECT_TRUE(f.Drew(Get<Camera>("Main"), Get<MeshRenderer>("Box")));
+}
+
 TEST_F(PassTest, ACameraWhosePixelsALaterOneClearsAgainIsNotDrawn) {
   // Later cameras (higher depth) over the first: only a full clear of a viewport that contains the
   // first one's, on the same target, hides it. Its call-backs run either way.

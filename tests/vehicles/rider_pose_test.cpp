@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Water.h"
 #include "platform/render/Animator.h"
+#include "platform/render/RenderSystem.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
@@ -118,6 +119,33 @@ TEST_F(RiderPoseTest, HandsAndFeetStayOnTheirTargetsOverALapOfEveryTemplate) {
   }
   EXPECT_GT(animatorIK, 0);
   EXPECT_GT(biker, 0);
+}
+
+// A headless game run solves no IK while nothing looks: the limbs leave their targets, and a
+// screenshot between frames (SolveSkippedIK) pins them again exactly where a drawn frame would.
+TEST_F(RiderPoseTest, UnseenFramesSkipTheIKAndAScreenshotSolvesIt) {
+  std::string error;
+  ASSERT_TRUE(Scene(R"({"objects": [{"name": "Sea", "components": [{"type": "Water"}]}]})", &error)) << error;
+  GameObject* ski =
+      Instantiate(Prefab::Load("prefabs/vehicles/vehicle_0.json"), Vector3(0, 0.3f, 0), Quaternion::identity());
+  ASSERT_TRUE(ski);
+  Pins pins = PinsOf(ski);
+  ASSERT_TRUE(pins.animator);
+  Frames(5);
+  float dist = 0, angle = 0;
+  Worst(pins, dist, angle);
+  EXPECT_LT(dist, 0.01f);
+  RenderSystem::Get().SetListUnseenFrames(false);
+  Frames(1);
+  dist = angle = 0;
+  Worst(pins, dist, angle);
+  EXPECT_GT(dist, 0.01f);  // the rest pose and the motion only
+  Animator::SolveSkippedIK();
+  dist = angle = 0;
+  Worst(pins, dist, angle);
+  EXPECT_LT(dist, 0.01f);
+  EXPECT_LT(angle, 0.5f);
+  RenderSystem::Get().SetListUnseenFrames(true);
 }
 
 // The showroom's models play their own animation (a spin, a jump) on an animator of their own:

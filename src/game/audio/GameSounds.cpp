@@ -3,6 +3,7 @@
 // platform's clip loader finds them here once they are registered at start-up.
 #include <cmath>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -27,13 +28,30 @@ std::vector<float> Music() {
   const float lead[32] = {523.25f, 0, 659.25f, 587.33f, 523.25f, 0, 392.0f,  0,       440.0f,  0, 523.25f, 440.0f,
                           392.0f,  0, 329.63f, 0,       349.23f, 0, 440.0f,  523.25f, 587.33f, 0, 523.25f, 0,
                           493.88f, 0, 587.33f, 0,       783.99f, 0, 587.33f, 0};
+  struct Note {
+    float start, dur, hz, amp, decay;
+    int shape;
+  };
+  std::vector<Note> notes;
   for (int bar = 0; bar < 8; ++bar) {
     int c = bar % 4;
-    for (int b = 0; b < 4; ++b) s.Tone((bar * 4 + b) * beat, beat, roots[c], 0.28f, 5.0f, 2);
-    for (float hz : chords[c]) s.Tone(bar * 4 * beat, 4 * beat, hz, 0.07f, 0.8f, 0);
+    for (int b = 0; b < 4; ++b) notes.push_back({(bar * 4 + b) * beat, beat, roots[c], 0.28f, 5.0f, 2});
+    for (float hz : chords[c]) notes.push_back({bar * 4 * beat, 4 * beat, hz, 0.07f, 0.8f, 0});
   }
   for (int i = 0; i < 32; ++i)
-    if (lead[i] > 0) s.Tone(i * beat, beat * 0.9f, lead[i], 0.16f, 3.0f, 1);
+    if (lead[i] > 0) notes.push_back({i * beat, beat * 0.9f, lead[i], 0.16f, 3.0f, 1});
+  // No note crosses a bar, so each quarter of the loop (two bars) is written by its notes alone, in
+  // the same order as one pass would add them: four threads give the same samples sooner.
+  constexpr int kParts = 4;
+  const float partSeconds = 8 * beat;
+  auto play = [&](int part) {
+    for (const Note& n : notes)
+      if (static_cast<int>(n.start / partSeconds) == part) s.Tone(n.start, n.dur, n.hz, n.amp, n.decay, n.shape);
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < kParts; ++part) helpers.emplace_back(play, part);
+  play(0);
+  for (std::thread& t : helpers) t.join();
   return s.Done();
 }
 

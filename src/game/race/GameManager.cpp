@@ -178,6 +178,7 @@ void GameManager::Awake() {
   }
 
   GameObject* vehicle = Instantiate(vehiclesPrefabs[static_cast<size_t>(currentVehicle)]);
+  if (!vehicle) return;  // the template is broken: Instantiate said which and why
   vehicleObj = vehicle;
   vehicleTransform = vehicle->transform();
   ShowBalance(coinsTextGameplay.get());
@@ -227,6 +228,7 @@ const RaceModeRules& GameManager::Rules() const { return RaceModeRules::For(Mode
 
 void GameManager::SpawnLevel(const Prefab& level) {
   GameObject* spawned = Instantiate(level);
+  if (!spawned) return;  // the template is broken: Instantiate said which and why
   spawned->SetActive(true);
   levelInfo = spawned->GetComponent<LevelInfo>();
   if (!levelInfo) Debug::LogError("GameManager: level template " + level.path() + " has no LevelInfo");

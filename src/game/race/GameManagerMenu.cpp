@@ -103,15 +103,16 @@ void GameManager::NextLevel() {
     auto& slot = cycleLevels_[static_cast<size_t>(i)];
     if (!slot) {
       slot = Instantiate(levelsPrefabs[static_cast<size_t>(i)]);
-      slot->SetActive(false);
+      if (slot) slot->SetActive(false);
     }
     return slot.get();
   };
   if (counter < 0 || counter >= static_cast<int>(levelsPrefabs.size())) counter = 0;
-  spawned(counter)->SetActive(false);
+  if (GameObject* shown = spawned(counter)) shown->SetActive(false);
   const int following = counter + 1;
   counter = following > kLastCycledLevel || following >= static_cast<int>(levelsPrefabs.size()) ? 0 : following;
   GameObject* level = spawned(counter);
+  if (!level) return;
   if (auto* info = level->GetComponent<LevelInfo>()) race_scene::PlaceAt(vehicleTransform.get(), info->vehiclePos);
   level->SetActive(true);
   if (auto* rb = vehicleObj->GetComponent<Rigidbody>()) {

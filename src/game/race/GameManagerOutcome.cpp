@@ -122,6 +122,7 @@ void GameManager::ShowEndModel(bool cheering) {
   if (!levelInfo || !levelInfo->vehicleEndPos || currentVehicle >= static_cast<int>(endVehiclesPrefabs.size())) return;
   GameObject* model = Instantiate(endVehiclesPrefabs[static_cast<size_t>(currentVehicle)],
                                   levelInfo->vehicleEndPos->position(), levelInfo->vehicleEndPos->rotation());
+  if (!model) return;
   if (Transform* first = model->transform()->GetChild(0))
     if (auto* anim = first->gameObject()->GetComponent<Animator>())
       anim->SetInteger("value", cheering ? Random::Range(kFirstCheer, kCheersEnd) : kSadPose);

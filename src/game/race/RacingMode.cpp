@@ -74,6 +74,7 @@ class RacingMode final : public RaceModeRules {
       const Transform* pose = lv.aiPlayerPositions[i].get();
       GameObject* opponent = pose ? Instantiate(lv.aiPlayersPrefabs[i], pose->position(), pose->rotation())
                                   : Instantiate(lv.aiPlayersPrefabs[i]);
+      if (!opponent) continue;
       auto* driver = opponent->GetComponent<AIVehicle>();
       lv.aiVehicles[i] = driver;
       if (driver && lv.aiPaths[i]) driver->StartOnPath(lv.aiPaths[i]->firstNode);

@@ -10,6 +10,15 @@
 
 namespace wl {
 
+bool CheckInputFile(const std::string& path, std::string& error, size_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return error = path + ": cannot be read (" + std::strerror(errno) + ")", false;
+  if (!S_ISREG(st.st_mode)) return error = path + ": not a regular file", false;
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+    return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold", false;
+  return true;
+}
+
 bool ReadInputFile(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
   out.clear();
   // Non-blocking, so that opening a FIFO returns at once; the type check below then refuses it.

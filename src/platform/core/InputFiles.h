@@ -19,6 +19,9 @@ constexpr int kMaxJsonDepth = 128;
 // Reads a whole regular file of at most maxBytes. False with "PATH: why" in error otherwise.
 bool ReadInputFile(const std::string& path, std::string& out, std::string& error, size_t maxBytes = kMaxInputFileBytes);
 
+// The same checks without reading: the file exists and is a regular file of at most maxBytes.
+bool CheckInputFile(const std::string& path, std::string& error, size_t maxBytes = kMaxInputFileBytes);
+
 // Parses JSON text nested at most maxDepth arrays and objects deep. False with the reason and its
 // line and column in error ("not valid JSON at line 3, column 7: ..."); the caller puts the file
 // name in front.

@@ -17,9 +17,14 @@ GameObject* BuildInactive(const Prefab& prefab, Transform* parent) {
     Debug::LogError("Instantiate: the template reference is empty");
     return nullptr;
   }
+  const TemplateData* td = prefab.data();
+  if (!td) {
+    Debug::LogError("Instantiate: template failed to load: " + prefab.error());
+    return nullptr;
+  }
   Scene* scene = parent ? nullptr : SceneManager::GetActiveScene();
   if (!parent && !scene) scene = SceneManager::persistentScene();
-  return SceneBuilder::BuildTemplate(*prefab.data(), parent, scene, true);
+  return SceneBuilder::BuildTemplate(*td, parent, scene, true);
 }
 
 }  // namespace

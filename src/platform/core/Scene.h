@@ -18,18 +18,27 @@ class Prefab {
  public:
   Prefab() = default;
   explicit Prefab(std::shared_ptr<const TemplateData> d) : data_(std::move(d)) {}
-  explicit operator bool() const { return static_cast<bool>(data_); }
+  // A template a scene's field names: its file is checked when the scene loads, its contents are
+  // parsed the first time something asks for them (a scene names every level and vehicle, a race
+  // uses one of each). Copies share the one parse.
+  static Prefab Deferred(const std::string& path);
+  explicit operator bool() const { return data_ || slot_; }
   const std::string& path() const;
   const std::string& rootName() const;
-  const TemplateData* data() const { return data_.get(); }
-  std::shared_ptr<const TemplateData> data_ptr() const { return data_; }
+  // The parsed template, parsed now if it was deferred; null if it fails to parse (error() says why).
+  const TemplateData* data() const { return data_ptr().get(); }
+  std::shared_ptr<const TemplateData> data_ptr() const;
+  // Why a deferred template failed to parse ("PATH: why"); empty if it has not failed.
+  const std::string& error() const;
   // Loads (and caches) a template by its path under the assets folder. Throws SceneError.
   static Prefab Load(const std::string& path);
   // Forgets every parsed template (the engine does this on shutdown).
   static void ClearCache();
 
  private:
+  struct Slot;
   std::shared_ptr<const TemplateData> data_;
+  std::shared_ptr<Slot> slot_;
 };
 
 // Shared, loadable data (materials, textures, clips, meshes). Owned by the asset cache.

@@ -124,7 +124,7 @@ void SceneBuilder::Apply(const FieldType* ft, void* addr, const TValue& v, Ctx& 
     case FieldKind::GameObjectRef:
     case FieldKind::ComponentRef: ft->setRef(addr, ResolveRef(v, ft, ctx)); break;
     case FieldKind::AssetRef: ft->setRef(addr, v.asset); break;
-    case FieldKind::Prefab: *static_cast<Prefab*>(addr) = v.prefab ? Prefab(v.prefab) : Prefab(); break;
+    case FieldKind::Prefab: *static_cast<Prefab*>(addr) = v.prefab ? Prefab(v.prefab) : v.deferred; break;
     case FieldKind::Array:
       ft->resize(addr, v.items.size());
       for (size_t k = 0; k < v.items.size(); ++k) Apply(ft->element, ft->at(addr, k), v.items[k], ctx);

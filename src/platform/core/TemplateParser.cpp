@@ -17,14 +17,46 @@ namespace wl {
 
 using json = nlohmann::json;
 
+struct Prefab::Slot {
+  std::string path;
+  std::shared_ptr<const TemplateData> data;
+  std::string error;
+};
+
+Prefab Prefab::Deferred(const std::string& path) {
+  Prefab p;
+  p.slot_ = std::make_shared<Slot>();
+  p.slot_->path = path;
+  return p;
+}
+
+std::shared_ptr<const TemplateData> Prefab::data_ptr() const {
+  if (data_ || !slot_) return data_;
+  if (!slot_->data && slot_->error.empty()) {
+    try {
+      slot_->data = Load(slot_->path).data_ptr();
+    } catch (const SceneError& e) {
+      slot_->error = e.what();
+    }
+  }
+  return slot_->data;
+}
+
+const std::string& Prefab::error() const {
+  static const std::string none;
+  return slot_ ? slot_->error : none;
+}
+
 const std::string& Prefab::path() const {
   static const std::string empty;
+  if (slot_) return slot_->path;
   return data_ ? data_->path : empty;
 }
 const std::string& Prefab::rootName() const {
   static const std::string empty;
-  if (!data_ || data_->roots.empty()) return empty;
-  const TNode& n = data_->nodes[data_->roots[0]];
+  const TemplateData* td = data();
+  if (!td || td->roots.empty()) return empty;
+  const TNode& n = td->nodes[td->roots[0]];
   if (n.prefab && !n.hasName) return Prefab(n.prefab).rootName();
   return n.name;
 }
@@ -428,10 +460,17 @@ class Parser {
           break;
         }
         if (!j.is_string()) bad("a template path");
-        try {
-          out.prefab = Prefab::Load(j.get<std::string>()).data_ptr();
-        } catch (const SceneError& e) {
-          Fail(path, comp, field, std::string("template failed to load: ") + e.what());
+        {
+          // Only the file is checked here (it exists, is a regular file, is not huge); it is parsed
+          // when first instantiated, unless an earlier load has parsed it already.
+          const std::string rel = j.get<std::string>();
+          if (auto it = PrefabCache().find(rel); it != PrefabCache().end()) {
+            out.prefab = it->second;
+            break;
+          }
+          std::string err;
+          if (!CheckInputFile(AssetFile(rel), err)) Fail(path, comp, field, "template failed to load: " + err);
+          out.deferred = Prefab::Deferred(rel);
         }
         break;
       case FieldKind::Array:

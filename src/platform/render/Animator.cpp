@@ -4,6 +4,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
 
 namespace wl {
 
@@ -49,9 +50,10 @@ class AnimationSystem : public EngineSystem {
   int order() const override { return -10; }
   void Draw() override {
     const float dt = Time::deltaTime();
+    const bool ik = RenderSystem::Get().posesSeen();
     batch_.assign(List().begin(), List().end());
     for (Animator* a : batch_)
-      if (a->isActiveAndEnabled()) a->Evaluate(dt);
+      if (a->isActiveAndEnabled()) a->Evaluate(dt, ik);
   }
 
  private:
@@ -318,7 +320,7 @@ void Animator::RunIK() {
   }
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::Evaluate(float dt, bool solveIK) {
   // Bones are looked up again at the first step (a rig may have been built since an early
   // query) and whenever the hips went away.
   if (!evaluated_ || !bound_ || (bones_[0].raw() && !bones_[0])) BindBones();
@@ -333,7 +335,16 @@ void Animator::Evaluate(float dt) {
     if (sel >= 0 && sel != current_) Enter(sel, 0.0f);
   }
   ApplyMotion();
-  RunIK();
+  ikSkipped_ = !solveIK;
+  if (solveIK) RunIK();
+}
+
+void Animator::SolveSkippedIK() {
+  for (Animator* a : List())
+    if (a->ikSkipped_ && a->isActiveAndEnabled()) {
+      a->ikSkipped_ = false;
+      a->RunIK();
+    }
 }
 
 }  // namespace wl

@@ -99,8 +99,12 @@ class Animator : public Behaviour {
   bool isHuman() const;
   Transform* GetBoneTransform(HumanBodyBones bone) const;
 
-  // One animation step: states, motions, then the IK pass. Run by the engine every frame.
-  void Evaluate(float dt);
+  // One animation step: states, motions, then the IK pass. Run by the engine every frame; the
+  // IK pass only when something looks at the poses (each frame starts from the rest pose, so a
+  // skipped pass leaves nothing behind).
+  void Evaluate(float dt, bool solveIK = true);
+  // Solves the IK passes the last step skipped (a screenshot taken between frames needs them).
+  static void SolveSkippedIK();
 
   static const std::vector<Animator*>& all();
   void OnEnable() override;
@@ -140,6 +144,7 @@ class Animator : public Behaviour {
   float time_ = 0;
   mutable bool bound_ = false;
   bool evaluated_ = false;
+  bool ikSkipped_ = false;
   bool registered_ = false;
 };
 

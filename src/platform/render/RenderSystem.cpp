@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/core/Application.h"
+#include "platform/render/Animator.h"
 #include "platform/render/GLBackend.h"
 #include "platform/ui/ImGuiLayer.h"
 #include "platform/ui/UISystem.h"
@@ -89,6 +90,8 @@ void RenderSystem::EngineStopping() {
   captureRecord_.passes.clear();
   captureRecord_.items.clear();
   GL::invertCulling = false;
+  listUnseen_ = true;  // each run chooses again
+  unlistedFrames_ = 0;
 }
 
 // ---- Frames ------------------------------------------------------------------------------------
@@ -126,13 +129,22 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
   for (size_t i = 1; i < order_.size(); ++i)
     for (size_t j = i; j > 0 && order_[j]->depth < order_[j - 1]->depth; --j) std::swap(order_[j], order_[j - 1]);
   if (order_.empty()) return;  // no one looks: nothing to place
-  for (Renderer* r : Renderer::all()) {
-    const Matrix4x4 w = r->transform()->localToWorldMatrix();
-    if (std::memcmp(&w, &r->world_, sizeof w) != 0) {
-      r->world_ = w;
-      r->stillFrames_ = 0;
-    } else if (r->stillFrames_ < UINT16_MAX) {
-      ++r->stillFrames_;
+  const bool list = &backend != null_.get() || listUnseen_;
+  if (!list) {
+    // Placed in the next frame that lists: a renderer found where it was then counts these frames
+    // as still too, so the static batches of a later screenshot are the ones it would have had.
+    if (unlistedFrames_ < UINT16_MAX) ++unlistedFrames_;
+  } else {
+    const int still = 1 + unlistedFrames_;
+    unlistedFrames_ = 0;
+    for (Renderer* r : Renderer::all()) {
+      const Matrix4x4 w = r->transform()->localToWorldMatrix();
+      if (std::memcmp(&w, &r->world_, sizeof w) != 0) {
+        r->world_ = w;
+        r->stillFrames_ = 0;
+      } else {
+        r->stillFrames_ = static_cast<uint16_t>(std::min<int>(UINT16_MAX, r->stillFrames_ + still));
+      }
     }
   }
 
@@ -190,7 +202,7 @@ void RenderSystem::RenderCameras(RenderBackend& backend, int sw, int sh, FrameRe
       pass.skybox = m ? m : RenderSettings::skybox.get();
     }
     pass.firstItem = static_cast<int>(out.items.size());
-    if (!hidden) {
+    if (!hidden && list) {
       CollectDrawList(pass, static_cast<uint32_t>(cam->cullingMask), out);
       pass.itemCount = static_cast<int>(out.items.size()) - pass.firstItem;
       backend.RenderPass(pass, out.items.data() + pass.firstItem, pass.itemCount);
@@ -366,6 +378,7 @@ bool RenderSystem::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& heigh
 bool RenderSystem::CaptureToFile(const std::string& file, int superSize, std::string& error) {
   superSize = std::clamp(superSize, 1, 8);
   if (!EnsureCaptureGL(error)) return false;
+  Animator::SolveSkippedIK();  // the poses as a drawn frame would have had them
   int w = 0, h = 0;
   if (superSize == 1 && glEveryFrame_ && drewScreenThisFrame_) {
     if (!gl_->ReadScreen(pixels_, w, h)) return error = "reading the screen failed", false;

@@ -76,6 +76,15 @@ class RenderSystem : public EngineSystem {
 
   // What the cameras drew in the last frame.
   const FrameRecord& lastFrame() const { return record_; }
+  // Whether a frame that reaches no pixels (the null backend) still places and culls every
+  // renderer and lists what each camera would draw (on by default: tests read that list). A
+  // headless game run reads nothing of it and turns it off (until the engine stops); the cameras'
+  // passes and render call-backs run either way, and a screenshot draws in full.
+  void SetListUnseenFrames(bool on) { listUnseen_ = on; }
+  // Whether anything this frame looks at where things are drawn: OpenGL draws it, the null
+  // backend lists it, or a screenshot was asked for before the cameras render. Otherwise the
+  // riders' IK is not solved (no game code reads a bone).
+  bool posesSeen() const { return (gl_ && glEveryFrame_) || listUnseen_ || !captures_.empty(); }
 
   // ---- OpenGL ----
   // Uses the GL context current on this window: renders every frame and presents the UI.
@@ -117,6 +126,8 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<RenderBackend> null_;
   std::unique_ptr<GLBackend> gl_;
   bool glEveryFrame_ = false;
+  bool listUnseen_ = true;
+  uint16_t unlistedFrames_ = 0;  // frames since the renderers were last placed
   bool drewScreenThisFrame_ = false;
   struct PendingCapture {
     std::string file;

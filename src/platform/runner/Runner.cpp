@@ -15,6 +15,7 @@
 #include "platform/core/InputFiles.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/runner/GamepadSDL.h"
 #include "platform/runner/ScriptActions.h"
 #include "platform/ui/UISystem.h"
@@ -158,6 +159,8 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   cfg.seed = opt.seed;
   Engine::Get().Init(cfg);
   m.engineUp = true;
+  // Nothing in a headless run reads what the cameras would have drawn.
+  RenderSystem::Get().SetListUnseenFrames(!opt.headless);
 
   auto& ev = EngineEvents::Get();
   ev.sceneLoaded.push_back([](const std::string&, int) { Prefs::Backup(); });

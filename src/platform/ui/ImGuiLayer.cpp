@@ -60,9 +60,9 @@ void ImGuiLayer::EnsureContext() {
     f.fonts.fill(def);
     Debug::LogWarning(std::string("UI: ") + kFontFile + " is missing; using the built-in font");
   }
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  // The glyphs' metrics and their one-channel atlas; the GL backend asks for the RGBA copy it
+  // uploads, so a headless run never makes one.
+  io.Fonts->Build();
 }
 
 void ImGuiLayer::DestroyContext() {

@@ -31,6 +31,7 @@ struct TValue {
   int refNode = -1;
   std::string refSub;
   std::shared_ptr<const TemplateData> prefab;
+  Prefab deferred;  // a template field's file, parsed on first use
   Asset* asset = nullptr;
   const TypeInfo* callType = nullptr;
   const MethodInfo* method = nullptr;
