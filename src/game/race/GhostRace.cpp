@@ -46,7 +46,8 @@ int FormatDifference(float seconds, char* out, size_t size) {
   char number[32];
   FormatTenths(number, sizeof number, std::fabs(tenths) / 10.0f);
   const int sign = tenths < 0.0f ? -1 : tenths > 0.0f ? 1 : 0;
-  std::snprintf(out, size, "%s%s s", sign < 0 ? "-" : sign > 0 ? "+" : "", number);
+  // A cut-short text is still a terminated one; an encoding error leaves it empty.
+  if (std::snprintf(out, size, "%s%s s", sign < 0 ? "-" : sign > 0 ? "+" : "", number) < 0 && size > 0) out[0] = '\0';
   return sign;
 }
 
