@@ -1,6 +1,9 @@
 #include "game/ai/AIVehicle.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "game/ai/AIPath.h"
 #include "game/race/GameManager.h"
@@ -108,7 +111,14 @@ void AIVehicle::OnTriggerEnter(Collider* other) {
     // Counted once, however many of its colliders touch the finish.
     if (finished_) return;
     finished_ = true;
-    Debug::Log("AIVehicle: " + gameObject()->name() + " reached the finish");
+    // A rival finishes mid-race: its line is written on the stack, not built on the heap.
+    const std::string& name = gameObject()->name();
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "AIVehicle: %s reached the finish", name.c_str());
+    if (n >= 0 && static_cast<size_t>(n) < sizeof line)
+      Debug::Log(std::string_view(line, static_cast<size_t>(n)));
+    else
+      Debug::Log("AIVehicle: " + name + " reached the finish");
     SetEnabled(false);
     if (GameManager* gm = GameManager::instance.get()) gm->OpponentFinished();
   } else if (go->CompareTag(CPPosition)) {

@@ -43,7 +43,7 @@ namespace {
 // sign); returns -1, 1 or 0.
 int FormatDifference(float seconds, char* out, size_t size) {
   const float tenths = std::round(seconds * 10.0f);
-  char number[32];
+  char number[24];  // leaves room in a 32-byte line for the sign and " s"
   FormatTenths(number, sizeof number, std::fabs(tenths) / 10.0f);
   const int sign = tenths < 0.0f ? -1 : tenths > 0.0f ? 1 : 0;
   // A cut-short text is still a terminated one; an encoding error leaves it empty.

@@ -80,6 +80,13 @@ void Engine::Init(const EngineConfig& cfg) {
   targetFrameRate_ = -1;
   Random::InitState(cfg.seed);
   Input::Reset();
+  // Props destroyed mid-race (a smashed barrel and its pieces) queue here; room made now means
+  // queuing them allocates nothing. The batch is swapped with the queue, so both get it.
+  destroyQueue_.reserve(256);
+  destroyBatch_.reserve(256);
+  timedDestroys_.reserve(128);
+  // Scratch lists for a few nesting levels, with room for a prop's behaviours.
+  while (scratch_.size() < 4) scratch_.emplace_back().reserve(256);
   auto persistent = std::make_unique<Scene>();
   persistent->name_ = "DontDestroyOnLoad";
   persistent->persistent_ = true;

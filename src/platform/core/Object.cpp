@@ -24,6 +24,9 @@ Object::Object() {
     slot_ = static_cast<uint32_t>(r.generations.size());
     r.generations.push_back(0);
     r.alive.push_back(0);
+    // Every slot can come back to the free list at once: room for it is made here, when objects
+    // are made, so that freeing them (mid-race too) allocates nothing.
+    if (r.freeSlots.capacity() < r.generations.capacity()) r.freeSlots.reserve(r.generations.capacity());
   }
   generation_ = ++r.generations[slot_];
   r.alive[slot_] = 1;

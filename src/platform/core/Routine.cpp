@@ -98,6 +98,9 @@ bool Coroutine::running() const {
 
 Scheduler& Scheduler::Get() {
   static Scheduler s;
+  // Timers started mid-race (a barrel's break) queue here without growing the list.
+  static const bool reserved = (s.invokes_.reserve(128), true);
+  (void)reserved;
   return s;
 }
 

@@ -137,6 +137,9 @@ WL_REGISTER(Rigidbody) {
 Rigidbody::~Rigidbody() {
   if (rec_) World::Get().BodyGone(this);
 }
+// Known from the moment it exists, like a collider: a piece that is switched on mid-race (a
+// smashed barrel's chunks) finds its record already made.
+void Rigidbody::Prepare() { World::Get().BodyChanged(this); }
 void Rigidbody::OnEnable() { World::Get().BodyChanged(this); }
 void Rigidbody::OnDisable() { World::Get().BodyChanged(this); }
 void Rigidbody::OnDestroy() { World::Get().BodyGone(this); }

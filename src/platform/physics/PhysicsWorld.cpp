@@ -106,6 +106,7 @@ void World::EngineStarted() {
   events_.reserve(128);
   receiversA_.reserve(32);
   receiversB_.reserve(32);
+  detachScratch_.reserve(64);
 }
 
 void World::EngineStopping() { FreeAll(); }
@@ -193,6 +194,9 @@ void World::ColliderGone(Collider* c) {
 void World::BodyChanged(Rigidbody* rb) {
   if (!rb->rec_) {
     auto b = std::make_unique<BodyRec>();
+    // Room for a prop's parts now, so attaching them when it is switched on allocates nothing.
+    b->solids.reserve(4);
+    b->triggers.reserve(2);
     b->owner = rb;
     b->id = nextId_++;
     rb->rec_ = b.get();
@@ -640,8 +644,12 @@ void World::AddBodyToWorld(BodyRec* b) {
 }
 
 void World::RemoveBody(BodyRec* b) {
-  for (ColliderRec* r : std::vector<ColliderRec*>(b->solids)) Detach(r);
-  for (ColliderRec* r : std::vector<ColliderRec*>(b->triggers)) Detach(r);
+  // Detaching edits the lists, so walk copies (in a kept scratch list: no allocation).
+  detachScratch_.assign(b->solids.begin(), b->solids.end());
+  for (ColliderRec* r : detachScratch_) Detach(r);
+  detachScratch_.assign(b->triggers.begin(), b->triggers.end());
+  for (ColliderRec* r : detachScratch_) Detach(r);
+  detachScratch_.clear();
   if (b->inWorld) world_->removeRigidBody(b->body.get());
   b->inWorld = false;
   b->body.reset();

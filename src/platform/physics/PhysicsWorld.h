@@ -156,6 +156,7 @@ class World : public EngineSystem {
 
   std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in registration order
   std::vector<std::unique_ptr<BodyRec>> bodies_;
+  std::vector<ColliderRec*> detachScratch_;  // RemoveBody's copy of a body's part lists
   std::vector<Water*> waters_;
   uint32_t nextId_ = 1;
   bool dirty_ = false;

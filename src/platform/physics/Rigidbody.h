@@ -32,6 +32,7 @@ class Rigidbody : public Behaviour {
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
   ~Rigidbody() override;
+  void Prepare() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -11,7 +11,12 @@ int Renderer::lastRenderedFrame_ = 0;
 
 namespace {
 std::vector<Renderer*>& List() {
-  static std::vector<Renderer*> v;
+  // Room for a dressed course, so a prop's pieces shown mid-race register without allocating.
+  static std::vector<Renderer*> v = [] {
+    std::vector<Renderer*> made;
+    made.reserve(1024);
+    return made;
+  }();
   return v;
 }
 
