@@ -50,12 +50,12 @@ TEST_F(SceneryPictureTest, TheFirstMarkerBuoysShowRedLeftAndGreenRightWhereTheyS
   ASSERT_TRUE(SceneManager::LoadSceneFile((dir_ / "scenes/test.json").string(), "test", 0, &error)) << error;
   GameObject* buoys = GameObject::Find("CheckpointLevel0/Markers/Buoys0");
   ASSERT_TRUE(buoys);
-  auto* spec = buoys->GetComponent<SceneryMesh>();
-  ASSERT_TRUE(spec && spec->shapes.size() >= 6u);
+  auto* scenery = buoys->GetComponent<SceneryMesh>();
+  ASSERT_TRUE(scenery && scenery->shapes.size() >= 6u);
   // The first pair: three shapes for the red buoy (float, body, top mark), three for the green.
   SceneryPart red, green;
-  ASSERT_TRUE(SceneryMesh::ParseShape(spec->shapes[0], red, error)) << error;
-  ASSERT_TRUE(SceneryMesh::ParseShape(spec->shapes[3], green, error)) << error;
+  ASSERT_TRUE(SceneryMesh::ParseShape(scenery->shapes[0], red, error)) << error;
+  ASSERT_TRUE(SceneryMesh::ParseShape(scenery->shapes[3], green, error)) << error;
   ASSERT_GT(red.color.r, 0.8f);
   ASSERT_LT(red.color.g, 0.3f);
   ASSERT_GT(green.color.g, 0.5f);

@@ -184,7 +184,7 @@ void Wedge(FlatBuilder& b, const Color& col) {
 }
 
 // An island: a beach ring under and above the waterline, then a grassy hump; radius 1, height 1.
-void Mound(FlatBuilder& b, const SceneryMesh& spec, const Color& tint, uint32_t seed) {
+void Mound(FlatBuilder& b, const SceneryMesh& scenery, const Color& tint, uint32_t seed) {
   const int sides = 14;
   const float radius[] = {1.0f, 0.86f, 0.7f, 0.48f, 0.22f, 0.0f};
   const float height[] = {-0.25f, 0.06f, 0.16f, 0.55f, 0.9f, 1.0f};
@@ -197,7 +197,7 @@ void Mound(FlatBuilder& b, const SceneryMesh& spec, const Color& tint, uint32_t 
       float h = height[r] * (r >= 3 ? 0.85f + 0.3f * Hash01(seed * 3 + static_cast<uint32_t>(r * sides + s)) : 1.0f);
       pts.push_back({radius[r] * k * std::sin(a), h, radius[r] * k * std::cos(a)});
     }
-  Color sand{spec.sandColor.r * tint.r, spec.sandColor.g * tint.g, spec.sandColor.b * tint.b, 1};
+  Color sand{scenery.sandColor.r * tint.r, scenery.sandColor.g * tint.g, scenery.sandColor.b * tint.b, 1};
   const Vector3 axisBase{0, -2, 0};
   for (int r = 0; r + 1 < rows; ++r)
     for (int s = 0; s < sides; ++s) {
@@ -205,22 +205,23 @@ void Mound(FlatBuilder& b, const SceneryMesh& spec, const Color& tint, uint32_t 
       const Vector3& c = pts[r * sides + (s + 1) % sides];
       const Vector3& d = pts[(r + 1) * sides + s];
       const Vector3& e = pts[(r + 1) * sides + (s + 1) % sides];
-      Color col = r < 2 ? Shade(sand, r == 0 ? 0.8f : 1.0f)
-                        : Color::Lerp(spec.grassColor, spec.forestColor, 0.35f * (r - 2) + 0.3f * Hash01(seed + s));
+      Color col = r < 2
+                      ? Shade(sand, r == 0 ? 0.8f : 1.0f)
+                      : Color::Lerp(scenery.grassColor, scenery.forestColor, 0.35f * (r - 2) + 0.3f * Hash01(seed + s));
       b.Tri(a, c, e, col, &axisBase);
       if (r + 1 < rows - 1) b.Tri(a, e, d, Shade(col, 0.96f), &axisBase);
     }
 }
 
 // The land behind a shoreline: rows pushed away from the loop's middle.
-void Shore(FlatBuilder& b, const SceneryMesh& spec) {
-  const auto& line = spec.outline;
+void Shore(FlatBuilder& b, const SceneryMesh& scenery) {
+  const auto& line = scenery.outline;
   const size_t n = line.size();
   if (n < 3) return;
   Vector2 mid{0, 0};
   for (const Vector2& p : line) mid = mid + p;
   mid = mid * (1.0f / static_cast<float>(n));
-  const float H = spec.shoreHeight, W = spec.shoreWidth;
+  const float H = scenery.shoreHeight, W = scenery.shoreWidth;
   // Distance out from the waterline and height of each row.
   const float out[] = {-10.0f, 0.0f, 9.0f, 0.16f * W, 0.4f * W, 0.7f * W, W};
   const float up[] = {-2.0f, 0.35f, 1.1f, 0.35f * H, 0.85f * H, 1.0f * H, 0.6f * H};
@@ -244,16 +245,16 @@ void Shore(FlatBuilder& b, const SceneryMesh& spec) {
       const Vector3 &a = pts[r * n + i], &c = pts[r * n + j], &d = pts[(r + 1) * n + i], &e = pts[(r + 1) * n + j];
       Color col;
       if (r == 0)
-        col = Shade(spec.sandColor, 0.78f);
+        col = Shade(scenery.sandColor, 0.78f);
       else if (r == 1)
-        col = spec.sandColor;
+        col = scenery.sandColor;
       else if (r == 2)
-        col = Color::Lerp(spec.sandColor, spec.grassColor, 0.6f);
+        col = Color::Lerp(scenery.sandColor, scenery.grassColor, 0.6f);
       else if (r <= 4 && Hash01(static_cast<uint32_t>((i / 3) * 7 + r * 101)) < 0.18f)
         // Now and then a bare rocky slope breaks the green.
         col = Shade(Color{0.5f, 0.46f, 0.4f, 1}, 0.85f + 0.3f * Hash01(static_cast<uint32_t>(i * 5 + r)));
       else
-        col = Color::Lerp(spec.grassColor, spec.forestColor,
+        col = Color::Lerp(scenery.grassColor, scenery.forestColor,
                           0.25f * (r - 2) + 0.25f * Hash01(static_cast<uint32_t>(i * 3 + r)));
       b.Tri(a, c, e, col, nullptr, true);
       b.Tri(a, e, d, Shade(col, 0.95f), nullptr, true);
@@ -294,18 +295,18 @@ bool SceneryMesh::ParseShape(const std::string& line, SceneryPart& out, std::str
   return true;
 }
 
-std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
+std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& scenery) {
   auto m = std::make_unique<Mesh>();
   FlatBuilder b{*m, Matrix4x4::identity(), Quaternion::identity()};
-  std::vector<SceneryPart> all = spec.parts;
-  for (const std::string& line : spec.shapes) {
+  std::vector<SceneryPart> all = scenery.parts;
+  for (const std::string& line : scenery.shapes) {
     SceneryPart p;
     std::string why;
     if (ParseShape(line, p, why))
       all.push_back(std::move(p));
     else
       Debug::LogWarning("SceneryMesh on " +
-                        (spec.gameObject() ? spec.gameObject()->name() : std::string("a scenery mesh")) +
+                        (scenery.gameObject() ? scenery.gameObject()->name() : std::string("a scenery mesh")) +
                         ": shape line '" + line + "' does not read (" + why + "); skipped");
   }
   for (const SceneryPart& p : all) {
@@ -356,16 +357,16 @@ std::unique_ptr<Mesh> SceneryMesh::Build(const SceneryMesh& spec) {
     } else if (s == "wedge") {
       Wedge(b, p.color);
     } else if (s == "mound") {
-      Mound(b, spec, p.color, Seed(p.pos));
+      Mound(b, scenery, p.color, Seed(p.pos));
     } else {
       Debug::LogWarning("SceneryMesh on " +
-                        (spec.gameObject() ? spec.gameObject()->name() : std::string("a scenery mesh")) +
+                        (scenery.gameObject() ? scenery.gameObject()->name() : std::string("a scenery mesh")) +
                         ": unknown shape '" + s +
                         "' (box, cylinder, disc, cone, sphere, dome, ring, rock, frond, wedge, mound); skipped");
     }
   }
   b.world = Matrix4x4::identity();
-  Shore(b, spec);
+  Shore(b, scenery);
   m->RecalculateBounds();
   return m;
 }

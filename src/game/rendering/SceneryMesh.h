@@ -50,7 +50,7 @@ class SceneryMesh : public Behaviour {
   // The built mesh (none before Prepare or when nothing was listed).
   Mesh* builtMesh() const { return mesh_.get(); }
   // The mesh for these parts and this outline; bad shape names are logged and skipped.
-  static std::unique_ptr<Mesh> Build(const SceneryMesh& spec);
+  static std::unique_ptr<Mesh> Build(const SceneryMesh& scenery);
   // Reads one line of `shapes`; false (with the reason) when it does not read.
   static bool ParseShape(const std::string& line, SceneryPart& out, std::string& why);
 
