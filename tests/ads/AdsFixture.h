@@ -70,17 +70,22 @@ class AdsTest : public EngineTest {
   // Presses the card's button bound to op, as a tap or a script would (nothing when it cannot be
   // pressed). False when the card has no such button shown.
   bool Press(const std::string& op) {
+    Button* b = BoundButton("HouseAdCard", op, false);
+    if (b) b->Press();
+    return b != nullptr;
+  }
+  // The shown button bound to the type's operation; with pressable, only one that can be pressed now.
+  Button* BoundButton(const std::string& type, const std::string& op, bool pressable) {
     std::vector<Component*> all;
     FindObjectsOfType(TypeOf<Button>(), all, false);
     for (Component* c : all) {
       auto* b = static_cast<Button*>(c);
       for (const BoundCall& bc : b->onClick)
-        if (bc.method && bc.method->name == op && bc.target && bc.target->GetType().name() == "HouseAdCard") {
-          b->Press();
-          return true;
-        }
+        if ((!pressable || b->CanPress()) && bc.method && bc.method->name == op && bc.target &&
+            bc.target->GetType().name() == type)
+          return b;
     }
-    return false;
+    return nullptr;
   }
   void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
   int CountLogs(const std::string& text) const {

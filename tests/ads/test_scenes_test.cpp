@@ -19,18 +19,9 @@ class AdTestScenes : public AdsTest {
   }
   // Presses the shown button bound to the operation (as the script's click does).
   bool Click(const std::string& type, const std::string& method) {
-    std::vector<Component*> all;
-    FindObjectsOfType(TypeOf<Button>(), all, false);
-    for (Component* c : all) {
-      auto* b = static_cast<Button*>(c);
-      for (const BoundCall& bc : b->onClick)
-        if (b->CanPress() && bc.method && bc.method->name == method && bc.target &&
-            bc.target->GetType().name() == type) {
-          b->Press();
-          return true;
-        }
-    }
-    return false;
+    Button* b = BoundButton(type, method, true);
+    if (b) b->Press();
+    return b != nullptr;
   }
   bool Shown(const std::string& path) {
     GameObject* g = GameObject::Find(path);

@@ -677,6 +677,25 @@ Service& S() {
 
 // ---- AdMob objects ----
 
+// One AdMob load: counted now, finished after the latency unless the ad is gone, the engine
+// restarted or `wanted` says a later load or a Destroy overtook it; then it fails with the
+// network's reason or runs `loaded` (both written in the ad's members, so they reach its state).
+template <class Ad, class Wanted, class Loaded>
+void LoadLater(Ad& ad, const std::string& unit, Wanted wanted, Loaded loaded) {
+  S().CountLoad("admob");
+  const uint32_t gen = S().generation;
+  std::weak_ptr<Ad> weak = ad.shared_from_this();
+  S().After(S().settings.latency, [weak, gen, unit, wanted, loaded] {
+    auto self = weak.lock();
+    if (!self || gen != S().generation || !wanted(*self)) return;
+    if (const char* why = S().AdMobLoadFailure(unit)) {
+      if (auto f = self->OnAdFailedToLoad) f(why);
+      return;
+    }
+    loaded(*self);
+  });
+}
+
 class LocalBanner final : public admob::BannerView, public std::enable_shared_from_this<LocalBanner> {
  public:
   LocalBanner(std::string unit, admob::AdSize size, admob::AdPosition pos)
@@ -689,20 +708,14 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
   }
   void LoadAd(const admob::AdRequest&) override {
     if (destroyed_) return;
-    S().CountLoad("admob");
-    const uint32_t gen = S().generation, token = ++token_;
-    std::weak_ptr<LocalBanner> weak = shared_from_this();
-    S().After(S().settings.latency, [weak, gen, token] {
-      auto self = weak.lock();
-      if (!self || self->destroyed_ || gen != S().generation || token != self->token_) return;
-      if (const char* why = S().AdMobLoadFailure(self->unit_)) {
-        if (auto f = self->OnAdFailedToLoad) f(why);
-        return;
-      }
-      self->loaded_ = true;
-      self->BuildStrip();
-      if (auto f = self->OnAdLoaded) f();
-    });
+    const uint32_t token = ++token_;
+    LoadLater(
+        *this, unit_, [token](LocalBanner& b) { return !b.destroyed_ && token == b.token_; },
+        [](LocalBanner& b) {
+          b.loaded_ = true;
+          b.BuildStrip();
+          if (auto f = b.OnAdLoaded) f();
+        });
   }
   void Hide() override {
     hidden_ = true;
@@ -794,20 +807,14 @@ class LocalInterstitial final : public admob::InterstitialAd, public std::enable
   explicit LocalInterstitial(std::string unit) : unit_(std::move(unit)) {}
   void LoadAd(const admob::AdRequest&) override {
     if (destroyed_) return;
-    S().CountLoad("admob");
     loaded_ = false;
-    const uint32_t gen = S().generation, token = ++token_;
-    std::weak_ptr<LocalInterstitial> weak = shared_from_this();
-    S().After(S().settings.latency, [weak, gen, token] {
-      auto self = weak.lock();
-      if (!self || self->destroyed_ || gen != S().generation || token != self->token_) return;
-      if (const char* why = S().AdMobLoadFailure(self->unit_)) {
-        if (auto f = self->OnAdFailedToLoad) f(why);
-        return;
-      }
-      self->loaded_ = true;
-      if (auto f = self->OnAdLoaded) f();
-    });
+    const uint32_t token = ++token_;
+    LoadLater(
+        *this, unit_, [token](LocalInterstitial& i) { return !i.destroyed_ && token == i.token_; },
+        [](LocalInterstitial& i) {
+          i.loaded_ = true;
+          if (auto f = i.OnAdLoaded) f();
+        });
   }
   bool IsLoaded() const override { return loaded_ && !destroyed_; }
   void Show() override {
@@ -837,20 +844,14 @@ class LocalRewarded final : public admob::RewardedAd, public std::enable_shared_
  public:
   explicit LocalRewarded(std::string unit) : unit_(std::move(unit)) {}
   void LoadAd(const admob::AdRequest&) override {
-    S().CountLoad("admob");
     loaded_ = false;
-    const uint32_t gen = S().generation, token = ++token_;
-    std::weak_ptr<LocalRewarded> weak = shared_from_this();
-    S().After(S().settings.latency, [weak, gen, token] {
-      auto self = weak.lock();
-      if (!self || gen != S().generation || token != self->token_) return;
-      if (const char* why = S().AdMobLoadFailure(self->unit_)) {
-        if (auto f = self->OnAdFailedToLoad) f(why);
-        return;
-      }
-      self->loaded_ = true;
-      if (auto f = self->OnAdLoaded) f();
-    });
+    const uint32_t token = ++token_;
+    LoadLater(
+        *this, unit_, [token](LocalRewarded& r) { return token == r.token_; },
+        [](LocalRewarded& r) {
+          r.loaded_ = true;
+          if (auto f = r.OnAdLoaded) f();
+        });
   }
   bool IsLoaded() const override { return loaded_; }
   void Show() override {
@@ -898,21 +899,14 @@ class LocalAdLoader final : public admob::AdLoader, public std::enable_shared_fr
  public:
   explicit LocalAdLoader(std::string unit) : unit_(std::move(unit)) {}
   void LoadAd(const admob::AdRequest&) override {
-    S().CountLoad("admob");
-    const uint32_t gen = S().generation;
     const int index = next_++ % static_cast<int>(std::size(kHouseAds));
-    std::weak_ptr<LocalAdLoader> weak = shared_from_this();
-    S().After(S().settings.latency, [weak, gen, index] {
-      auto self = weak.lock();
-      if (!self || gen != S().generation) return;
-      if (const char* why = S().AdMobLoadFailure(self->unit_)) {
-        if (auto f = self->OnAdFailedToLoad) f(why);
-        return;
-      }
-      auto ad = std::make_shared<LocalNativeAd>(index);
-      auto f = self->OnUnifiedNativeAdLoaded;
-      if (f) S().RunOnWorker([f, ad] { f(ad); });
-    });
+    LoadLater(
+        *this, unit_, [](LocalAdLoader&) { return true; },
+        [index](LocalAdLoader& l) {
+          auto ad = std::make_shared<LocalNativeAd>(index);
+          auto f = l.OnUnifiedNativeAdLoaded;
+          if (f) S().RunOnWorker([f, ad] { f(ad); });
+        });
   }
 
  private:
