@@ -41,12 +41,6 @@ bool Overlap(const Box& a, const Box& b) {
   return w > 0.5f && h > 0.5f;
 }
 
-std::string PathOf(const Transform* t) {
-  std::string p = t->gameObject()->name();
-  for (const Transform* u = t->parent(); u; u = u->parent()) p = u->gameObject()->name() + "/" + p;
-  return p;
-}
-
 bool IsAncestor(const Transform* a, const Transform* b) {
   for (const Transform* u = b->parent(); u; u = u->parent())
     if (u == a) return true;
@@ -93,8 +87,8 @@ class SceneLayoutTest : public MenuSession {
         if (!Masked(t)) {
           const Box b = RefBox(*rt);
           EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= 1280.5f && b.y1 <= 720.5f)
-              << scene << ": " << PathOf(t) << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. " << b.x1 << ", "
-              << b.y1;
+              << scene << ": " << t->gameObject()->path() << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. "
+              << b.x1 << ", " << b.y1;
         }
         const bool takesPointer = t->gameObject()->GetComponent<Selectable>() ||
                                   t->gameObject()->GetComponent<ScrollRect>() ||
@@ -103,12 +97,12 @@ class SceneLayoutTest : public MenuSession {
         if (takesPointer && !Masked(t)) widgets.push_back(t);
       }
       if (std::getenv("WL_LAYOUT_REPORT"))
-        std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), PathOf(screen).c_str(), shown.size(),
-                    widgets.size());
+        std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), screen->gameObject()->path().c_str(),
+                    shown.size(), widgets.size());
       if (std::getenv("WL_LAYOUT_REPORT"))
         for (Transform* w : widgets) {
           const Box b = RefBox(*w->gameObject()->GetComponent<RectTransform>());
-          std::printf("  %s %.0f %.0f %.0f %.0f\n", PathOf(w).c_str(), b.x0, b.y0, b.x1, b.y1);
+          std::printf("  %s %.0f %.0f %.0f %.0f\n", w->gameObject()->path().c_str(), b.x0, b.y0, b.x1, b.y1);
         }
       for (size_t i = 0; i < widgets.size(); ++i)
         for (size_t j = i + 1; j < widgets.size(); ++j) {
@@ -116,7 +110,7 @@ class SceneLayoutTest : public MenuSession {
           if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
           EXPECT_FALSE(Overlap(RefBox(*a->gameObject()->GetComponent<RectTransform>()),
                                RefBox(*b->gameObject()->GetComponent<RectTransform>())))
-              << scene << ": " << PathOf(a) << " overlaps " << PathOf(b);
+              << scene << ": " << a->gameObject()->path() << " overlaps " << b->gameObject()->path();
         }
     }
     for (size_t i = 0; i < screens.size(); ++i) screens[i]->gameObject()->SetActive(was[i]);
