@@ -24,15 +24,9 @@ struct Box {
 
 // A rectangle in reference pixels (origin bottom-left).
 Box RefBox(const RectTransform& rt) {
-  Vector2 c[4];
-  rt.GetScreenCorners(c);
+  const Rect r = rt.ScreenBounds();
   const float k = 1280.0f / static_cast<float>(Screen::width);
-  Box b{c[0].x * k, c[0].y * k, c[0].x * k, c[0].y * k};
-  for (Vector2 p : c) {
-    b.x0 = std::min(b.x0, p.x * k), b.x1 = std::max(b.x1, p.x * k);
-    b.y0 = std::min(b.y0, p.y * k), b.y1 = std::max(b.y1, p.y * k);
-  }
-  return b;
+  return {r.xMin() * k, r.yMin() * k, r.xMax() * k, r.yMax() * k};
 }
 
 bool Overlap(const Box& a, const Box& b) {
