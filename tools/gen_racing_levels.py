@@ -212,6 +212,11 @@ def finish_posts():
     return parts
 
 
+def opponents_of(level):
+    """The two opponents (indices into OPPONENTS) a racing level puts on its grid."""
+    return (2 * level) % len(OPPONENTS), (2 * level + 1) % len(OPPONENTS)
+
+
 def write_opponent(n):
     name, hull, rider = OPPONENTS[n]
     wake, wake_kids = V.water_life(V.ski_shape(12 + n)["length"])
@@ -354,7 +359,7 @@ def write_level(level, calibration=None, probe=None):
 
     children.append(obj("FireWorks", id="fw", active=False, position=fp["position"]))
 
-    a, b = (2 * level) % len(OPPONENTS), (2 * level + 1) % len(OPPONENTS)
+    a, b = opponents_of(level)
     root = obj("RacingLevel%d" % level, components=[comp(
         "LevelInfo", levelType=1, vehiclePos=ref("vpos"), waypoints=ref("wps"), endPoint=ref("end"),
         cameraEndPos=ref("camend"), vehicleEndPos=ref("vend"), checkPointsForPosition=ref("cpp"),

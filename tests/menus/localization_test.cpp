@@ -113,9 +113,6 @@ void ForEachObject(const std::function<void(GameObject*)>& f) {
     for (GameObject* root : s->rootObjects()) walk(root);
 }
 
-// "Canvas/MainPanel/Play/Label" without the persistent scene's objects.
-std::string PathOf(GameObject* g) { return g->path(); }
-
 // Why `text` does not fit the label, or empty when it does.
 // `pad` is kept free left and right of the lines (laid out over the whole width, as drawn).
 std::string Overflow(const Text& label, const std::string& text, Vector2 size, float pad) {
@@ -292,7 +289,7 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
         const std::string why = Overflow(*label, t, size, pad);
         ++checked;
         if (!why.empty())
-          problems.push_back("scene " + scene + ": " + PathOf(g) + " [" + kLanguageNames[lang] + "] \"" + t +
+          problems.push_back("scene " + scene + ": " + g->path() + " [" + kLanguageNames[lang] + "] \"" + t +
                              "\": " + why);
       }
     };
@@ -314,7 +311,7 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       LocalizedText* lt = g->GetComponent<LocalizedText>();
       Text* label = g->GetComponent<Text>();
       if (!lt || !label) return;
-      if (!rows.count(lt->key)) problems.push_back("scene " + scene + ": " + PathOf(g) + ": unknown key " + lt->key);
+      if (!rows.count(lt->key)) problems.push_back("scene " + scene + ": " + g->path() + ": unknown key " + lt->key);
       if (auto textIn = fromTable(lt->key, "")) check(g, label, textIn);
     });
     std::vector<Composed> all(std::begin(composed), std::end(composed));

@@ -24,27 +24,15 @@ struct Box {
 
 // A rectangle in reference pixels (origin bottom-left).
 Box RefBox(const RectTransform& rt) {
-  Vector2 c[4];
-  rt.GetScreenCorners(c);
+  const Rect r = rt.ScreenBounds();
   const float k = 1280.0f / static_cast<float>(Screen::width);
-  Box b{c[0].x * k, c[0].y * k, c[0].x * k, c[0].y * k};
-  for (Vector2 p : c) {
-    b.x0 = std::min(b.x0, p.x * k), b.x1 = std::max(b.x1, p.x * k);
-    b.y0 = std::min(b.y0, p.y * k), b.y1 = std::max(b.y1, p.y * k);
-  }
-  return b;
+  return {r.xMin() * k, r.yMin() * k, r.xMax() * k, r.yMax() * k};
 }
 
 bool Overlap(const Box& a, const Box& b) {
   const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
   const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
   return w > 0.5f && h > 0.5f;
-}
-
-std::string PathOf(const Transform* t) {
-  std::string p = t->gameObject()->name();
-  for (const Transform* u = t->parent(); u; u = u->parent()) p = u->gameObject()->name() + "/" + p;
-  return p;
 }
 
 bool IsAncestor(const Transform* a, const Transform* b) {
@@ -93,8 +81,8 @@ class SceneLayoutTest : public MenuSession {
         if (!Masked(t)) {
           const Box b = RefBox(*rt);
           EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= 1280.5f && b.y1 <= 720.5f)
-              << scene << ": " << PathOf(t) << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. " << b.x1 << ", "
-              << b.y1;
+              << scene << ": " << t->gameObject()->path() << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. "
+              << b.x1 << ", " << b.y1;
         }
         const bool takesPointer = t->gameObject()->GetComponent<Selectable>() ||
                                   t->gameObject()->GetComponent<ScrollRect>() ||
@@ -103,12 +91,12 @@ class SceneLayoutTest : public MenuSession {
         if (takesPointer && !Masked(t)) widgets.push_back(t);
       }
       if (std::getenv("WL_LAYOUT_REPORT"))
-        std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), PathOf(screen).c_str(), shown.size(),
-                    widgets.size());
+        std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), screen->gameObject()->path().c_str(),
+                    shown.size(), widgets.size());
       if (std::getenv("WL_LAYOUT_REPORT"))
         for (Transform* w : widgets) {
           const Box b = RefBox(*w->gameObject()->GetComponent<RectTransform>());
-          std::printf("  %s %.0f %.0f %.0f %.0f\n", PathOf(w).c_str(), b.x0, b.y0, b.x1, b.y1);
+          std::printf("  %s %.0f %.0f %.0f %.0f\n", w->gameObject()->path().c_str(), b.x0, b.y0, b.x1, b.y1);
         }
       for (size_t i = 0; i < widgets.size(); ++i)
         for (size_t j = i + 1; j < widgets.size(); ++j) {
@@ -116,7 +104,7 @@ class SceneLayoutTest : public MenuSession {
           if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
           EXPECT_FALSE(Overlap(RefBox(*a->gameObject()->GetComponent<RectTransform>()),
                                RefBox(*b->gameObject()->GetComponent<RectTransform>())))
-              << scene << ": " << PathOf(a) << " overlaps " << PathOf(b);
+              << scene << ": " << a->gameObject()->path() << " overlaps " << b->gameObject()->path();
         }
     }
     for (size_t i = 0; i < screens.size(); ++i) screens[i]->gameObject()->SetActive(was[i]);

@@ -21,14 +21,8 @@ struct Box {
 
 // Screen-space bounding box (origin bottom-left) of a laid-out rectangle.
 Box ScreenBox(const RectTransform& rt) {
-  Vector2 c[4];
-  rt.GetScreenCorners(c);
-  Box b{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (Vector2 p : c) {
-    b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
-    b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
-  }
-  return b;
+  const Rect r = rt.ScreenBounds();
+  return {r.xMin(), r.yMin(), r.xMax(), r.yMax()};
 }
 
 // Bounding box of a mesh in its local space.

@@ -179,6 +179,20 @@ ROWS = [
     ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
 ]
+
+
+def _house_ads(ads):
+    """The house ads' rows "ads.house.<i>.headline/body/action"; a headline given as a key is that row's."""
+    texts = {r[0]: r[1:] for r in ROWS + COMPOSED}
+    out = []
+    for i, (headline, body, action) in enumerate(ads):
+        if isinstance(headline, str):
+            headline = texts[headline]
+        for part, values in (("headline", headline), ("body", body), ("action", action)):
+            out.append(("ads.house.%d.%s" % (i, part),) + tuple(values))
+    return out
+
+
 # Pieces the game composes at run time (keys in LocalizationKeys.h; the rewards package's and the ad
 # service's own keys are in their files). {n} is a number, {t} a time, {p} a standing ("1st"), {r}
 # the standing's number, {h} and {a} an ad's headline and action. They are never matched to a
@@ -222,38 +236,39 @@ COMPOSED = [
     ("ads.skip", "Skip", "Passer", "Saltar", "Salta", "Überspringen"),
     ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),
     ("ads.banner", "{h}: {a}", "{h}" + NB + ": {a}", "{h}: {a}", "{h}: {a}", "{h}: {a}"),
-    ("ads.house.0.headline", "Free ride", "Balade libre", "Paseo libre", "Giro libero", "Freie Fahrt"),
-    ("ads.house.0.body", "100 seconds on open water. Pick up every coin you can.",
-     "100 secondes en pleine mer. Ramassez un maximum de pièces.",
-     "100 segundos en mar abierto. Recoge todas las monedas que puedas.",
-     "100 secondi in mare aperto. Raccogli più monete che puoi.",
-     "100 Sekunden auf offenem Wasser. Sammle so viele Münzen wie möglich."),
-    ("ads.house.0.action", "Ride now", "En route", "¡Vamos!", "In sella", "Los geht's"),
-    ("ads.house.1.headline", "Checkpoint levels", "Points de contrôle", "Puntos de control", "Livelli a checkpoint",
-     "Checkpoint-Level"),
-    ("ads.house.1.body", "Twenty courses against the clock. Take every gate in order.",
-     "Vingt parcours contre la montre. Passez chaque porte dans l'ordre.",
-     "Veinte recorridos contrarreloj. Pasa todas las puertas en orden.",
-     "Venti percorsi contro il tempo. Passa ogni porta in ordine.",
-     "Zwanzig Strecken gegen die Uhr. Nimm jedes Tor der Reihe nach."),
-    ("ads.house.1.action", "Play", "Jouer", "Jugar", "Gioca", "Spielen"),
-    ("ads.house.2.headline", "Racing levels", "Niveaux de course", "Niveles de carreras", "Livelli di gara",
-     "Renn-Level"),
-    ("ads.house.2.body", "Twenty races against two riders. Cross the line first.",
-     "Vingt courses contre deux pilotes. Franchissez la ligne en premier.",
-     "Veinte carreras contra dos pilotos. Cruza la meta el primero.",
-     "Venti gare contro due piloti. Taglia il traguardo per primo.",
-     "Zwanzig Rennen gegen zwei Fahrer. Sei als Erster im Ziel."),
-    ("ads.house.2.action", "Race", "Courir", "¡A correr!", "Gareggia", "Starten"),
-    ("ads.house.3.headline", "New bikes in the showroom", "Nouveaux jet-skis au garage", "Motos nuevas en el garaje",
-     "Nuove moto in garage", "Neue Jetskis in der Garage"),
-    ("ads.house.3.body", "Faster bikes wait for you. Earn coins and ride one home.",
-     "Des jet-skis plus rapides vous attendent. Gagnez des pièces et offrez-vous-en un.",
-     "Te esperan motos más rápidas. Gana monedas y llévate una.",
-     "Ti aspettano moto più veloci. Guadagna monete e portane a casa una.",
-     "Schnellere Jetskis warten auf dich. Verdiene Münzen und hol dir einen."),
-    ("ads.house.3.action", "Open", "Voir", "Ver", "Scopri", "Ansehen"),
 ]
+# The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
+COMPOSED += _house_ads([
+    ("mode.free_ride",
+     ("100 seconds on open water. Pick up every coin you can.",
+      "100 secondes en pleine mer. Ramassez un maximum de pièces.",
+      "100 segundos en mar abierto. Recoge todas las monedas que puedas.",
+      "100 secondi in mare aperto. Raccogli più monete che puoi.",
+      "100 Sekunden auf offenem Wasser. Sammle so viele Münzen wie möglich."),
+     ("Ride now", "En route", "¡Vamos!", "In sella", "Los geht's")),
+    ("levels.checkpoint_title",
+     ("Twenty courses against the clock. Take every gate in order.",
+      "Vingt parcours contre la montre. Passez chaque porte dans l'ordre.",
+      "Veinte recorridos contrarreloj. Pasa todas las puertas en orden.",
+      "Venti percorsi contro il tempo. Passa ogni porta in ordine.",
+      "Zwanzig Strecken gegen die Uhr. Nimm jedes Tor der Reihe nach."),
+     ("Play", "Jouer", "Jugar", "Gioca", "Spielen")),
+    ("levels.racing_title",
+     ("Twenty races against two riders. Cross the line first.",
+      "Vingt courses contre deux pilotes. Franchissez la ligne en premier.",
+      "Veinte carreras contra dos pilotos. Cruza la meta el primero.",
+      "Venti gare contro due piloti. Taglia il traguardo per primo.",
+      "Zwanzig Rennen gegen zwei Fahrer. Sei als Erster im Ziel."),
+     ("Race", "Courir", "¡A correr!", "Gareggia", "Starten")),
+    (("New bikes in the showroom", "Nouveaux jet-skis au garage", "Motos nuevas en el garaje",
+      "Nuove moto in garage", "Neue Jetskis in der Garage"),
+     ("Faster bikes wait for you. Earn coins and ride one home.",
+      "Des jet-skis plus rapides vous attendent. Gagnez des pièces et offrez-vous-en un.",
+      "Te esperan motos más rápidas. Gana monedas y llévate una.",
+      "Ti aspettano moto più veloci. Guadagna monete e portane a casa una.",
+      "Schnellere Jetskis warten auf dich. Verdiene Münzen und hol dir einen."),
+     ("Open", "Voir", "Ver", "Scopri", "Ansehen")),
+])
 
 # Rows made from a number: key prefix, English, French, Spanish, Italian, German ({n} is the number),
 # and the numbers the scenes show.

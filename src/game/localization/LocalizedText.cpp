@@ -13,11 +13,8 @@ WL_REGISTER(LocalizedText) {
 
 void LocalizedText::Awake() {
   m_text = GetComponent<Text>();
-  LocalizationManager* m = LocalizationManager::instance.get();
-  if (!m) return;
-  const std::string& t = m->GetLocalizedData(key);
-  if (Text* w = m_text.get(); w && !t.empty() && t != w->text) w->SetText(t);
-  lastSavedLanguage = m->currentLanguage;
+  OnLanguageChange();
+  if (const LocalizationManager* m = LocalizationManager::instance.get()) lastSavedLanguage = m->currentLanguage;
 }
 
 void LocalizedText::OnEnable() {

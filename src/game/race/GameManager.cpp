@@ -1,7 +1,5 @@
 #include "game/race/GameManager.h"
 
-#include <cstdio>
-
 #include "game/race/DeveloperKeys.h"
 
 #include "game/Activation.h"
@@ -185,11 +183,7 @@ void GameManager::Awake() {
   if (waterEnterPS) waterEnterPS->transform()->SetParent(vehicle->transform());
   Rules().BuildCourse(*this);
   // The timer box shows the level's whole time from the start, not an empty box until the timer runs.
-  if (timerText && timerText->gameObject()->activeInHierarchy()) {
-    char label[32];
-    std::snprintf(label, sizeof label, "%d%s%d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
-    timerText->SetText(label);
-  }
+  if (timerText && timerText->gameObject()->activeInHierarchy()) ShowTimeLeft(false);
 
   startTime = static_cast<int>(Time::time());
   Aim();

@@ -111,6 +111,8 @@ class GameManager : public Behaviour {
   // Countdown and timer.
   Routine CountTextAnim();
   Routine TimerCoroutine();
+  // The timer label at `timeLeft`; the first label shows the seconds without a leading zero.
+  void ShowTimeLeft(bool leadingZero);
 
   // Outcome and rewards.
   void MissionComplete();

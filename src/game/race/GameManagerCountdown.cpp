@@ -37,16 +37,20 @@ Routine GameManager::CountTextAnim() {
 
 void GameManager::StartRaceTimer() { timerCoroutine = StartCoroutine(TimerCoroutine()); }
 
+void GameManager::ShowTimeLeft(bool leadingZero) {
+  if (!timerText) return;
+  char label[32];
+  std::snprintf(label, sizeof label, leadingZero ? "%d%s%02d" : "%d%s%d", timeLeft / 60, colonText.c_str(),
+                timeLeft % 60);
+  timerText->SetText(label);
+}
+
 Routine GameManager::TimerCoroutine() {
   co_await NextFrame{};
-  char label[32];
-  // The first label shows the seconds without a leading zero, every later one with it.
-  std::snprintf(label, sizeof label, "%d%s%d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
-  if (timerText) timerText->SetText(label);
+  ShowTimeLeft(false);
   co_await waitOneSecond;
   while (timeLeft >= 1) {
-    std::snprintf(label, sizeof label, "%d%s%02d", timeLeft / 60, colonText.c_str(), timeLeft % 60);
-    if (timerText) timerText->SetText(label);
+    ShowTimeLeft(true);
     co_await waitOneSecond;
     timeLeft -= 1;
   }

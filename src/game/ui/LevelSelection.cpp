@@ -6,6 +6,7 @@
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/RaceMode.h"
+#include "game/race/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 
@@ -41,8 +42,7 @@ void LevelSelection::CheckUnlockLevels() {
     Debug::LogWarning("level screen: no progress store");
     return;
   }
-  const int count = RaceModeFromNumber(db->GetCurrentMode()) == RaceMode::Checkpoints ? db->GetWaypointsLevelsUnlocked()
-                                                                                      : db->GetRacingLevelsUnlocked();
+  const int count = RaceModeRules::For(RaceModeFromNumber(db->GetCurrentMode())).UnlockedLevels(*db);
   for (size_t i = 0; i < levelButtons.size(); ++i) {
     Button* b = levelButtons[i].get();
     if (!b) continue;
@@ -75,9 +75,7 @@ Routine LevelSelection::PopIn() {
 void LevelSelection::SelectLevel(int i) {
   // A locked level does not start, whichever button asked for it.
   if (DatabaseManager* db = DatabaseManager::instance.get()) {
-    const int open = RaceModeFromNumber(db->GetCurrentMode()) == RaceMode::Checkpoints
-                         ? db->GetWaypointsLevelsUnlocked()
-                         : db->GetRacingLevelsUnlocked();
+    const int open = RaceModeRules::For(RaceModeFromNumber(db->GetCurrentMode())).UnlockedLevels(*db);
     if (i < 0 || i > open) {
       Debug::Log("LevelSelection: level " + std::to_string(i + 1) + " is locked");
       return;

@@ -40,12 +40,12 @@ void ModeSelection::SelectMode(int i) {
 
 void ModeSelection::SelectLevel(int i) {
   // The quick strip names checkpoint levels; a locked one does not start (the grid shows it locked).
-  DatabaseManager* store = DatabaseManager::instance.get();
-  if (store && (i < 0 || i > store->GetWaypointsLevelsUnlocked())) {
+  DatabaseManager* db = DatabaseManager::instance.get();
+  if (db && (i < 0 || i > db->GetWaypointsLevelsUnlocked())) {
     Debug::Log("ModeSelection: level " + std::to_string(i + 1) + " is locked");
     return;
   }
-  if (DatabaseManager* db = store) {
+  if (db) {
     db->SetCurrentMode(RaceModeNumber(RaceMode::Checkpoints));
     db->SetCurrentLevel(i);
   }

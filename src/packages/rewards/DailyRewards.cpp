@@ -125,9 +125,10 @@ void DailyRewards::Refresh() {
     if (day == 0) {
       t->SetText(TextCatalog::Get(kWaitKey, kWait));
     } else {
-      std::string text = TextCatalog::Get(kReadyKey, kReady);
-      if (const size_t at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, std::to_string(day));
-      t->SetText(std::move(text));
+      char number[16], text[128];
+      std::snprintf(number, sizeof number, "%d", day);
+      TextCatalog::Compose(text, sizeof text, TextCatalog::Get(kReadyKey, kReady), {{"{n}", number}});
+      t->SetText(text);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "packages/rewards/TimedRewards.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -91,12 +90,10 @@ void TimedRewards::ShowState(int64_t left) {
       std::snprintf(timer_, sizeof timer_, "%s", TextCatalog::Get(kReadyKey, kReady).c_str());
     } else {
       // The time goes where the language's pattern puts it; nothing here allocates.
-      const std::string& pattern = TextCatalog::Get(kNextKey, kNext);
-      const size_t at = std::min(pattern.find("{t}"), pattern.size());
-      const size_t rest = std::min(at + 3, pattern.size());
-      std::snprintf(timer_, sizeof timer_, "%.*s%02lld:%02lld:%02lld%s", static_cast<int>(at), pattern.c_str(),
-                    static_cast<long long>(left / 3600), static_cast<long long>(left / 60 % 60),
-                    static_cast<long long>(left % 60), pattern.c_str() + rest);
+      char time[32];
+      std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", static_cast<long long>(left / 3600),
+                    static_cast<long long>(left / 60 % 60), static_cast<long long>(left % 60));
+      TextCatalog::Compose(timer_, sizeof timer_, TextCatalog::Get(kNextKey, kNext), {{"{t}", time}});
     }
     t->text.assign(timer_);
   }

@@ -87,24 +87,10 @@ void Dropdown::OnDisable() {
   Selectable::OnDisable();
 }
 
-namespace {
-// Screen-space bounding box of a laid-out rectangle.
-Rect ScreenBox(const RectTransform& rt) {
-  Vector2 c[4];
-  rt.GetScreenCorners(c);
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (Vector2 p : c) {
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-}  // namespace
-
 Rect Dropdown::ItemScreenRect(int index) const {
   RectTransform* rt = GetComponent<RectTransform>();
   if (!rt || index < 0 || index >= static_cast<int>(options.size())) return {};
-  Rect box = ScreenBox(*rt);
+  Rect box = rt->ScreenBounds();
   float h = box.height;
   float total = h * static_cast<float>(options.size());
   // Below the drop-down when the list fits there (or fits better than above).

@@ -1,5 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UISystem.h"
 
@@ -34,6 +36,17 @@ void RectTransform::GetScreenCorners(Vector2 out[4]) const {
   out[1] = toScreen_.Apply({rect_.xMin(), rect_.yMax()});
   out[2] = toScreen_.Apply({rect_.xMax(), rect_.yMax()});
   out[3] = toScreen_.Apply({rect_.xMax(), rect_.yMin()});
+}
+
+Rect RectTransform::ScreenBounds() const {
+  Vector2 c[4];
+  GetScreenCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (Vector2 p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 bool RectTransform::laidOut() const { return canvas_ && pass_ == UISystem::Get().layoutPass(); }

@@ -33,6 +33,8 @@ class RectTransform : public Component {
   bool ContainsScreenPoint(Vector2 screen) const { return rect_.Contains(ScreenToLocal(screen)); }
   // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
   void GetScreenCorners(Vector2 out[4]) const;
+  // The smallest screen-pixel rectangle holding the four corners (a turned widget's is larger).
+  Rect ScreenBounds() const;
   Vector2 screenCenter() const { return toScreen_.Apply(rect_.center()); }
   // Whether the latest layout pass reached this rectangle (it is under a shown canvas), and which
   // canvas that was.
