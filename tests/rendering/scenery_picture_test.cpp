@@ -12,31 +12,12 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "support/EngineTest.h"
+#include "support/PictureTest.h"
 
 namespace wl::test {
 namespace {
 
-class SceneryPictureTest : public EngineTest {
- protected:
-  void SetUp() override {
-    Screen::width = 320;
-    Screen::height = 180;
-    EngineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    RenderSystem::Get().StopGL();
-    Screen::width = 1280;
-    Screen::height = 720;
-  }
-};
-
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-};
+class SceneryPictureTest : public PictureTest {};
 
 TEST_F(SceneryPictureTest, TheFirstMarkerBuoysShowRedLeftAndGreenRightWhereTheyStand) {
   std::string error;

@@ -8,28 +8,13 @@
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "support/EngineTest.h"
+#include "support/PictureTest.h"
 
 namespace wl::test {
 namespace {
 
-constexpr int kW = 320, kH = 180;
-
-class SkiPictureTest : public EngineTest {
+class SkiPictureTest : public PictureTest {
  protected:
-  void SetUp() override {
-    Screen::width = kW;
-    Screen::height = kH;
-    EngineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    RenderSystem::Get().StopGL();
-    Screen::width = 1280;
-    Screen::height = 720;
-  }
   // What the camera shows at a world point: 'h' hull magenta, 'r' rider green, 'k' background
   // black, '?' anything else.
   char At(const Camera* cam, const std::vector<uint8_t>& px, const Vector3& world) {

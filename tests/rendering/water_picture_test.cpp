@@ -12,38 +12,16 @@
 #include "platform/core/Scene.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
-#include "support/EngineTest.h"
+#include "support/PictureTest.h"
 
 namespace wl::test {
 namespace {
 
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-};
-
-class WaterPictureTest : public EngineTest {
+class WaterPictureTest : public PictureTest {
  protected:
-  void SetUp() override {
-    Screen::width = 320;
-    Screen::height = 180;
-    EngineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;
-  }
   void TearDown() override {
     QualitySettings::SetQualityLevel(2);
-    EngineTest::TearDown();
-    RenderSystem::Get().StopGL();
-    Screen::width = 1280;
-    Screen::height = 720;
-  }
-  std::vector<uint8_t> Screenshot() {
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    std::string error;
-    EXPECT_TRUE(RenderSystem::Get().ReadScreen(px, w, h, error)) << error;
-    EXPECT_EQ(w, 320);
-    return px;
+    PictureTest::TearDown();
   }
   static Rgb At(const std::vector<uint8_t>& px, int x, int y) {
     const uint8_t* p = &px[(static_cast<size_t>(y) * 320 + x) * 4];
