@@ -1,5 +1,7 @@
 // Widgets driven by pointers frame by frame: buttons and their bindings, press-and-release
 // buttons, the steering wheel, slider, toggle, drop-down, scroll list and the toast.
+#include <imgui.h>
+
 #include <cmath>
 
 #include "platform/ui/Button.h"
@@ -112,6 +114,42 @@ TEST_F(WidgetsTest, WidgetsOnTopTakeThePointer) {
   GameObject::Find("Canvas/Cover")->GetComponent<Image>()->raycastTarget = false;
   Tap(580, 360);
   EXPECT_EQ(probe()->clicks, 2);
+}
+
+TEST_F(WidgetsTest, AClearCoverDrawsNothingButStillTakesThePointer) {
+  // A full-screen image whose colour is fully transparent blends to nothing: it adds no vertices
+  // to the frame, yet still catches the pointer for the button under it.
+  auto vertices = [] {
+    UISystem::Get().EnsureDrawData();
+    return ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : -1;
+  };
+  const std::string cover = R"(, {"name": "Cover", "components": [{"type": "RectTransform",
+      "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+      {"type": "Image", "fields": {"color": [1, 1, 1, ALPHA]}}]})";
+  auto withAlpha = [&](const char* a) {
+    std::string c = cover;
+    c.replace(c.find("ALPHA"), 5, a);
+    return CanvasScene(kButton + c);
+  };
+  ASSERT_TRUE(LoadScene(CanvasScene(kButton)));
+  Frames(1);
+  const int bare = vertices();
+  ASSERT_GT(bare, 0);
+  ASSERT_TRUE(LoadScene(withAlpha("0.5")));
+  Frames(1);
+  EXPECT_EQ(vertices(), bare + 4);
+  ASSERT_TRUE(LoadScene(withAlpha("0")));
+  Frames(1);
+  EXPECT_EQ(vertices(), bare);
+  Tap(640, 360);
+  EXPECT_EQ(probe()->clicks, 0);
+  GameObject::Find("Canvas/Cover")->GetComponent<Image>()->raycastTarget = false;
+  Tap(640, 360);
+  EXPECT_EQ(probe()->clicks, 1);
+  // Fading it in again draws it.
+  GameObject::Find("Canvas/Cover")->GetComponent<Image>()->color.a = 0.25f;
+  Frames(1);
+  EXPECT_EQ(vertices(), bare + 4);
 }
 
 TEST_F(WidgetsTest, PressReleaseButtonsHoldWhileAnyFingerIsDown) {

@@ -108,6 +108,12 @@ const UIMesh& Graphic::mesh() {
       Debug::LogError(fx->GetType().name() + ".ModifyMesh failed: " + ex.what());
     }
   }
+  transparent_ = true;
+  for (const UIVertex& v : mesh_.vertices)
+    if (v.color.a != 0) {
+      transparent_ = false;
+      break;
+    }
   ++rebuilds_;
   return mesh_;
 }

@@ -26,6 +26,9 @@ class Graphic : public Behaviour {
   const UIMesh& mesh();
   // How many times the mesh was built (a rebuild runs the mesh effects).
   int rebuildCount() const { return rebuilds_; }
+  // Whether every vertex of the last built mesh is fully transparent: such a graphic blends to
+  // nothing, so it is not drawn, though it still takes pointer hits where raycastTarget says so.
+  bool meshTransparent() const { return transparent_; }
 
   // The texture the mesh samples (0: the font atlas, whose white pixel untextured meshes use).
   virtual uint64_t textureId() { return 0; }
@@ -51,6 +54,7 @@ class Graphic : public Behaviour {
   friend class UISystem;
   UIMesh mesh_;
   bool dirty_ = true;
+  bool transparent_ = false;
   Rect builtRect_;
   Color builtColor_;
   float builtScale_ = 0;

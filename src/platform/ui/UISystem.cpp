@@ -423,7 +423,7 @@ void UISystem::DrawNode(const Node& n) {
   const Color tint = g->tint;
   if (tint.a <= 0) return;
   const UIMesh& m = g->mesh();
-  if (m.vertices.empty() || m.indices.empty()) return;
+  if (m.vertices.empty() || m.indices.empty() || g->meshTransparent()) return;
   const float h = static_cast<float>(Screen::height);
   ImVec2 cmin(n.clip.x0, h - n.clip.y1), cmax(n.clip.x1, h - n.clip.y0);
   if (cmin.x >= cmax.x || cmin.y >= cmax.y) return;
