@@ -235,6 +235,24 @@ TEST_F(PromoTest, AHigherVersionWithFewerAppsDropsTheIconsPastItsEndBeforeItIsWr
   EXPECT_EQ(server.Hits("/catalogue.json"), 1);
 }
 
+TEST_F(PromoTest, AnIconThatFailsWithANewerCatalogueLeavesNoOldPictureAtItsPlace) {
+  Put("MoreAppsDescriptor.json", CatalogueText(1, {{"App A", "com.a"}, {"App B", "com.b"}}));
+  Put("MoreAppIcon_0.png", icons[0]);
+  Put("MoreAppIcon_1.png", icons[1]);
+  ServeCatalogue(CatalogueText(2, {{"Beta New", "com.beta"}, {"App D", "com.d"}}, 2));
+  server.Serve("/icon2.png", "gone", "text/plain", 404);
+  ASSERT_TRUE(Load(""));
+  Settle();
+  EXPECT_FALSE(fs::exists(Path("MoreAppIcon_0.png")));
+  EXPECT_EQ(Slurp(Path("MoreAppIcon_1.png")), icons[3]);
+  EXPECT_EQ(ListTitles(), std::vector<std::string>{"App D"});
+  // The next run shows the cached catalogue: the app without a picture stays out of the list.
+  NewRun();
+  ASSERT_TRUE(Load(""));
+  Settle();
+  EXPECT_EQ(ListTitles(), std::vector<std::string>{"App D"});
+}
+
 TEST_F(PromoTest, TheRandomChoiceMayBeTheGameItselfAndThenNothingIsShown) {
   ServeCatalogue(CatalogueText(1, {{"Self", kSelf}}));
   for (const char* type : {"SelfCrossPromotionHandler", "NativeAdsHandler"}) {
