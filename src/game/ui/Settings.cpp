@@ -49,7 +49,7 @@ void Settings::Start() {
   const bool tilt = Input::accelerometerAvailable();
   if (GameObject* t = tiltOption.get()) t->SetActive(tilt);
   // What the race will use: a stored tilt choice steers with the buttons on a device without tilt.
-  ShowControls(static_cast<int>(TouchControls::Effective(c == 0 || c == 1 ? c : 2, tilt)));
+  ShowControls(static_cast<int>(TouchControls::Effective(c, tilt)));
   if (Slider* s = volumeSlider.get())
     s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
   // The window applied these before it opened; a headless run only shows them.
