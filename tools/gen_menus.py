@@ -710,7 +710,7 @@ def home_scene(displays):
             quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
             privacyPolicyURL="https://wakeline.example/privacy")]),
     ]
-    return write_scene("scenes/home.json", "home", way_out.mark(objects, way_out.MENUS))
+    return write_scene("scenes/home.json", "home", way_out.mark_main(way_out.mark(objects, way_out.MENUS), way_out.MENUS_MAIN))
 
 
 def startup_scene():
