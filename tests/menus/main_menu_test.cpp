@@ -97,6 +97,17 @@ TEST_F(MainMenuTest, EveryDailyPrizeIsPaidOnItsDay) {
   EXPECT_FALSE(Obj("Canvas/DailyRewards/Popup/Claim")->GetComponent<Button>()->interactable);
 }
 
+TEST_F(MainMenuTest, TheTimedGiftsCoinsShowOnTheBalanceAtOnce) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"frame": 2, "click_path": "Canvas/MainPanel/Gift"},
+            {"frame": 8, "click_path": "Canvas/GiftPanel/Gifts/Gift0"}, {"frame": 20, "quit": true}])");
+  ASSERT_TRUE(Frames(7));
+  ASSERT_EQ(Coins(), 0);
+  ASSERT_TRUE(Frames(4));
+  EXPECT_GT(Coins(), 0);
+  EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), std::to_string(Coins()));
+}
+
 TEST_F(MainMenuTest, SecondDayPrizeTakesTheFirstUnownedVehicleOrNothing) {
   // A claim through the menu's handler with every vehicle owned changes nothing.
   std::string all;
