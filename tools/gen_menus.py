@@ -547,14 +547,17 @@ def showroom_panel(displays):
         loadingSlider=ref("loadingSlider"), progressText=ref("progress"))])
 
 
+# The coin store's packs 1 to 4 as the Store component pays them: coins, videos needed, and the id of
+# the progress label (None: the pack has none). The panels test holds the tiles to the store's table.
+STORE_PACKS = [(500, 1, "reward1"), (5000, 5, "reward2"), (10000, 10, "reward3"), (100, 1, None)]
+
+
 def store_panel():
-    packs = [("Pack1", "500 coins", "Watch a video", "RewardCoinPack1", "reward1"),
-             ("Pack2", "5000 coins", "Watch 5 videos", "RewardCoinPack2", "reward2"),
-             ("Pack3", "10000 coins", "Watch 10 videos", "RewardCoinPack3", "reward3"),
-             ("Pack4", "100 coins", "Watch a video", "RewardCoinPack4", None)]
     tiles = []
-    for k, (name, coins, how, op, prog) in enumerate(packs):
-        kids = [label("Coins", coins, 34, GOLD, amin=(0.5, 1), pos=(0, -50), size=(240, 50)),
+    for k, (coins, videos, prog) in enumerate(STORE_PACKS):
+        name, op = "Pack%d" % (k + 1), "RewardCoinPack%d" % (k + 1)
+        how = "Watch a video" if videos == 1 else "Watch %d videos" % videos
+        kids = [label("Coins", "%d coins" % coins, 34, GOLD, amin=(0.5, 1), pos=(0, -50), size=(240, 50)),
                 label("How", how, 24, pos=(0, 0), size=(240, 40)),
                 button("Watch", "Watch", [call("store", "Store", op)], GREEN, 30, amin=(0.5, 0), pos=(0, 55),
                        size=(200, 76))]
@@ -567,8 +570,9 @@ def store_panel():
         # Top left, clear of the notices that show at the bottom of the screen.
         button("Close", "Close", [call("store", "Store", "CloseStore")], GREY, amin=(0, 1), pos=(130, -50),
                size=(200, 72)),
-    ], id="store", extra=[comp("Store", coinsText=ref("coins"), reward1Text=ref("reward1"),
-                                reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
+    ], id="store", extra=[comp("Store", coinsText=ref("coins"),
+                                **{prog + "Text": ref(prog) for _, _, prog in STORE_PACKS if prog},
+                                storePanel=ref("store"))])
 
 
 def turntable(i, x):
