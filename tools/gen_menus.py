@@ -3,6 +3,7 @@
 menu, mode and level screens, showroom, coin store, settings, achievements, daily and timed rewards.
 Deterministic: the same sources give the same files. `--out DIR` writes into DIR instead of assets/."""
 import argparse
+import functools
 import math
 import os
 import struct
@@ -19,14 +20,15 @@ from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
+from wl_content import widgets as W  # noqa: E402
+from wl_content.widgets import rect, label, button  # noqa: E402
 
-CENTER = 4
 MM = "MainMenu"
 VEHICLES = V.COUNT
 LEVELS = 20
 SPACING = 15.0
 
-BLUE = (0.1, 0.45, 0.85, 0.95)
+BLUE = W.BLUE
 GREEN = (0.16, 0.62, 0.3, 0.95)
 RED = (0.75, 0.2, 0.2, 0.95)
 GREY = (0.3, 0.34, 0.4, 0.95)
@@ -34,31 +36,9 @@ GOLD = (1, 0.85, 0.2, 1)
 PANEL = (0.03, 0.12, 0.22, 0.93)
 
 
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    amax = amax or amin
-    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
-                sizeDelta=list(size), pivot=list(pivot))
-
-
-def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp(
-        "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
-
-
-def box(name, color, children=(), id=None, active=True, extra=(), raycast=True, **r):
-    return obj(name, id=id, active=active,
-               components=[rect(**r), comp("Image", color=list(color), raycastTarget=raycast)] + list(extra),
-               children=list(children))
-
-
-def button(name, text, onclick, color=BLUE, fs=30, id=None, active=True, children=(), **r):
-    return obj(name, id=id, active=active,
-               components=[rect(**r), comp("Image", color=list(color)), comp("Button", onClick=onclick)],
-               children=[label("Label", text, fs, amin=(0, 0), amax=(1, 1), size=(0, 0))] + list(children))
-
-
-def full(name, color, children, id=None, active=False, extra=()):
-    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
+# The menus write every box's pointer hits out.
+box = functools.partial(W.box, raycast=True)
+full = functools.partial(W.full, raycast=True)
 
 
 LOGO = "ui/logo.png"
