@@ -6,9 +6,7 @@ import argparse
 import functools
 import math
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -20,7 +18,7 @@ from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
-from wl_content import widgets as W  # noqa: E402
+from wl_content import png, widgets as W  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -147,16 +145,10 @@ ICON = 96
 
 
 def write_png(rel, w, h, rgba):
-    """A deterministic RGBA PNG (zlib level 9, no ancillary chunks)."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    rows = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
     path = os.path.join(S._out, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png.encode(w, h, rgba))
     return rel
 
 
