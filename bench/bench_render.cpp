@@ -21,8 +21,8 @@
 
 #include "AllocCounter.h"
 #include "game/progress/PrefKeys.h"
-#include "game/rendering/MirrorReflection.h"
-#include "game/rendering/WaterQuality.h"
+#include "game/rendering/water/MirrorReflection.h"
+#include "game/rendering/water/WaterQuality.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"

@@ -7,8 +7,12 @@ Deterministic: the same source gives the same files. `--out DIR` writes into DIR
 import argparse
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from wl_content import png  # noqa: E402
+from wl_content.art import mix, seg_dist  # noqa: E402
 
 SIZES = (16, 32, 48, 64, 128, 256)
 MASTER = 768
@@ -43,19 +47,9 @@ def inside(poly, x, y):
     return c
 
 
-def seg_dist(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - ax - t * dx, py - ay - t * dy)
-
-
 def wave(x):
     """The water line: a swell rising towards the bike."""
     return 0.66 + 0.035 * math.sin(2 * math.pi * (x * 1.6 + 0.15))
-
-
-def mix(a, b, t):
-    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
 def colour(x, y):
@@ -114,7 +108,6 @@ def downsample(master, size):
     n = f * f
     out = bytearray()
     for j in range(size):
-        out.append(0)  # PNG filter: none
         for i in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for y in range(j * f, (j + 1) * f):
@@ -135,13 +128,6 @@ def downsample(master, size):
     return bytes(out)
 
 
-def png(size, raw):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
@@ -151,7 +137,7 @@ def main():
     master = draw_master()
     for size in SIZES:
         with open(os.path.join(folder, "wakeline-%d.png" % size), "wb") as f:
-            f.write(png(size, downsample(master, size)))
+            f.write(png.encode(size, size, downsample(master, size)))
 
 
 if __name__ == "__main__":

@@ -3,11 +3,10 @@
 menu, mode and level screens, showroom, coin store, settings, achievements, daily and timed rewards.
 Deterministic: the same sources give the same files. `--out DIR` writes into DIR instead of assets/."""
 import argparse
+import functools
 import math
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -19,14 +18,15 @@ from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
+from wl_content import png, widgets as W  # noqa: E402
+from wl_content.widgets import rect, label, button  # noqa: E402
 
-CENTER = 4
 MM = "MainMenu"
 VEHICLES = V.COUNT
 LEVELS = 20
 SPACING = 15.0
 
-BLUE = (0.1, 0.45, 0.85, 0.95)
+BLUE = W.BLUE
 GREEN = (0.16, 0.62, 0.3, 0.95)
 RED = (0.75, 0.2, 0.2, 0.95)
 GREY = (0.3, 0.34, 0.4, 0.95)
@@ -34,31 +34,9 @@ GOLD = (1, 0.85, 0.2, 1)
 PANEL = (0.03, 0.12, 0.22, 0.93)
 
 
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    amax = amax or amin
-    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
-                sizeDelta=list(size), pivot=list(pivot))
-
-
-def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp(
-        "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
-
-
-def box(name, color, children=(), id=None, active=True, extra=(), raycast=True, **r):
-    return obj(name, id=id, active=active,
-               components=[rect(**r), comp("Image", color=list(color), raycastTarget=raycast)] + list(extra),
-               children=list(children))
-
-
-def button(name, text, onclick, color=BLUE, fs=30, id=None, active=True, children=(), **r):
-    return obj(name, id=id, active=active,
-               components=[rect(**r), comp("Image", color=list(color)), comp("Button", onClick=onclick)],
-               children=[label("Label", text, fs, amin=(0, 0), amax=(1, 1), size=(0, 0))] + list(children))
-
-
-def full(name, color, children, id=None, active=False, extra=()):
-    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
+# The menus write every box's pointer hits out.
+box = functools.partial(W.box, raycast=True)
+full = functools.partial(W.full, raycast=True)
 
 
 LOGO = "ui/logo.png"
@@ -167,16 +145,10 @@ ICON = 96
 
 
 def write_png(rel, w, h, rgba):
-    """A deterministic RGBA PNG (zlib level 9, no ancillary chunks)."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    rows = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
     path = os.path.join(S._out, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png.encode(w, h, rgba))
     return rel
 
 
@@ -547,14 +519,17 @@ def showroom_panel(displays):
         loadingSlider=ref("loadingSlider"), progressText=ref("progress"))])
 
 
+# The coin store's packs 1 to 4 as the Store component pays them: coins, videos needed, and the id of
+# the progress label (None: the pack has none). The panels test holds the tiles to the store's table.
+STORE_PACKS = [(500, 1, "reward1"), (5000, 5, "reward2"), (10000, 10, "reward3"), (100, 1, None)]
+
+
 def store_panel():
-    packs = [("Pack1", "500 coins", "Watch a video", "RewardCoinPack1", "reward1"),
-             ("Pack2", "5000 coins", "Watch 5 videos", "RewardCoinPack2", "reward2"),
-             ("Pack3", "10000 coins", "Watch 10 videos", "RewardCoinPack3", "reward3"),
-             ("Pack4", "100 coins", "Watch a video", "RewardCoinPack4", None)]
     tiles = []
-    for k, (name, coins, how, op, prog) in enumerate(packs):
-        kids = [label("Coins", coins, 34, GOLD, amin=(0.5, 1), pos=(0, -50), size=(240, 50)),
+    for k, (coins, videos, prog) in enumerate(STORE_PACKS):
+        name, op = "Pack%d" % (k + 1), "RewardCoinPack%d" % (k + 1)
+        how = "Watch a video" if videos == 1 else "Watch %d videos" % videos
+        kids = [label("Coins", "%d coins" % coins, 34, GOLD, amin=(0.5, 1), pos=(0, -50), size=(240, 50)),
                 label("How", how, 24, pos=(0, 0), size=(240, 40)),
                 button("Watch", "Watch", [call("store", "Store", op)], GREEN, 30, amin=(0.5, 0), pos=(0, 55),
                        size=(200, 76))]
@@ -567,8 +542,9 @@ def store_panel():
         # Top left, clear of the notices that show at the bottom of the screen.
         button("Close", "Close", [call("store", "Store", "CloseStore")], GREY, amin=(0, 1), pos=(130, -50),
                size=(200, 72)),
-    ], id="store", extra=[comp("Store", coinsText=ref("coins"), reward1Text=ref("reward1"),
-                                reward2Text=ref("reward2"), reward3Text=ref("reward3"), storePanel=ref("store"))])
+    ], id="store", extra=[comp("Store", coinsText=ref("coins"),
+                                **{prog + "Text": ref(prog) for _, _, prog in STORE_PACKS if prog},
+                                storePanel=ref("store"))])
 
 
 def turntable(i, x):

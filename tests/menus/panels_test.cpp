@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuSession.h"
+#include "game/ui/Store.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
@@ -64,6 +65,21 @@ TEST_F(PanelsTest, CoinPacksPayAfterTheirVideosAndKeepCountsForTheScene) {
   ASSERT_TRUE(Frames(3));
   EXPECT_EQ(Label(2), "0 / 5");  // a new menu scene starts the runs again
   EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), "15700");
+}
+
+TEST_F(PanelsTest, EachPackTileOffersWhatItsPackPays) {
+  Start(std::string("[") + Prep() + R"(, {"frame": 2, "click": "MainMenu.OpenStore"}])");
+  ASSERT_TRUE(Frames(3));
+  const Store* store = Find<Store>();
+  ASSERT_NE(store, nullptr);
+  int n = 0;
+  for (const CoinPack& p : Store::Packs()) {
+    const std::string tile = "Canvas/StorePanel/Packs/Pack" + std::to_string(++n) + "/";
+    const int videos = p.count ? store->*p.target : 1;
+    EXPECT_EQ(TextOf(tile + "Coins"), std::to_string(p.coins) + " coins") << n;
+    EXPECT_EQ(TextOf(tile + "How"), videos == 1 ? "Watch a video" : "Watch " + std::to_string(videos) + " videos") << n;
+    EXPECT_EQ(Obj(tile + "Progress") != nullptr, p.label != nullptr) << n;
+  }
 }
 
 TEST_F(PanelsTest, AchievementsShowTheirStateAndPayOnce) {

@@ -3,7 +3,7 @@
 // that destroys the copy. (The counter is defined once in this binary, by water_alloc_test.cpp.)
 #include <gtest/gtest.h>
 
-#include "game/rendering/Destruction.h"
+#include "game/rendering/scenery/Destruction.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/AllocCount.h"

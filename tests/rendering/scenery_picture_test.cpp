@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rendering/SceneryMesh.h"
+#include "game/rendering/scenery/SceneryMesh.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"

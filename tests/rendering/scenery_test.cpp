@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "game/rendering/Destruction.h"
-#include "game/rendering/FrameCount.h"
-#include "game/rendering/PathPreview.h"
-#include "game/rendering/SceneryAnimation.h"
-#include "game/rendering/SceneryMesh.h"
-#include "game/rendering/TextGradient.h"
+#include "game/rendering/debug/FrameCount.h"
+#include "game/rendering/effects/TextGradient.h"
+#include "game/rendering/scenery/Destruction.h"
+#include "game/rendering/scenery/PathPreview.h"
+#include "game/rendering/scenery/SceneryAnimation.h"
+#include "game/rendering/scenery/SceneryMesh.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/NavMeshAgent.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/progress/PrefKeys.h"
-#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/water/MirrorReflection.h"
 #include "platform/core/Scene.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"

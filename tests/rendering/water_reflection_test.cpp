@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "game/progress/PrefKeys.h"
-#include "game/rendering/MirrorReflection.h"
-#include "game/rendering/ReflectionCameraControl.h"
-#include "game/rendering/WaterQuality.h"
+#include "game/rendering/water/MirrorReflection.h"
+#include "game/rendering/water/ReflectionCameraControl.h"
+#include "game/rendering/water/WaterQuality.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "support/EngineTest.h"

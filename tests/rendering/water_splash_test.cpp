@@ -1,7 +1,7 @@
 // A bike coming down onto the water after a jump raises the water-contact bindings once.
 #include <gtest/gtest.h>
 
-#include "game/rendering/WaterSplash.h"
+#include "game/rendering/water/WaterSplash.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {

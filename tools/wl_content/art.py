@@ -1,6 +1,7 @@
 """Pictures drawn by code: the game's logo (slanted stroke lettering in a gold gradient with a dark
 outline over a breaking wave) and the coin icon (a gold coin with a rim and a star). Pure Python,
-anti-aliased by coverage from distances, deterministic."""
+anti-aliased by coverage from distances, deterministic; the icon generator draws with its mix
+and seg_dist too."""
 import math
 
 # Stroke letters on a unit box (x right, y up); each a list of polylines.
@@ -16,14 +17,15 @@ LETTERS = {
 WIDTHS = {"W": 1.25, "A": 0.95, "K": 0.8, "E": 0.72, "L": 0.7, "I": 0.18, "N": 0.85}
 
 
-def _seg_dist(px, py, ax, ay, bx, by):
+def seg_dist(px, py, ax, ay, bx, by):
+    """Distance from a point to a segment."""
     dx, dy = bx - ax, by - ay
     L = dx * dx + dy * dy
     t = 0.0 if L == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / L))
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
 
 
-def _mix(a, b, t):
+def mix(a, b, t):
     return [a[i] + (b[i] - a[i]) * t for i in range(len(a))]
 
 
@@ -75,18 +77,18 @@ def logo(text="WAKELINE", w=900, h=260):
                 a = max(0.0, min(1.0, inside + 0.5))
                 if a > 0:
                     t = max(0.0, min(1.0, d_top / max(1.0, thick)))
-                    c = _over(c, _mix([0.2, 0.65, 0.95], [0.02, 0.25, 0.6], t), a)
+                    c = _over(c, mix([0.2, 0.65, 0.95], [0.02, 0.25, 0.6], t), a)
                     foam = max(0.0, min(1.0, h * 0.025 - abs(d_top - h * 0.02) + 0.5)) * a
                     c = _over(c, [1, 1, 1], foam)
-            d = min((_seg_dist(x, y, b[4][0], b[4][1], b[5][0], b[5][1]) for b in row if b[0] <= x <= b[1]), default=1e9)
+            d = min((seg_dist(x, y, b[4][0], b[4][1], b[5][0], b[5][1]) for b in row if b[0] <= x <= b[1]), default=1e9)
             if d < outline + 1:
                 c = _over(c, ink, max(0.0, min(1.0, outline - d + 0.5)))
                 a = max(0.0, min(1.0, stroke - d + 0.5))
                 if a > 0:
                     t = max(0.0, min(1.0, (y - (base - cap - stroke)) / (cap + 2 * stroke)))
-                    col = _mix(gold_top, gold_bottom, t)
+                    col = mix(gold_top, gold_bottom, t)
                     if y < base - cap * 0.62:  # a shine across the tops
-                        col = _mix(col, [1, 1, 0.9], 0.35)
+                        col = mix(col, [1, 1, 0.9], 0.35)
                     c = _over(c, col, a)
             px += [int(round(max(0, min(1, v)) * 255)) for v in c]
     return px
@@ -118,14 +120,14 @@ def coin(size=64):
             if a > 0:
                 # Lit from the top left: lighter there, deeper gold at the bottom right.
                 t = max(0.0, min(1.0, 0.5 + ((x - R) + (y - R)) / (2.4 * R)))
-                rim = _mix([1.0, 0.86, 0.3], [0.72, 0.45, 0.02], t)
+                rim = mix([1.0, 0.86, 0.3], [0.72, 0.45, 0.02], t)
                 c = _over(c, rim, a)
                 face = max(0.0, min(1.0, R * 0.8 - d + 0.5))
                 if face > 0:
-                    c = _over(c, _mix([1.0, 0.9, 0.4], [0.93, 0.66, 0.08], t), face)
+                    c = _over(c, mix([1.0, 0.9, 0.4], [0.93, 0.66, 0.08], t), face)
                 ring = max(0.0, min(1.0, 1.2 - abs(d - R * 0.8)))
                 c = _over(c, [0.62, 0.38, 0.0], ring * 0.8)
                 if in_star(x, y):
-                    c = _over(c, _mix([1.0, 0.98, 0.75], [0.8, 0.5, 0.02], 1 - t), 1.0)
+                    c = _over(c, mix([1.0, 0.98, 0.75], [0.8, 0.5, 0.02], 1 - t), 1.0)
             px += [int(round(max(0, min(1, v)) * 255)) for v in c]
     return px

@@ -1,47 +1,28 @@
 """The game scene "game": the race controller with every reference it needs, the race screen with
 its touch controls, the panels, the cameras, the bursts, and its own copies of the store and the
 sound manager (each removes itself when the run already has one)."""
+import functools
+
 from .scene import obj, comp, mesh, ref, call, write_scene, write_template
 from . import pieces as P
 from . import vehicles as V
 from . import water
 from . import way_out
+from . import widgets as W
+from .widgets import CENTER, rect, label, box, full
 
-CENTER = 4
 VSI = "VehicleStandardInput"
 GM = "GameManager"
 
 
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
-    amax = amax or amin
-    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
-                sizeDelta=list(size), pivot=list(pivot))
-
-
-def label(name, text, fs=28, color=(1, 1, 1, 1), id=None, active=True, **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp(
-        "Text", text=text, fontSize=fs, alignment=CENTER, color=list(color), raycastTarget=False)])
-
-
-def box(name, color, children=(), id=None, active=True, extra=(), **r):
-    return obj(name, id=id, active=active, components=[rect(**r), comp("Image", color=list(color))] + list(extra),
-               children=list(children))
-
-
-def button(name, text, onclick, color=(0.1, 0.45, 0.85, 0.95), **r):
-    return obj(name, components=[rect(**r), comp("Image", color=list(color)), comp("Button", onClick=onclick)],
-               children=[label("Label", text, 26, amin=(0, 0), amax=(1, 1), size=(0, 0))])
+# The race's buttons carry smaller labels than the menus'.
+button = functools.partial(W.button, fs=26)
 
 
 def hold(name, text, press, release, color=(1, 1, 1, 0.35), **r):
     return obj(name, components=[rect(**r), comp("Image", color=list(color)),
-                                 comp("PressReleaseButton", onPress=press, onRelease=release)], children=[
-        obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp(
-            "Text", text=text, fontSize=24, alignment=CENTER, color=[0, 0, 0, 0.8], raycastTarget=False)])])
-
-
-def full(name, color, children, id, active=False, extra=()):
-    return box(name, color, children, id=id, active=active, extra=extra, amin=(0, 0), amax=(1, 1), size=(0, 0))
+                                 comp("PressReleaseButton", onPress=press, onRelease=release)],
+               children=[label("Label", text, 24, (0, 0, 0, 0.8), amin=(0, 0), amax=(1, 1), size=(0, 0))])
 
 
 def race_screen():
@@ -110,8 +91,7 @@ def touch_controls(vsi):
         rect((0, 0), (0, 0), (165, 165), (250, 250)), comp("Image", sprite="wheel", color=[1, 1, 1, 0.9]),
         comp("SteeringWheel", onSteer=[call(vsi, VSI, "SteerInput", 0.0)])])
     def plain(name, color, children=(), id=None, **r):
-        return obj(name, id=id, components=[rect(**r), comp("Image", color=list(color), raycastTarget=False)],
-                   children=list(children))
+        return box(name, color, children, id=id, raycast=False, **r)
     # A level that leans with the device, over its caption.
     tilt = group("TiltHint", [
         plain("Dial", (0, 0, 0, 0.35), [plain("Level", (1, 0.55, 0.1, 0.95), id="tiltLevel", size=(200, 10)),

@@ -32,20 +32,27 @@ WL_REGISTER(Store) {
 }
 
 namespace {
-std::string Progress(int count, int target) { return std::to_string(count) + " / " + std::to_string(target); }
+constexpr CoinPack kPacks[] = {
+    {500, nullptr, &Store::v1Target, &Store::reward1Text, {}},
+    {5000, &Store::v2Count, &Store::v2Target, &Store::reward2Text, PrefKeys::Video2Count},
+    {10000, &Store::v3Count, &Store::v3Target, &Store::reward3Text, PrefKeys::Video3Count},
+    {100, nullptr, nullptr, nullptr, {}},
+};
 }  // namespace
+
+std::span<const CoinPack> Store::Packs() { return kPacks; }
 
 Store* Store::Shown() { return FindObjectOfType<Store>(); }
 
 void Store::OnEnable() {
   if (Text* t = coinsText.get()) t->SetText(std::to_string(Prefs::GetInt(PrefKeys::Coins)));
-  ShowLabels();
+  for (const CoinPack& p : kPacks) ShowProgress(p);
 }
 
-void Store::ShowLabels() {
-  if (Text* t = reward1Text.get()) t->SetText("0 / " + std::to_string(v1Target));
-  if (Text* t = reward2Text.get()) t->SetText(Progress(v2Count, v2Target));
-  if (Text* t = reward3Text.get()) t->SetText(Progress(v3Count, v3Target));
+void Store::ShowProgress(const CoinPack& pack) {
+  if (!pack.label) return;
+  if (Text* t = (this->*pack.label).get())
+    t->SetText(std::to_string(pack.count ? this->*pack.count : 0) + " / " + std::to_string(this->*pack.target));
 }
 
 void Store::ShowCoins() {
@@ -69,35 +76,21 @@ void Store::RewardUser() {
     Debug::LogWarning("coin store: no progress store, reward not paid");
     return;
   }
-  switch (currentReward) {
-    case 1:
-      db->AddCoins(500);
-      ShowCoins();
-      break;
-    case 2:
-      if (++v2Count >= v2Target) {
-        v2Count = 0;
-        db->AddCoins(5000);
-        ShowCoins();
-      }
-      if (Text* t = reward2Text.get()) t->SetText(Progress(v2Count, v2Target));
-      Prefs::SetInt(PrefKeys::Video2Count, v2Count);
-      break;
-    case 3:
-      if (++v3Count >= v3Target) {
-        v3Count = 0;
-        db->AddCoins(10000);
-        ShowCoins();
-      }
-      if (Text* t = reward3Text.get()) t->SetText(Progress(v3Count, v3Target));
-      Prefs::SetInt(PrefKeys::Video3Count, v3Count);
-      break;
-    case 4:
-      db->AddCoins(100);
-      ShowCoins();
-      break;
-    default: break;
+  if (currentReward < 1 || currentReward > static_cast<int>(std::size(kPacks))) return;
+  const CoinPack& p = kPacks[currentReward - 1];
+  if (!p.count) {
+    db->AddCoins(p.coins);
+    ShowCoins();
+    return;
   }
+  int& n = this->*p.count;
+  if (++n >= this->*p.target) {
+    n = 0;
+    db->AddCoins(p.coins);
+    ShowCoins();
+  }
+  ShowProgress(p);
+  Prefs::SetInt(p.key, n);
 }
 
 void Store::OpenStore() { SetActiveIfPresent(storePanel, true); }

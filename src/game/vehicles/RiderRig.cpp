@@ -28,7 +28,8 @@ Transform* FindDescendant(Transform* t, std::string_view name) {
   return nullptr;
 }
 
-struct BoneSpec {
+// One joint of the rig: where it sits under its parent and the capsule drawn from it.
+struct JointLayout {
   HumanBodyBones bone;
   HumanBodyBones parent;  // Count: the rig's root
   Vector3 offset;         // local position under the parent
@@ -43,7 +44,7 @@ void RiderRig::Awake() {
   using B = HumanBodyBones;
   // A seated rest pose: the root is the seat, the back leans forward (the neck straightens the
   // head up again), elbows and knees slightly bent so IK knows which way they fold.
-  const BoneSpec bones[] = {
+  const JointLayout joints[] = {
       {B::Hips, B::Count, {0, 0, 0}, 0.0f, 1, 0},
       {B::Spine, B::Hips, {0, 0.18f, 0}, 0.30f, 0.72f, 0.6f},
       {B::Chest, B::Spine, {0, 0.2f, 0}, 0.32f, 0.68f, 0.4f},
@@ -77,7 +78,7 @@ void RiderRig::Awake() {
     v->AddComponent<MeshFilter>()->mesh = mesh;
     v->AddComponent<MeshRenderer>()->sharedMaterial = mat;
   };
-  for (const BoneSpec& b : bones) {
+  for (const JointLayout& b : joints) {
     Transform* parent = b.parent == B::Count ? transform() : made[static_cast<int>(b.parent)];
     GameObject* go = GameObject::Create(HumanBoneName(b.bone), parent);
     go->SetLayer(gameObject()->layer());
@@ -88,10 +89,10 @@ void RiderRig::Awake() {
   Material* body = bodyMaterial.get();
   Material* gear = gearMaterial.get() ? gearMaterial.get() : body;
   // Capsules from each bone to its first child along the chain.
-  for (const BoneSpec& b : bones) {
+  for (const JointLayout& b : joints) {
     if (b.thickness <= 0) continue;
-    const BoneSpec* child = nullptr;
-    for (const BoneSpec& c : bones)
+    const JointLayout* child = nullptr;
+    for (const JointLayout& c : joints)
       if (c.parent == b.bone) {
         child = &c;
         break;

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/internal/SceneLoading.h"
 
 namespace wl {
 
@@ -267,23 +268,12 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
 // ---- GameObject ----
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
-  auto* go = new GameObject();
-  go->name_ = name;
-  auto t = std::make_unique<Transform>();
-  t->go_ = go;
-  go->transform_ = t.get();
-  go->components_.push_back(std::move(t));
-  if (parent) {
-    go->transform_->parent_ = parent;
-    parent->children_.push_back(go->transform_);
-    go->scene_ = parent->gameObject()->scene();
-  } else {
-    Scene* s = SceneManager::GetActiveScene();
-    if (!s) s = SceneManager::persistentScene();
-    go->scene_ = s;
-    if (s) s->roots_.push_back(go);
+  Scene* scene = nullptr;
+  if (!parent) {
+    scene = SceneManager::GetActiveScene();
+    if (!scene) scene = SceneManager::persistentScene();
   }
-  return go;
+  return SceneBuilder::NewObject(name, parent, scene, false);
 }
 
 GameObject::~GameObject() = default;

@@ -207,7 +207,8 @@ class Transform : public Component {
 
 class GameObject : public Object {
  public:
-  // Creates an empty object in the active scene (or under parent).
+  // Creates an empty object under parent, else as a root of the active scene (the persistent one
+  // when none is active).
   static GameObject* Create(const std::string& name, Transform* parent = nullptr);
   ~GameObject() override;
 

@@ -93,7 +93,7 @@ bool GLBackend::BuildText(const CameraPass& pass, const TextMesh& tm) {
   }
   blockWidth = std::max(blockWidth, w);
   const float blockHeight = lineStep * static_cast<float>(lines - 1) + font->FontSize;
-  const int col = static_cast<int>(tm.anchor) % 3, row = static_cast<int>(tm.anchor) / 3;
+  const int col = AnchorColumn(tm.anchor), row = AnchorRow(tm.anchor);
   const float left = -blockWidth * 0.5f * static_cast<float>(col);  // 0 left, half, whole
   const float top = blockHeight * 0.5f * static_cast<float>(row);   // 0 upper, half, whole
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/TextAnchor.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -107,17 +108,6 @@ class LineRenderer : public Renderer {
   Material* DefaultMaterial() const override;
 };
 
-enum class TextAnchor : int {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
 enum class TextAlignment : int { Left, Center, Right };
 
 // Text placed in the world (the floating rank labels above the vehicles). One line of text is

@@ -395,8 +395,7 @@ void Text::OnPopulateMesh(UIMesh& m, const Rect& r) {
   const float wrap = horizontalOverflow == WrapMode::Wrap ? std::max(r.width, 1.0f) : 0.0f;
   SplitLines(font, s, text, wrap, [&](size_t a, size_t b, float w) { lines_.push_back({a, b, w}); });
 
-  const int a = static_cast<int>(alignment);
-  const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+  const int col = AnchorColumn(alignment), row = AnchorRow(alignment);
   const float total = lines_.size() * lineH;
   float top = row == 0 ? r.yMax() : (row == 1 ? r.center().y + total * 0.5f : r.y + total);
   const Color32 c = Color32::From(color);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/TextAnchor.h"
 #include "platform/core/Texture.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIGeometry.h"
@@ -133,18 +134,8 @@ class RawImage : public Graphic {
 class Text : public Graphic {
  public:
   WL_COMPONENT(Text, Graphic)
-  // Where the lines sit in the rectangle (the world-space text of the renderer has its own).
-  enum class Anchor {
-    UpperLeft = 0,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-  };
+  // Where the lines sit in the rectangle (the same anchor as the world's text).
+  using Anchor = TextAnchor;
   enum class WrapMode { Wrap = 0, Overflow = 1 };
 
   std::string text;

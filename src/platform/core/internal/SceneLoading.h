@@ -109,6 +109,9 @@ class SceneBuilder {
   static void ApplyAll(Ctx& ctx);
   // Builds one instance of a template with its own references resolved.
   static GameObject* BuildTemplate(const TemplateData& td, Transform* parent, Scene* scene, bool staged);
+  // Every object is made here (GameObject::Create too): a fresh transform, then a child of parent
+  // or the last root of scene (none: a root in no scene's list). Staged objects wait for Activate.
+  static GameObject* NewObject(const std::string& name, Transform* parent, Scene* scene, bool staged);
 
   static void Stage(GameObject* g) { g->staged_ = true; }
   // Moves a root object from one scene's roots (from may be null) to the end of another's.
@@ -125,7 +128,6 @@ class SceneBuilder {
                         const std::unordered_map<const Object*, Object*>& map);
 
  private:
-  static GameObject* NewObject(const std::string& name, Transform* parent, Scene* scene, bool staged);
   static GameObject* BuildNode(const TemplateData& td, int idx, Transform* parent, Scene* scene, Ctx& ctx, bool staged);
   static void ApplyFields(const TFields& fields, void* owner, Ctx& ctx);
   static Object* ResolveRef(const TValue& v, const FieldType* ft, Ctx& ctx);

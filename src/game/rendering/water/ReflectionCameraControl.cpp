@@ -1,6 +1,6 @@
-#include "game/rendering/ReflectionCameraControl.h"
+#include "game/rendering/water/ReflectionCameraControl.h"
 
-#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/water/MirrorReflection.h"
 #include "platform/render/Camera.h"
 
 namespace wl {

@@ -1,8 +1,8 @@
-#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/water/MirrorReflection.h"
 
 #include <string>
 
-#include "game/rendering/ReflectionCameraControl.h"
+#include "game/rendering/water/ReflectionCameraControl.h"
 #include "platform/render/Renderers.h"
 
 namespace wl {

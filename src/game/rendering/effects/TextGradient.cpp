@@ -1,4 +1,4 @@
-#include "game/rendering/TextGradient.h"
+#include "game/rendering/effects/TextGradient.h"
 
 namespace wl {
 

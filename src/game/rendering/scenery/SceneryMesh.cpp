@@ -1,4 +1,4 @@
-#include "game/rendering/SceneryMesh.h"
+#include "game/rendering/scenery/SceneryMesh.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/rendering/Destruction.h"
+#include "game/rendering/scenery/Destruction.h"
 
 #include "game/progress/DatabaseManager.h"
 #include "platform/audio/AudioSource.h"

@@ -2,7 +2,7 @@
 // opacity and reflection while the game runs. DebugOverlayKey opens and closes it with a key (F3).
 #pragma once
 
-#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/water/MirrorReflection.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"

@@ -1,4 +1,4 @@
-#include "game/rendering/FrameCount.h"
+#include "game/rendering/debug/FrameCount.h"
 
 #include <cstdio>
 

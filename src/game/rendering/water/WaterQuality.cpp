@@ -1,7 +1,7 @@
-#include "game/rendering/WaterQuality.h"
+#include "game/rendering/water/WaterQuality.h"
 
 #include "game/progress/PrefKeys.h"
-#include "game/rendering/MirrorReflection.h"
+#include "game/rendering/water/MirrorReflection.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualitySettings.h"

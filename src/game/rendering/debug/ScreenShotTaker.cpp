@@ -1,4 +1,4 @@
-#include "game/rendering/ScreenShotTaker.h"
+#include "game/rendering/debug/ScreenShotTaker.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/rendering/SceneryAnimation.h"
+#include "game/rendering/scenery/SceneryAnimation.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"

@@ -1,4 +1,4 @@
-#include "game/rendering/WaterSplash.h"
+#include "game/rendering/water/WaterSplash.h"
 
 #include "game/race/GameManager.h"
 #include "platform/core/Time.h"

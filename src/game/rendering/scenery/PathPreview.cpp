@@ -1,4 +1,4 @@
-#include "game/rendering/PathPreview.h"
+#include "game/rendering/scenery/PathPreview.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
