@@ -100,8 +100,14 @@ def policy_panel():
                pos=(0, -80), size=(440, 70)),
         button("Accept", "Accept", [call("menu", MM, "AcceptPolicy")], GREEN, amin=(0.5, 0), pos=(170, 110),
                size=(300, 100)),
-        button("Decline", "Decline", [call("menu", MM, "DeclinePolicy")], RED, amin=(0.5, 0), pos=(-170, 110),
+        button("Decline", "Decline", [call("menu", MM, "ShowDeclineNotice")], RED, amin=(0.5, 0), pos=(-170, 110),
                size=(300, 100)),
+        # Declining quits: say why first, with the way back to the gate framed.
+        full("DeclineNotice", (0, 0, 0, 0.94), [
+            label("Text", "Wakeline needs the privacy policy accepted to play.", 36, pos=(0, 80), size=(1000, 120)),
+            button("Quit", "Quit", [call("menu", MM, "DeclinePolicy")], RED, pos=(-160, -60), size=(260, 96)),
+            button("Back", "Back", [call("menu", MM, "HideDeclineNotice")], GREEN, pos=(160, -60), size=(260, 96)),
+        ], id="declineNotice"),
     ], id="policy", active=True)
 
 
@@ -683,7 +689,7 @@ def home_scene(displays):
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
             vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),
-            quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
+            quitPanel=ref("quit"), declineNotice=ref("declineNotice"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
             privacyPolicyURL="https://wakeline.example/privacy")]),
     ]
     return write_scene("scenes/home.json", "home", way_out.mark_main(way_out.mark(objects, way_out.MENUS), way_out.MENUS_MAIN))

@@ -50,7 +50,16 @@ TEST_F(MainMenuTest, StoredValuesDecideTheGateAndTheVolume) {
 }
 
 TEST_F(MainMenuTest, DecliningThePolicyEndsTheRunWithoutAcceptingIt) {
-  Start(R"([{"frame": 2, "click": "MainMenu.DeclinePolicy"}])");
+  // The gate's Decline first says why the game needs the policy; Back returns to the gate.
+  Start(R"([{"frame": 2, "click_path": "Canvas/PolicyPanel/Decline"},
+            {"frame": 5, "click_path": "Canvas/PolicyPanel/DeclineNotice/Back"},
+            {"frame": 8, "click_path": "Canvas/PolicyPanel/Decline"},
+            {"frame": 11, "click_path": "Canvas/PolicyPanel/DeclineNotice/Quit"}])");
+  ASSERT_TRUE(Frames(4));
+  EXPECT_TRUE(Active("Canvas/PolicyPanel/DeclineNotice"));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_FALSE(Active("Canvas/PolicyPanel/DeclineNotice"));
+  EXPECT_TRUE(Active("Canvas/PolicyPanel"));
   EXPECT_FALSE(RunTo(1.0));
   EXPECT_EQ(Stop(), 0);
   Start("[]");

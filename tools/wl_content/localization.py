@@ -61,6 +61,11 @@ ROWS = [
      "Leggi l'informativa sulla privacy", "Datenschutzerklärung lesen"),
     ("policy.accept", "Accept", "Accepter", "Aceptar", "Accetta", "Akzeptieren"),
     ("policy.decline", "Decline", "Refuser", "Rechazar", "Rifiuta", "Ablehnen"),
+    ("policy.needed", "Wakeline needs the privacy policy accepted to play.",
+     "Wakeline a besoin que la politique de confidentialité soit acceptée pour jouer.",
+     "Wakeline necesita que aceptes la política de privacidad para jugar.",
+     "Per giocare a Wakeline devi accettare l'informativa sulla privacy.",
+     "Zum Spielen muss die Datenschutzerklärung von Wakeline akzeptiert sein."),
     # Shared buttons
     ("common.back", "Back", "Retour", "Atrás", "Indietro", "Zurück"),
     ("common.close", "Close", "Fermer", "Cerrar", "Chiudi", "Schließen"),

@@ -3,10 +3,10 @@ buttons that close, go back or pause carry a CancelButton, found by the operatio
 main control of a screen or dialog (where the keyboard's frame starts: the main action, or a
 dialog's safe choice) carries a DefaultSelection, found the same way or by its path."""
 
-MENUS = {"Back", "Hide", "Close", "CloseStore", "CloseNotEnoughCashPanel", "Quit", "QuitNo"}
+MENUS = {"Back", "Hide", "Close", "CloseStore", "CloseNotEnoughCashPanel", "Quit", "QuitNo", "HideDeclineNotice"}
 RACE = {"Pause", "Resume", "NoThanks"}
 
-MENUS_MAIN = {"Play", "Continue", "QuitNo", "AcceptPolicy", "ClaimPrize"}
+MENUS_MAIN = {"Play", "Continue", "QuitNo", "AcceptPolicy", "ClaimPrize", "HideDeclineNotice"}
 RACE_MAIN = {"Resume", "Next"}
 RACE_MAIN_PATHS = {"Canvas/FailPanel/Restart"}
 

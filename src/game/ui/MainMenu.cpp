@@ -24,6 +24,7 @@ WL_REGISTER(MainMenu) {
   WL_FIELD(storePanel);
   WL_FIELD(settingsPanel);
   WL_FIELD(quitPanel);
+  WL_FIELD(declineNotice);
   WL_FIELD(coinsText);
   WL_FIELD(dailyRewardObj);
   WL_FIELD(moreGamesPanel);
@@ -31,6 +32,8 @@ WL_REGISTER(MainMenu) {
   WL_METHOD(PrivacyPolicy);
   WL_METHOD(AcceptPolicy);
   WL_METHOD(DeclinePolicy);
+  WL_METHOD(ShowDeclineNotice);
+  WL_METHOD(HideDeclineNotice);
   WL_METHOD(Play);
   WL_METHOD(OpenBikesPanel);
   WL_METHOD(SelectMode);
@@ -91,6 +94,18 @@ void MainMenu::AcceptPolicy() {
 }
 
 void MainMenu::DeclinePolicy() { Application::Quit(); }
+
+void MainMenu::ShowDeclineNotice() {
+  PlayClick();
+  // A scene without the notice declines at once, as before.
+  if (!declineNotice) return DeclinePolicy();
+  SetActiveIfPresent(declineNotice, true);
+}
+
+void MainMenu::HideDeclineNotice() {
+  PlayClick();
+  SetActiveIfPresent(declineNotice, false);
+}
 
 void MainMenu::OnClaimPrizeDailyRewards(int day) {
   DatabaseManager* db = DatabaseManager::instance.get();

@@ -20,6 +20,8 @@ class MainMenu : public Behaviour {
   Ref<GameObject> storePanel;
   Ref<GameObject> settingsPanel;
   Ref<GameObject> quitPanel;
+  // Said over the gate before a decline quits: the game needs the policy accepted to play.
+  Ref<GameObject> declineNotice;
   Ref<Text> coinsText;
   Ref<GameObject> dailyRewardObj;
   // The "More games" list page; without one, MoreGame opens the store's more-games address.
@@ -34,6 +36,9 @@ class MainMenu : public Behaviour {
   void PrivacyPolicy();
   void AcceptPolicy();
   void DeclinePolicy();
+  // The gate's Decline asks first; the notice's Quit declines, its Back returns to the gate.
+  void ShowDeclineNotice();
+  void HideDeclineNotice();
   void Play();
   void OpenBikesPanel();
   void SelectMode(int i);
