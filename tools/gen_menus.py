@@ -349,12 +349,19 @@ def settings_panel():
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
         label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -5), size=(200, 40)),
+        # The fill and the handle travel inside areas inset by half the handle's width, so the
+        # handle stays on the bar at either end and the fill ends under its middle.
         obj("Volume", id="volume", components=[
-            rect(pos=(10, -5), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
-            comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
+            rect(pos=(-40, -5), size=(620, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            comp("Slider", fillRect=ref("volume/FillArea/Fill"), handleRect=ref("volume/HandleArea/Handle"), value=1.0,
                  onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
-            box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
-            box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
+            box("FillArea", (0, 0, 0, 0), [
+                box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)],
+                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False),
+            box("HandleArea", (0, 0, 0, 0), [
+                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(32, 12), raycast=False)],
+                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False)]),
+        label("VolumeValue", "100 %", 28, id="volumeValue", pos=(340, -5), size=(120, 44)),
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
@@ -401,7 +408,8 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        tiltOption=ref("settings/ControlsTilt"), wheelOption=ref("settings/ControlsWheel"), volumeSlider=ref("volume"),
+        volumeText=ref("volumeValue"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
