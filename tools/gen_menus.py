@@ -638,8 +638,8 @@ def menu_backdrop():
 
 def persistent():
     return [
-        obj("DatabaseManager", components=[comp("DatabaseManager", moreGamesURL="https://wakeline.example/more-games",
-                                                privacyPolicyURL="https://wakeline.example/privacy")]),
+        obj("DatabaseManager", components=[comp("DatabaseManager", moreGamesURL="page:store.html",
+                                                privacyPolicyURL="page:privacy.html")]),
         sound_manager(),
         obj("RewardedAdsController", components=[comp("RewardedAdsController")]),
     ]
@@ -698,7 +698,7 @@ def home_scene(displays):
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
             vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),
             quitPanel=ref("quit"), declineNotice=ref("declineNotice"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
-            privacyPolicyURL="https://wakeline.example/privacy")]),
+            privacyPolicyURL="page:privacy.html")]),
     ]
     return write_scene("scenes/home.json", "home", way_out.mark_main(way_out.mark(objects, way_out.MENUS), way_out.MENUS_MAIN))
 

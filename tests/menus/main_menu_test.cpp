@@ -2,6 +2,8 @@
 // it, the daily prize of every day, navigation, addresses and quitting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MenuSession.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
@@ -165,11 +167,15 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   ASSERT_TRUE(Frames(1));
   EXPECT_FALSE(Active("Canvas/StorePanel"));
   ASSERT_TRUE(Frames(1));
-  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
+  // With no store on the desktop, "Rate us" opens the game's own store page.
+  const std::string storePage = "file://" +
+                                std::filesystem::absolute(Application::assetsPath() + "/pages/store.html").string() +
+                                "#" + Application::identifier();
+  EXPECT_EQ(Application::lastOpenedURL(), storePage);
   // "More games" opens the list page in the menu (its built-in entries), not an address.
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active("Canvas/MoreGamesPanel"));
-  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
+  EXPECT_EQ(Application::lastOpenedURL(), storePage);
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active("Canvas/ModePanel"));
   EXPECT_FALSE(Active("Canvas/MainPanel"));

@@ -46,7 +46,7 @@ class PromoTest : public EngineTest {
   void TearDown() override {
     CacheFile::BeforeRenameHook() = nullptr;
     HttpLimits::DefaultTiming() = saved_;
-    Application::SetSetting("storeWebURL", "https://wakeline.example");
+    Application::SetSetting("storeWebURL", "page:store.html");
     EngineTest::TearDown();
   }
   // A new run of the app: the once-per-run checks are due again.

@@ -85,7 +85,7 @@ void MainMenu::RefreshCoins() {
   if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
 }
 
-void MainMenu::PrivacyPolicy() { Application::OpenURL(privacyPolicyURL); }
+void MainMenu::PrivacyPolicy() { Application::OpenURL(Application::Setting("privacyPolicyURL", privacyPolicyURL)); }
 
 void MainMenu::AcceptPolicy() {
   SetActiveIfPresent(policyPanel, false);
@@ -195,7 +195,7 @@ void MainMenu::CloseSettings() {
 
 void MainMenu::RateUs() {
   PlayClick();
-  Application::OpenURL("market://details?id=" + Application::identifier());
+  Application::OpenURL(Application::Setting("rateUsURL", "market://details?id=" + Application::identifier()));
 }
 
 void MainMenu::MoreGame() {
@@ -205,11 +205,12 @@ void MainMenu::MoreGame() {
     return;
   }
   DatabaseManager* db = DatabaseManager::instance.get();
-  if (!db || db->moreGamesURL.empty()) {
+  const std::string url = Application::Setting("moreGamesURL", db ? db->moreGamesURL : std::string());
+  if (url.empty()) {
     Debug::LogWarning("more games: no address set");
     return;
   }
-  Application::OpenURL(db->moreGamesURL);
+  Application::OpenURL(url);
 }
 
 void MainMenu::Quit() { SetActiveIfPresent(quitPanel, true); }

@@ -26,8 +26,9 @@ class MainMenu : public Behaviour {
   Ref<GameObject> dailyRewardObj;
   // The "More games" list page; without one, MoreGame opens the store's more-games address.
   Ref<GameObject> moreGamesPanel;
-  // The policy page the gate links to (the store's own copy of the address is never read).
-  std::string privacyPolicyURL = "https://wakeline.example/privacy";
+  // The policy page the gate links to (the store's own copy of the address is never read); the
+  // "privacyPolicyURL" setting overrides it. By default the page shipped with the game.
+  std::string privacyPolicyURL = "page:privacy.html";
 
   void Start() override;
   void OnEnable() override;
