@@ -422,9 +422,17 @@ def quit_panel():
 
 
 def mode_panel():
-    # Unfolded, the strip scrolls 700 to the left; the first button then sits at the viewport's start.
-    strip = [button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
-                    active=False, amin=(0, 0.5), pos=(940 + 480 * i, 0), size=(440, 90)) for i in range(LEVELS)]
+    # Unfolded, the strip scrolls about 670 to the left (its scroll eases towards 700): three whole
+    # tiles then fill the 1180-wide viewport with equal margins. A locked tile carries a lock mark.
+    def tile(i):
+        btn = button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
+                     active=False, amin=(0, 0.5), pos=(875 + 390 * i, 0), size=(350, 90))
+        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 18, (1, 0.8, 0.3, 1), amin=(0.5, 0),
+                                                   pos=(0, 14), size=(170, 26))],
+                   amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)
+        btn["children"] = [lock] + btn["children"]
+        return btn
+    strip = [tile(i) for i in range(LEVELS)]
     return full("ModePanel", PANEL, [
         title("Choose a mode"),
         button("FreeRide", "Free ride", [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN, 36,
