@@ -111,7 +111,7 @@ TEST_F(NitroTest, PhoneImpulseModeKicksEveryFrameWithoutDrainingTheBar) {
   EXPECT_NEAR(body->velocity().z, 60.0f, 0.5f);
 }
 
-TEST_F(NitroTest, KeyboardHoldingNDrainsWithoutLimitAndNeverRefills) {
+TEST_F(NitroTest, KeyboardHoldingNDrainsStopsWhenEmptyAndRefillsAsOnPhones) {
   Application::SetPlatform(RuntimePlatform::LinuxPlayer);
   LoadRig();
   Frames(1);
@@ -122,20 +122,26 @@ TEST_F(NitroTest, KeyboardHoldingNDrainsWithoutLimitAndNeverRefills) {
   EXPECT_TRUE(BurnersShown());
   EXPECT_FLOAT_EQ(cam->fieldOfView, 75.0f);
 
-  // Past empty (about 5.7 s) the boost goes on.
-  RunSeconds(5.0);
-  EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
-  EXPECT_TRUE(nitro->isNitro);
-  const float v = body->velocity().z;
-  RunSeconds(1.0);
-  EXPECT_NEAR(body->velocity().z - v, 10.0f, 0.5f);
-
-  Input::FeedKey(KeyCode::N, false);
-  RunSeconds(6.0);
-  EXPECT_FALSE(nitro->isNitro);
+  // Empty after about 5.7 s: the boost stops though N is still held.
+  const double empty = RunUntil([&] { return !nitro->isNitro; }, 6.0);
+  EXPECT_NEAR(empty, 1.0 / 0.175 - 2.0, 0.1);
+  EXPECT_LE(bar->fillAmount, 0.01f);
   EXPECT_FALSE(BurnersShown());
+  // Three seconds after the last boost the bar refills at a tenth per second; while N stays held
+  // the refilled bar does not boost until N is pressed again.
+  const float v = body->velocity().z;
+  RunSeconds(2.5);
+  EXPECT_LE(bar->fillAmount, 0.01f);
+  RunSeconds(1.5);
+  EXPECT_NEAR(bar->fillAmount, 0.1f, 0.02f);
+  EXPECT_FALSE(nitro->isNitro);
+  EXPECT_LT(body->velocity().z - v, 0.5f);
   EXPECT_FLOAT_EQ(cam->fieldOfView, 60.0f);
-  EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
+  Input::FeedKey(KeyCode::N, false);
+  Frames(1);
+  Input::FeedKey(KeyCode::N, true);
+  RunSeconds(0.2);
+  EXPECT_TRUE(nitro->isNitro);
 }
 
 TEST_F(NitroTest, KeyboardPlatformsBoostWhileTheOnScreenButtonIsHeld) {

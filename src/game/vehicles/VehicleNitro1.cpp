@@ -104,13 +104,28 @@ void VehicleNitro1::FixedUpdate() {
     }
     return;
   }
+  // The keyboard drains at its own rate, but the bar rests, refills and runs dry as on phones:
+  // nitro is never unlimited.
   const bool held = Input::GetKey(key) || ButtonHeld;
-  if (mode == Mode::Acceleration && held) {
+  Image* bar = Bar();
+  const float level = bar ? bar->fillAmount : 0.0f;
+  if (level < 1.0f) {
+    nitroresttime += dt;
+  } else {
+    nitroresttime = 0.0f;
+  }
+  if (level < 1.0f && nitroresttime >= kRefillDelay - 1e-4f) AddToBar(kPhoneRefill * dt);
+  const bool empty = level <= kEmptyLevel;
+  // Run dry, the key must be let go before the refilled bar boosts again (no spurts while held).
+  if (!held) keyRanDry_ = false;
+  if (mode == Mode::Acceleration && held && empty) keyRanDry_ = true;
+  if (mode == Mode::Acceleration && held && !empty && !keyRanDry_) {
     AddToBar(-kKeyboardDrain * dt);
+    nitroresttime = 0.0f;
     isNitro = true;
     NitroButtonClickedDown1();
     Push(static_cast<int>(ForceMode::Acceleration));
-  } else if (!held) {
+  } else if (!held || (mode == Mode::Acceleration && keyRanDry_)) {
     isNitro = false;
     NitroButtonClickedUp1();
   }

@@ -62,6 +62,7 @@ class VehicleNitro1 : public Behaviour {
   void Push(int forceMode);
   void ShowBurners(bool on);
   Ref<Rigidbody> rigidbody_;
+  bool keyRanDry_ = false;  // the key emptied the bar and is still held
 };
 
 }  // namespace wl
