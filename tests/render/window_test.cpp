@@ -101,6 +101,7 @@ TEST_F(WindowTest, FitsTheDisplayAndKeepsItsPlaceOnIt) {
   };
   const std::vector<Case> cases = {
       {"a display smaller than the default size", "800x600", {}, {720, 405}, {{"WindowWidth", 720}}},
+      {"a large display: three quarters of it", "1920x1080", {}, {1440, 810}, {{"WindowWidth", 1440}}},
       {"a stored size larger than the display",
        "800x600",
        {{"WindowX", 0}, {"WindowY", 0}, {"WindowWidth", 1600}, {"WindowHeight", 1000}},
