@@ -17,11 +17,19 @@ struct Pad {
     axes[static_cast<int>(a)] = v;
     return *this;
   }
+  bool triggers = true;
   Pad& Button(GamepadButton b, bool down = true) {
     buttons[static_cast<int>(b)] = down;
     return *this;
   }
-  void Feed(bool connected = true) const { Input::FeedGamepad(connected, axes, buttons); }
+  Pad& NoTriggers() {
+    triggers = false;
+    return *this;
+  }
+  void Feed(bool connected = true) const {
+    Input::FeedGamepadTriggers(triggers);
+    Input::FeedGamepad(connected, axes, buttons);
+  }
 };
 
 class NavigationTest : public UiTest {
@@ -61,6 +69,11 @@ TEST_F(NavigationTest, ThePadAddsToTheNamedAxesOutsideItsDeadZones) {
        "Vertical", 0.0f},
       {"B is the handbrake", Pad().Button(GamepadButton::B), "Jump", 1.0f},
       {"A submits", Pad().Button(GamepadButton::A), "Submit", 1.0f},
+      {"A does not drive a pad with triggers", Pad().Button(GamepadButton::A), "Vertical", 0.0f},
+      // A pad without analogue triggers drives on its buttons.
+      {"no triggers: A drives", Pad().NoTriggers().Button(GamepadButton::A), "Vertical", 1.0f},
+      {"no triggers: X brakes", Pad().NoTriggers().Button(GamepadButton::X), "Vertical", -1.0f},
+      {"no triggers: A still submits", Pad().NoTriggers().Button(GamepadButton::A), "Submit", 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +90,21 @@ TEST_F(NavigationTest, ThePadAddsToTheNamedAxesOutsideItsDeadZones) {
   Frames(60);
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
   EXPECT_FALSE(Input::gamepadConnected());
+}
+
+TEST_F(NavigationTest, APadWithoutTriggersDrivesOnTheButtonsItsDriveNames) {
+  PadFrame(Pad());
+  EXPECT_EQ(Input::gamepadNitroButton(), GamepadButton::A);
+  PadFrame(Pad().NoTriggers());
+  EXPECT_EQ(Input::gamepadNitroButton(), GamepadButton::RightShoulder);
+  // A remapped drive replaces the default.
+  Input::SetGamepadButtonDrive({GamepadButton::RightShoulder, GamepadButton::LeftShoulder, GamepadButton::Y});
+  PadFrame(Pad().NoTriggers().Button(GamepadButton::LeftShoulder));
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), -1.0f);
+  PadFrame(Pad().NoTriggers().Button(GamepadButton::A));
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), 0.0f);
+  EXPECT_EQ(Input::gamepadNitroButton(), GamepadButton::Y);
+  Input::SetGamepadButtonDrive({});
 }
 
 TEST_F(NavigationTest, TheDeviceUsedLastIsTheOneTouchedLast) {

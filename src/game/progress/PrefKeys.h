@@ -66,10 +66,10 @@ inline constexpr std::string_view VSync = "VSync";  // int: 1 (or absent) swaps 
 inline constexpr int VSyncDefault = 1;
 // The window's last size and position in window points, and whether it was maximised; written
 // when the window closes, from its last state as a window (never the full-screen size).
-inline constexpr std::string_view WindowX = "WindowX";                  // int: left edge
-inline constexpr std::string_view WindowY = "WindowY";                  // int: top edge
-inline constexpr std::string_view WindowWidth = "WindowWidth";          // int: absent: 1280, shrunk to fit the display
-inline constexpr std::string_view WindowHeight = "WindowHeight";        // int: absent: 720, shrunk to fit the display
+inline constexpr std::string_view WindowX = "WindowX";                  // int: client area's left edge
+inline constexpr std::string_view WindowY = "WindowY";                  // int: client area's top edge
+inline constexpr std::string_view WindowWidth = "WindowWidth";          // int: absent: a share of the display
+inline constexpr std::string_view WindowHeight = "WindowHeight";        // int: absent: a share of the display
 inline constexpr std::string_view WindowMaximized = "WindowMaximized";  // int: 1 maximised, 0 (or absent) not
 
 // Coin store, ads and tools.

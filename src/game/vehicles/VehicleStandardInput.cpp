@@ -63,9 +63,11 @@ void VehicleStandardInput::Update() {
   VehiclePhysicsController* t = target.get();
   if (!t || !t->gameObject()->activeInHierarchy() || Time::timeScale() <= 0.0f) return;
   if (Input::GetGamepadButtonDown(GamepadButton::Y)) m_doReset = true;
-  // The pad's nitro button works as the on-screen one does.
-  if (Input::GetGamepadButtonDown(GamepadButton::A)) NitroDown();
-  if (Input::GetGamepadButtonUp(GamepadButton::A) && nitor) NitroUp();
+  // The pad's nitro button works as the on-screen one does (A, or elsewhere on a pad whose A
+  // throttles for want of triggers).
+  const GamepadButton nitroButton = Input::gamepadNitroButton();
+  if (Input::GetGamepadButtonDown(nitroButton)) NitroDown();
+  if (Input::GetGamepadButtonUp(nitroButton) && nitor) NitroUp();
 }
 
 VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {

@@ -223,12 +223,17 @@ void Screenshot(ScriptSession& session, const nlohmann::json& s) {
   if (!hook(file, err)) session.Error("screenshot failed: " + err);
 }
 
-// A virtual game controller: "attach", "detach", a button with a state, or an axis with a value.
+// A virtual game controller: "attach" ("attach_without_triggers" for a pad that has none,
+// "attach_unmapped" for a joystick with no mapping), "detach", a button with a state, or an axis
+// with a value.
 void Pad(ScriptSession& session, const nlohmann::json& s) {
   const std::string what = s["pad"].get<std::string>();
   std::string err;
-  if (what == "attach") {
-    if (!sdl_input::AttachVirtualPad(err)) session.Error("pad: " + err);
+  if (what == "attach" || what == "attach_without_triggers" || what == "attach_unmapped") {
+    const auto kind = what == "attach"                    ? sdl_input::VirtualPad::Standard
+                      : what == "attach_without_triggers" ? sdl_input::VirtualPad::WithoutTriggers
+                                                          : sdl_input::VirtualPad::Unmapped;
+    if (!sdl_input::AttachVirtualPad(err, kind)) session.Error("pad: " + err);
     return;
   }
   if (what == "detach") return sdl_input::DetachVirtualPad();
