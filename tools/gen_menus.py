@@ -100,8 +100,14 @@ def policy_panel():
                pos=(0, -80), size=(440, 70)),
         button("Accept", "Accept", [call("menu", MM, "AcceptPolicy")], GREEN, amin=(0.5, 0), pos=(170, 110),
                size=(300, 100)),
-        button("Decline", "Decline", [call("menu", MM, "DeclinePolicy")], RED, amin=(0.5, 0), pos=(-170, 110),
+        button("Decline", "Decline", [call("menu", MM, "ShowDeclineNotice")], RED, amin=(0.5, 0), pos=(-170, 110),
                size=(300, 100)),
+        # Declining quits: say why first, with the way back to the gate framed.
+        full("DeclineNotice", (0, 0, 0, 0.94), [
+            label("Text", "Wakeline needs the privacy policy accepted to play.", 36, pos=(0, 80), size=(1000, 120)),
+            button("Quit", "Quit", [call("menu", MM, "DeclinePolicy")], RED, pos=(-160, -60), size=(260, 96)),
+            button("Back", "Back", [call("menu", MM, "HideDeclineNotice")], GREEN, pos=(160, -60), size=(260, 96)),
+        ], id="declineNotice"),
     ], id="policy", active=True)
 
 
@@ -343,12 +349,19 @@ def settings_panel():
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
         label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -5), size=(200, 40)),
+        # The fill and the handle travel inside areas inset by half the handle's width, so the
+        # handle stays on the bar at either end and the fill ends under its middle.
         obj("Volume", id="volume", components=[
-            rect(pos=(10, -5), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
-            comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
+            rect(pos=(-40, -5), size=(620, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            comp("Slider", fillRect=ref("volume/FillArea/Fill"), handleRect=ref("volume/HandleArea/Handle"), value=1.0,
                  onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
-            box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
-            box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
+            box("FillArea", (0, 0, 0, 0), [
+                box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)],
+                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False),
+            box("HandleArea", (0, 0, 0, 0), [
+                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(32, 12), raycast=False)],
+                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False)]),
+        label("VolumeValue", "100 %", 28, id="volumeValue", pos=(340, -5), size=(120, 44)),
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
@@ -395,7 +408,8 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        tiltOption=ref("settings/ControlsTilt"), wheelOption=ref("settings/ControlsWheel"), volumeSlider=ref("volume"),
+        volumeText=ref("volumeValue"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 
@@ -408,9 +422,17 @@ def quit_panel():
 
 
 def mode_panel():
-    # Unfolded, the strip scrolls 700 to the left; the first button then sits at the viewport's start.
-    strip = [button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
-                    active=False, amin=(0, 0.5), pos=(940 + 480 * i, 0), size=(440, 90)) for i in range(LEVELS)]
+    # Unfolded, the strip scrolls about 670 to the left (its scroll eases towards 700): three whole
+    # tiles then fill the 1180-wide viewport with equal margins. A locked tile carries a lock mark.
+    def tile(i):
+        btn = button("Level%d" % i, "Level %d" % (i + 1), [call("mode", "ModeSelection", "SelectLevel", i)], GREY, 26,
+                     active=False, amin=(0, 0.5), pos=(875 + 390 * i, 0), size=(350, 90))
+        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 18, (1, 0.8, 0.3, 1), amin=(0.5, 0),
+                                                   pos=(0, 14), size=(170, 26))],
+                   amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)
+        btn["children"] = [lock] + btn["children"]
+        return btn
+    strip = [tile(i) for i in range(LEVELS)]
     return full("ModePanel", PANEL, [
         title("Choose a mode"),
         button("FreeRide", "Free ride", [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN, 36,
@@ -624,8 +646,8 @@ def menu_backdrop():
 
 def persistent():
     return [
-        obj("DatabaseManager", components=[comp("DatabaseManager", moreGamesURL="https://wakeline.example/more-games",
-                                                privacyPolicyURL="https://wakeline.example/privacy")]),
+        obj("DatabaseManager", components=[comp("DatabaseManager", moreGamesURL="page:store.html",
+                                                privacyPolicyURL="page:privacy.html")]),
         sound_manager(),
         obj("RewardedAdsController", components=[comp("RewardedAdsController")]),
     ]
@@ -683,10 +705,10 @@ def home_scene(displays):
         obj("MainMenu", id="menu", components=[comp(
             MM, policyPanel=ref("policy"), mainPanel=ref("mainPanel"), modePanel=ref("mode"),
             vehicleSelectionPanel=ref("showroom"), storePanel=ref("store"), settingsPanel=ref("settings"),
-            quitPanel=ref("quit"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
-            privacyPolicyURL="https://wakeline.example/privacy")]),
+            quitPanel=ref("quit"), declineNotice=ref("declineNotice"), coinsText=ref("coins"), dailyRewardObj=ref("daily"), moreGamesPanel=ref("moreGames"),
+            privacyPolicyURL="page:privacy.html")]),
     ]
-    return write_scene("scenes/home.json", "home", way_out.mark(objects, way_out.MENUS))
+    return write_scene("scenes/home.json", "home", way_out.mark_main(way_out.mark(objects, way_out.MENUS), way_out.MENUS_MAIN))
 
 
 def startup_scene():

@@ -8,8 +8,10 @@
 #include "game/ads/Native_AdsController.h"
 #include "game/ads/RewardedAdsController.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
 #include "game/ui/Store.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/runner/Runner.h"
 #include "platform/ui/Toast.h"
 
@@ -43,24 +45,26 @@ TEST_F(Networks, RewardTextsPayOnlyWithThreeFieldsAndANumber) {
                         {"REWARDAPPROVEDINFO||coins", false},   {"REWARDAPPROVEDINFO|1e400|coins", false},
                         {"REWARDAPPROVEDINFO| 1|coins", false}, {"REWARDAPPROVEDINFO|nan|coins", false}};
   WithStore();
+  Prefs::SetFloat(PrefKeys::Sound, 0.6f);  // the player's volume comes back after a video
   for (const Case& c : cases) {
     AudioListener::volume = 0.3f;
     const int before = Coins();
     Lovin()->onAppLovinEventReceived(c.ev);
     EXPECT_EQ(Coins() - before, c.pays ? 100 : 0) << c.ev;
-    EXPECT_EQ(AudioListener::volume, c.pays ? 1.0f : 0.3f) << c.ev;
+    EXPECT_EQ(AudioListener::volume, c.pays ? 0.6f : 0.3f) << c.ev;
     EXPECT_EQ(Prefs::GetString("a"), "rewarded ad is called") << c.ev;
   }
 }
 
-TEST_F(Networks, AppLovinEventsSetTheVolumeAndAreIgnoredOffline) {
+TEST_F(Networks, AppLovinEventsMuteAndRestoreThePlayersVolumeAndAreIgnoredOffline) {
   WithStore();
+  Prefs::SetFloat(PrefKeys::Sound, 0.25f);
   struct Case {
     const char* ev;
     float volume;
   };
   const Case cases[] = {
-      {"DISPLAYEDINTER", 0}, {"HIDDENINTER", 1}, {"VIDEOBEGAN", 0}, {"VIDEOSTOPPED", 1}, {"LOADEDINTER", 0.5f}};
+      {"DISPLAYEDINTER", 0}, {"HIDDENINTER", 0.25f}, {"VIDEOBEGAN", 0}, {"VIDEOSTOPPED", 0.25f}, {"LOADEDINTER", 0.5f}};
   for (const Case& c : cases) {
     AudioListener::volume = 0.5f;
     Lovin()->onAppLovinEventReceived(c.ev);

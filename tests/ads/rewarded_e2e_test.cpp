@@ -91,7 +91,8 @@ TEST(RewardedVideo, CoinPackTwoPaysOnceAfterFiveVideos) {
   EXPECT_EQ(prefs[5]["values"]["Video2Count"], 0);
   EXPECT_EQ(r.Logged("Reward Received"), 5);
   const auto toasts = r.TextsAt("Toast");
-  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "Reward hase added"), 5);
+  // What the player reads comes from the translation table, spelt correctly.
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "Reward added!"), 5);
 }
 
 // Through the menus to checkpoint level 0 with the AdMob network not filling, so no interstitial

@@ -481,5 +481,26 @@ TEST_F(LocalizationTableTest, ComposedTextsFollowTheLanguage) {
       << TextOf("Canvas/ShowroomPanel/Buy/Price");
 }
 
+// A screen reopened after a language change shows its composed texts in the new language.
+TEST_F(LocalizationTableTest, ComposedTextsOfAScreenReopenedAfterAChangeAreInTheNewLanguage) {
+  const auto table = ReadTable();
+  for (int language = 1; language < 5; ++language) {
+    SCOPED_TRACE(kLanguageNames[language]);
+    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+              {"frame": 2, "call": "MainMenu.OpenBikesPanel"}, {"frame": 3, "call": "VehicleSelection.Next"},
+              {"frame": 5, "call": "VehicleSelection.Back"}, {"frame": 6, "call": "MainMenu.OpenSettings"},
+              {"frame": 7, "call": "LocalizationManager.SelectLanguage", "arg": )" +
+          std::to_string(language) + R"(}, {"frame": 8, "click": "Settings.Back"},
+              {"frame": 9, "call": "MainMenu.OpenBikesPanel"}, {"frame": 30, "quit": true}])");
+    ASSERT_TRUE(Frames(5));
+    const std::string english = TextOf("Canvas/ShowroomPanel/Buy/Price");
+    ASSERT_EQ(english.rfind(table.at(loc::kBuy).values[0], 0), 0u) << english;
+    ASSERT_TRUE(Frames(8));
+    const std::string shown = TextOf("Canvas/ShowroomPanel/Buy/Price");
+    EXPECT_EQ(shown.rfind(table.at(loc::kBuy).values[static_cast<size_t>(language)], 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.find_last_of(' ') + 1), english.substr(english.find_last_of(' ') + 1));
+  }
+}
+
 }  // namespace
 }  // namespace wl::test

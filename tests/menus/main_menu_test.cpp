@@ -2,6 +2,8 @@
 // it, the daily prize of every day, navigation, addresses and quitting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MenuSession.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
@@ -50,7 +52,16 @@ TEST_F(MainMenuTest, StoredValuesDecideTheGateAndTheVolume) {
 }
 
 TEST_F(MainMenuTest, DecliningThePolicyEndsTheRunWithoutAcceptingIt) {
-  Start(R"([{"frame": 2, "click": "MainMenu.DeclinePolicy"}])");
+  // The gate's Decline first says why the game needs the policy; Back returns to the gate.
+  Start(R"([{"frame": 2, "click_path": "Canvas/PolicyPanel/Decline"},
+            {"frame": 5, "click_path": "Canvas/PolicyPanel/DeclineNotice/Back"},
+            {"frame": 8, "click_path": "Canvas/PolicyPanel/Decline"},
+            {"frame": 11, "click_path": "Canvas/PolicyPanel/DeclineNotice/Quit"}])");
+  ASSERT_TRUE(Frames(4));
+  EXPECT_TRUE(Active("Canvas/PolicyPanel/DeclineNotice"));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_FALSE(Active("Canvas/PolicyPanel/DeclineNotice"));
+  EXPECT_TRUE(Active("Canvas/PolicyPanel"));
   EXPECT_FALSE(RunTo(1.0));
   EXPECT_EQ(Stop(), 0);
   Start("[]");
@@ -95,6 +106,17 @@ TEST_F(MainMenuTest, EveryDailyPrizeIsPaidOnItsDay) {
   ASSERT_TRUE(Frames(2));
   EXPECT_FALSE(Active("Canvas/DailyRewards/Popup/Days/Day7/Today"));
   EXPECT_FALSE(Obj("Canvas/DailyRewards/Popup/Claim")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(MainMenuTest, TheTimedGiftsCoinsShowOnTheBalanceAtOnce) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"},
+            {"frame": 2, "click_path": "Canvas/MainPanel/Gift"},
+            {"frame": 8, "click_path": "Canvas/GiftPanel/Gifts/Gift0"}, {"frame": 20, "quit": true}])");
+  ASSERT_TRUE(Frames(7));
+  ASSERT_EQ(Coins(), 0);
+  ASSERT_TRUE(Frames(4));
+  EXPECT_GT(Coins(), 0);
+  EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), std::to_string(Coins()));
 }
 
 TEST_F(MainMenuTest, SecondDayPrizeTakesTheFirstUnownedVehicleOrNothing) {
@@ -145,11 +167,15 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   ASSERT_TRUE(Frames(1));
   EXPECT_FALSE(Active("Canvas/StorePanel"));
   ASSERT_TRUE(Frames(1));
-  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
+  // With no store on the desktop, "Rate us" opens the game's own store page.
+  const std::string storePage = "file://" +
+                                std::filesystem::absolute(Application::assetsPath() + "/pages/store.html").string() +
+                                "#" + Application::identifier();
+  EXPECT_EQ(Application::lastOpenedURL(), storePage);
   // "More games" opens the list page in the menu (its built-in entries), not an address.
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active("Canvas/MoreGamesPanel"));
-  EXPECT_EQ(Application::lastOpenedURL(), "https://wakeline.example/store/details?id=" + Application::identifier());
+  EXPECT_EQ(Application::lastOpenedURL(), storePage);
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active("Canvas/ModePanel"));
   EXPECT_FALSE(Active("Canvas/MainPanel"));

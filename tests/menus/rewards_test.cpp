@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "game/progress/DatabaseManager.h"
 #include "packages/rewards/DailyRewards.h"
@@ -181,7 +182,6 @@ TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
     const char* out;  // empty: refused
   };
   const Case cases[] = {
-      {"market://details?id=com.wakeline.game", "https://wakeline.example/store/details?id=com.wakeline.game"},
       {"https://example.org/a?q=a b&x=1/2", "https://example.org/a?q=a%20b&x=1%2F2"},
       {"https://example.org/?q=%41ok&r=50%", "https://example.org/?q=%41ok&r=50%25"},
       {"http://example.org/page#top", "http://example.org/page#top"},
@@ -196,10 +196,28 @@ TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
     Application::OpenURL(c.in);
     EXPECT_EQ(Application::lastOpenedURL(), c.out);
   }
+  // Pages shipped with the game open from the assets' pages folder; nothing else there does.
+  WriteAsset("pages/privacy.html", "<p>policy</p>");
+  WriteAsset("pages/store.html", "<p>store</p>");
+  const std::string pages = "file://" + std::filesystem::absolute(Application::assetsPath() + "/pages/").string();
+  const Case shipped[] = {
+      {"market://details?id=com.wakeline.game", "store.html#com.wakeline.game"},
+      {"page:privacy.html", "privacy.html"},
+      {"page:store.html#a b&c", "store.html#a%20b%26c"},
+      {"page:../build.json", ""},
+      {"page:pages/privacy.html", ""},
+      {"page:missing.html", ""},
+      {"page:", ""},
+  };
+  for (const Case& c : shipped) {
+    SCOPED_TRACE(c.in);
+    Application::OpenURL(c.in);
+    EXPECT_EQ(Application::lastOpenedURL(), *c.out ? pages + c.out : "");
+  }
   Application::SetSetting("storeWebDetailsURL", "https://store.example/app/");
   Application::OpenURL("market://details?id=a&b");
   EXPECT_EQ(Application::lastOpenedURL(), "https://store.example/app/a&b");
-  Application::SetSetting("storeWebDetailsURL", "https://wakeline.example/store/details?id=");
+  Application::SetSetting("storeWebDetailsURL", "page:store.html#");
   Application::SetPlatform(RuntimePlatform::Android);
   Application::OpenURL("market://details?id=x");
   EXPECT_EQ(Application::lastOpenedURL(), "market://details?id=x");

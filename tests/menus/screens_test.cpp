@@ -41,6 +41,18 @@ TEST_F(ScreensTest, ModeStripUnfoldsScrollsAndFoldsWithoutScrollingBack) {
   ASSERT_TRUE(Frames(36));
   const float end = -700.0f * (1.0f - std::pow(0.9f, 30.0f));
   EXPECT_NEAR(content->anchoredPosition.x, end, 0.05);
+  // Scrolled, the strip shows three whole tiles and nothing of the fourth; the locked ones say so.
+  const Rect view = Obj("Canvas/ModePanel/Strip")->GetComponent<RectTransform>()->ScreenBounds();
+  for (int i = 0; i < 4; ++i) {
+    const std::string tile = "Canvas/ModePanel/Strip/Content/Level" + std::to_string(i);
+    const Rect r = Obj(tile)->GetComponent<RectTransform>()->ScreenBounds();
+    const bool inside = r.x >= view.x && r.xMax() <= view.xMax();
+    EXPECT_EQ(inside, i < 3) << tile;
+    if (i == 3) {
+      EXPECT_GE(r.x, view.xMax()) << tile;
+    }
+    EXPECT_EQ(Active(tile + "/Lock"), i > 0) << tile;
+  }
   ASSERT_TRUE(Frames(1));
   EXPECT_FLOAT_EQ(content->sizeDelta.x, 2100.0f);
   EXPECT_FALSE(Active("Canvas/ModePanel/Strip/Content/Level0"));

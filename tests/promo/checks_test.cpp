@@ -107,7 +107,7 @@ TEST(CatalogueTest, StorePagesEncodeTheWholeId) {
   // The opener keeps the encoding: the id stays one query value.
   EXPECT_EQ(Application::PrepareURL(promo::StorePageFor("a&b"), err),
             "https://store.example/store/apps/details?id=a%26b");
-  Application::SetSetting("storeWebURL", "https://wakeline.example");
+  Application::SetSetting("storeWebURL", "page:store.html");
 }
 
 std::string Patch(std::string bytes, size_t at, std::initializer_list<unsigned char> with) {

@@ -46,7 +46,7 @@ class PromoTest : public EngineTest {
   void TearDown() override {
     CacheFile::BeforeRenameHook() = nullptr;
     HttpLimits::DefaultTiming() = saved_;
-    Application::SetSetting("storeWebURL", "https://wakeline.example");
+    Application::SetSetting("storeWebURL", "page:store.html");
     EngineTest::TearDown();
   }
   // A new run of the app: the once-per-run checks are due again.
@@ -233,6 +233,24 @@ TEST_F(PromoTest, AHigherVersionWithFewerAppsDropsTheIconsPastItsEndBeforeItIsWr
   EXPECT_FALSE(fs::exists(Path("MoreAppIcon_2.png")));
   EXPECT_EQ(ListTitles(), std::vector<std::string>{"App D"});
   EXPECT_EQ(server.Hits("/catalogue.json"), 1);
+}
+
+TEST_F(PromoTest, AnIconThatFailsWithANewerCatalogueLeavesNoOldPictureAtItsPlace) {
+  Put("MoreAppsDescriptor.json", CatalogueText(1, {{"App A", "com.a"}, {"App B", "com.b"}}));
+  Put("MoreAppIcon_0.png", icons[0]);
+  Put("MoreAppIcon_1.png", icons[1]);
+  ServeCatalogue(CatalogueText(2, {{"Beta New", "com.beta"}, {"App D", "com.d"}}, 2));
+  server.Serve("/icon2.png", "gone", "text/plain", 404);
+  ASSERT_TRUE(Load(""));
+  Settle();
+  EXPECT_FALSE(fs::exists(Path("MoreAppIcon_0.png")));
+  EXPECT_EQ(Slurp(Path("MoreAppIcon_1.png")), icons[3]);
+  EXPECT_EQ(ListTitles(), std::vector<std::string>{"App D"});
+  // The next run shows the cached catalogue: the app without a picture stays out of the list.
+  NewRun();
+  ASSERT_TRUE(Load(""));
+  Settle();
+  EXPECT_EQ(ListTitles(), std::vector<std::string>{"App D"});
 }
 
 TEST_F(PromoTest, TheRandomChoiceMayBeTheGameItselfAndThenNothingIsShown) {

@@ -1,6 +1,11 @@
 // The pad through the input seam (dead zones, what it adds to the named axes, the device used
 // last) and menus without a pointer: moving the selection frame, pressing, and the way out.
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UINavigation.h"
 #include "ui/UiTest.h"
 
@@ -174,6 +179,137 @@ TEST_F(NavigationTest, TheDPadMovesTheSelectionAndAPressesIt) {
   Tap(20, 20);
   EXPECT_EQ(nav.selected(), nullptr);
   EXPECT_FALSE(frame->activeSelf());
+}
+
+// A settings-like screen: a toggle and a slider on the top row, a drop-down and two buttons
+// below (Play marked as the main control), and a dialog over it whose safe choice is marked.
+std::string ControlsScene() {
+  using nlohmann::json;
+  auto rect = [](float x, float y, float w = 200, float h = 80) {
+    return json{{"type", "RectTransform"}, {"fields", {{"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
+  };
+  auto call = [](int arg) {
+    return json::array(
+        {{{"target", {{"ref", "probe"}}}, {"component", "UiProbe"}, {"method", "SetInt"}, {"arg", arg}}});
+  };
+  auto button = [&](const char* name, float x, float y, int arg, bool main = false, bool cancel = false) {
+    json c = json::array({rect(x, y), {{"type", "Image"}}, {{"type", "Button"}, {"fields", {{"onClick", call(arg)}}}}});
+    if (main) c.push_back({{"type", "DefaultSelection"}});
+    if (cancel) c.push_back({{"type", "CancelButton"}});
+    return json{{"name", name}, {"components", c}};
+  };
+  json canvas = {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}};
+  canvas["children"] = json::array(
+      {{{"name", "Music"},
+        {"components", {rect(-300, 200), {{"type", "Image"}}, {{"type", "Toggle"}, {"fields", {{"isOn", true}}}}}}},
+       {{"name", "Volume"},
+        {"components",
+         {rect(100, 200, 400, 40),
+          {{"type", "Image"}},
+          {{"type", "Slider"},
+           {"fields",
+            {{"value", 0.5},
+             {"onValueChanged", json::array({{{"target", {{"ref", "probe"}}},
+                                              {"component", "UiProbe"},
+                                              {"method", "SetFloat"},
+                                              {"arg", 0}}})}}}}}}},
+       {{"name", "Language"},
+        {"components",
+         {rect(-300, 0),
+          {{"type", "Image"}},
+          {{"type", "Dropdown"}, {"fields", {{"options", {"One", "Two", "Three"}}, {"onValueChanged", call(5)}}}}}}},
+       button("Play", 0, 0, 1, true),
+       button("Quit", 300, 0, 2),
+       {{"name", "Dialog"},
+        {"active", false},
+        {"components",
+         {{{"type", "RectTransform"},
+           {"fields", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
+          {{"type", "Image"}}}},
+        {"children", {button("Leave", -150, -200, 8), button("Stay", 150, -200, 9, true, true)}}}});
+  json scene = {{"objects", {{{"id", "probe"}, {"name", "Probe"}, {"components", {{{"type", "UiProbe"}}}}}, canvas}}};
+  return scene.dump();
+}
+
+TEST_F(NavigationTest, EveryControlIsReachableAndTheFrameFindsItsWayBack) {
+  std::string err;
+  ASSERT_TRUE(LoadScene(ControlsScene(), &err)) << err;
+  UINavigation& nav = UINavigation::Get();
+  auto framed = [&] { return nav.selected() ? nav.selected()->gameObject()->name() : std::string("(none)"); };
+  auto key = [&](KeyCode k, bool shift = false) {
+    if (shift) Input::FeedKey(KeyCode::LeftShift, true);
+    Input::FeedKeyPress(k);
+    Frames(1);
+    if (shift) Input::FeedKey(KeyCode::LeftShift, false);
+    Frames(1);
+  };
+  Frames(2);
+  // The frame shows from the start, on the screen's main control.
+  EXPECT_EQ(framed(), "Play");
+  GameObject* frame = GameObject::Find("NavigationFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->activeSelf());
+  // Tab walks in reading order and wraps; Shift+Tab walks back.
+  struct Walk {
+    bool shift;
+    const char* to;
+  };
+  for (const Walk& w : {Walk{false, "Quit"}, Walk{false, "Music"}, Walk{false, "Volume"}, Walk{false, "Language"},
+                        Walk{true, "Volume"}, Walk{true, "Music"}, Walk{true, "Quit"}}) {
+    key(KeyCode::Tab, w.shift);
+    EXPECT_EQ(framed(), w.to) << (w.shift ? "shift+tab" : "tab");
+  }
+  // Left and right move a framed slider; up and down still move the frame.
+  key(KeyCode::Tab);
+  key(KeyCode::Tab);
+  ASSERT_EQ(framed(), "Volume");
+  key(KeyCode::RightArrow);
+  key(KeyCode::RightArrow);
+  PadPress(GamepadButton::DPadLeft);
+  EXPECT_NEAR(Get<Slider>("Canvas/Volume")->value, 0.6f, 1e-5f);
+  EXPECT_EQ(probe()->floats.size(), 3u);
+  // Return flips a toggle.
+  key(KeyCode::Tab, true);
+  ASSERT_EQ(framed(), "Music");
+  key(KeyCode::Return);
+  EXPECT_FALSE(Get<Toggle>("Canvas/Music")->isOn);
+  // Return opens a drop-down, the arrows pick, Return takes the pick; Escape closes it unchanged.
+  key(KeyCode::DownArrow);
+  ASSERT_EQ(framed(), "Language");
+  auto* language = Get<Dropdown>("Canvas/Language");
+  key(KeyCode::Return);
+  EXPECT_TRUE(language->isExpanded());
+  key(KeyCode::DownArrow);
+  key(KeyCode::DownArrow);
+  key(KeyCode::DownArrow);  // held at the last option
+  EXPECT_EQ(language->value, 0);
+  key(KeyCode::Return);
+  EXPECT_FALSE(language->isExpanded());
+  EXPECT_EQ(language->value, 2);
+  EXPECT_EQ(probe()->ints, std::vector<int>{2});  // the list reports the new position
+  PadPress(GamepadButton::A);
+  PadPress(GamepadButton::DPadUp);
+  PadPress(GamepadButton::B);
+  EXPECT_FALSE(language->isExpanded());
+  EXPECT_EQ(language->value, 2);
+  EXPECT_EQ(framed(), "Language");
+  // A dialog opens with its safe choice framed; closing it puts the frame back on its opener.
+  GameObject* dialog = GameObject::Find("Canvas")->transform()->Find("Dialog")->gameObject();
+  dialog->SetActive(true);
+  Frames(2);  // laid out, then framed
+  EXPECT_EQ(framed(), "Stay");
+  key(KeyCode::LeftArrow);
+  EXPECT_EQ(framed(), "Leave");
+  dialog->SetActive(false);
+  Frames(2);
+  EXPECT_EQ(framed(), "Language");
+  // The pointer hides the frame; the next menu key shows it again without moving or pressing.
+  Tap(20, 20);
+  EXPECT_FALSE(frame->activeSelf());
+  key(KeyCode::Return);
+  EXPECT_TRUE(frame->activeSelf());
+  EXPECT_EQ(framed(), "Play");
+  EXPECT_EQ(probe()->ints, std::vector<int>{2});
 }
 
 TEST_F(NavigationTest, EscapeAndBPressTheWayOutOfWhatWasShownLast) {

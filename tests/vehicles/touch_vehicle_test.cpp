@@ -188,8 +188,10 @@ TEST(TouchControlsRules, TheStoredChoiceAndTheTilt) {
     bool accelerometer;
     T want;
   };
-  for (const Choice& c : {Choice{0, true, T::Buttons}, Choice{1, true, T::Tilt}, Choice{1, false, T::Buttons},
-                          Choice{2, false, T::Wheel}, Choice{7, true, T::Buttons}, Choice{-1, false, T::Buttons}})
+  for (const Choice& c :
+       {Choice{0, true, T::Buttons}, Choice{1, true, T::Tilt}, Choice{1, false, T::Buttons}, Choice{2, false, T::Wheel},
+        // out of range: the wheel, as Settings marks it
+        Choice{7, true, T::Wheel}, Choice{-1, false, T::Wheel}})
     EXPECT_EQ(TouchControls::Effective(c.stored, c.accelerometer), c.want) << c.stored << " " << c.accelerometer;
   struct Tilt {
     float degrees, want;

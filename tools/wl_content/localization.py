@@ -61,6 +61,11 @@ ROWS = [
      "Leggi l'informativa sulla privacy", "Datenschutzerklärung lesen"),
     ("policy.accept", "Accept", "Accepter", "Aceptar", "Accetta", "Akzeptieren"),
     ("policy.decline", "Decline", "Refuser", "Rechazar", "Rifiuta", "Ablehnen"),
+    ("policy.needed", "Wakeline needs the privacy policy accepted to play.",
+     "Wakeline a besoin que la politique de confidentialité soit acceptée pour jouer.",
+     "Wakeline necesita que aceptes la política de privacidad para jugar.",
+     "Per giocare a Wakeline devi accettare l'informativa sulla privacy.",
+     "Zum Spielen muss die Datenschutzerklärung von Wakeline akzeptiert sein."),
     # Shared buttons
     ("common.back", "Back", "Retour", "Atrás", "Indietro", "Zurück"),
     ("common.close", "Close", "Fermer", "Cerrar", "Chiudi", "Schließen"),
@@ -224,8 +229,9 @@ COMPOSED = [
      "Checkpoint-Level"),
     ("levels.racing_title", "Racing levels", "Niveaux de course", "Niveles de carreras", "Livelli di gara",
      "Renn-Level"),
-    # Notices after a video ad (the English texts are the ad front door's own, kept as they are)
-    ("ads.reward_added", "Reward hase added", "Récompense ajoutée" + NB + "!", "¡Recompensa añadida!",
+    # Notices after a video ad. The code's fallbacks (and the log) keep the ad front door's own
+    # wording; what the player reads comes from here, spelt correctly.
+    ("ads.reward_added", "Reward added!", "Récompense ajoutée" + NB + "!", "¡Recompensa añadida!",
      "Premio aggiunto!", "Belohnung erhalten!"),
     ("ads.load_failed", "The ad failed to load", "La vidéo n'a pas pu être chargée", "No se ha podido cargar el vídeo",
      "Impossibile caricare il video", "Das Video konnte nicht geladen werden"),

@@ -297,7 +297,8 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
     ] + ghost_race_objects() + debug_overlay()
     objects = with_ad_callers(objects, race_panels[0])
-    return write_scene("scenes/game.json", "game", way_out.mark(objects, way_out.RACE))
+    return write_scene("scenes/game.json", "game", way_out.mark_main(way_out.mark(objects, way_out.RACE), way_out.RACE_MAIN,
+                                                                   way_out.RACE_MAIN_PATHS))
 
 
 def debug_overlay():

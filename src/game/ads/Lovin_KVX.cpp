@@ -61,6 +61,13 @@ bool Lovin_KVX::ParseRewardText(std::string_view ev, double& amount) {
   return true;
 }
 
+namespace {
+// An ad's end gives the player's own volume back, not full volume.
+void RestorePlayersVolume() {
+  AudioListener::volume = Mathf::Clamp01(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+}
+}  // namespace
+
 void Lovin_KVX::onAppLovinEventReceived(std::string ev) {
   if (AdPlatform::internetReachability() == NetworkReachability::NotReachable) return;
   ActiveSceneName = SceneManager::GetActiveScene();
@@ -70,7 +77,7 @@ void Lovin_KVX::onAppLovinEventReceived(std::string ev) {
     Prefs::SetString(PrefKeys::RewardedAdNote, "rewarded ad is called");
     double amount = 0;
     if (ParseRewardText(ev, amount)) {
-      AudioListener::volume = 1.0f;
+      RestorePlayersVolume();
       Data_KVX::RewardedAdWatched();
       n.LoadRewardedInterstitial();
     }
@@ -79,7 +86,7 @@ void Lovin_KVX::onAppLovinEventReceived(std::string ev) {
     n.PreloadInterstitial();
     AudioListener::volume = 0.0f;
   }
-  if (ev == "HIDDENINTER" || ev == "VIDEOSTOPPED") AudioListener::volume = 1.0f;
+  if (ev == "HIDDENINTER" || ev == "VIDEOSTOPPED") RestorePlayersVolume();
   if (ev == "LOADFAILED" && count <= 99) {
     ++count;
     n.LoadRewardedInterstitial();

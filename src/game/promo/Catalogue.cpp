@@ -123,9 +123,10 @@ std::string ShownTitle(const std::string& title, size_t maxChars) {
 
 std::string StorePageFor(const std::string& id) {
   static const char* kHex = "0123456789ABCDEF";
-  std::string base = Application::Setting("storeWebURL", "https://wakeline.example");
+  std::string base = Application::Setting("storeWebURL", "page:store.html");
   while (!base.empty() && base.back() == '/') base.pop_back();
-  std::string url = base + "/store/apps/details?id=";
+  // A page shipped with the game names the app in its fragment; a web store in its query.
+  std::string url = base.rfind("page:", 0) == 0 ? base + "#" : base + "/store/apps/details?id=";
   // Every byte outside the unreserved set is encoded, '%' and '&' included, so an id can never
   // add a query parameter or a fragment.
   for (unsigned char c : id) {

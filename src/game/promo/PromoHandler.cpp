@@ -195,6 +195,11 @@ Routine PromoHandler::ensureIcon(int index, bool force, bool decode, bool* ready
   RoutineWithData download(this, [this, index](bool* out) { return downloadImage(index, out); });
   co_await download.Wait();
   if (!download.result || (decode && !iconTexture(index))) {
+    // A refetch that failed leaves no icon: the file left there is the picture of the app that
+    // held this place in the older catalogue, and it must not show under the new app's name.
+    std::string err;
+    if (force && CacheFile::Exists(iconPath(index)) && !CacheFile::Remove(iconPath(index), err))
+      error("cannot remove icon " + std::to_string(index) + ": " + err);
     error("Failded to load image");
     co_return;
   }

@@ -1,6 +1,7 @@
 #include "game/ui/IntegrationTimedRewards.h"
 
 #include "game/progress/DatabaseManager.h"
+#include "game/ui/MainMenu.h"
 #include "packages/rewards/TimedRewards.h"
 #include "platform/core/Application.h"
 
@@ -25,6 +26,8 @@ void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index) {
   // The panel promised what it shows: coins are paid into the store.
   if (r.unit == kCoinsUnit && r.reward > 0) {
     if (DatabaseManager* db = DatabaseManager::instance.get()) db->AddCoins(r.reward);
+    // The balance on screen shows the gift at once, not at the next screen.
+    if (MainMenu* menu = FindObjectOfType<MainMenu>()) menu->RefreshCoins();
   }
 }
 

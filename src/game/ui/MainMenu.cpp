@@ -24,6 +24,7 @@ WL_REGISTER(MainMenu) {
   WL_FIELD(storePanel);
   WL_FIELD(settingsPanel);
   WL_FIELD(quitPanel);
+  WL_FIELD(declineNotice);
   WL_FIELD(coinsText);
   WL_FIELD(dailyRewardObj);
   WL_FIELD(moreGamesPanel);
@@ -31,6 +32,8 @@ WL_REGISTER(MainMenu) {
   WL_METHOD(PrivacyPolicy);
   WL_METHOD(AcceptPolicy);
   WL_METHOD(DeclinePolicy);
+  WL_METHOD(ShowDeclineNotice);
+  WL_METHOD(HideDeclineNotice);
   WL_METHOD(Play);
   WL_METHOD(OpenBikesPanel);
   WL_METHOD(SelectMode);
@@ -82,7 +85,7 @@ void MainMenu::RefreshCoins() {
   if (Text* t = coinsText.get(); t && db) t->SetText(std::to_string(db->GetCoins()));
 }
 
-void MainMenu::PrivacyPolicy() { Application::OpenURL(privacyPolicyURL); }
+void MainMenu::PrivacyPolicy() { Application::OpenURL(Application::Setting("privacyPolicyURL", privacyPolicyURL)); }
 
 void MainMenu::AcceptPolicy() {
   SetActiveIfPresent(policyPanel, false);
@@ -91,6 +94,18 @@ void MainMenu::AcceptPolicy() {
 }
 
 void MainMenu::DeclinePolicy() { Application::Quit(); }
+
+void MainMenu::ShowDeclineNotice() {
+  PlayClick();
+  // A scene without the notice declines at once, as before.
+  if (!declineNotice) return DeclinePolicy();
+  SetActiveIfPresent(declineNotice, true);
+}
+
+void MainMenu::HideDeclineNotice() {
+  PlayClick();
+  SetActiveIfPresent(declineNotice, false);
+}
 
 void MainMenu::OnClaimPrizeDailyRewards(int day) {
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -180,7 +195,7 @@ void MainMenu::CloseSettings() {
 
 void MainMenu::RateUs() {
   PlayClick();
-  Application::OpenURL("market://details?id=" + Application::identifier());
+  Application::OpenURL(Application::Setting("rateUsURL", "market://details?id=" + Application::identifier()));
 }
 
 void MainMenu::MoreGame() {
@@ -190,11 +205,12 @@ void MainMenu::MoreGame() {
     return;
   }
   DatabaseManager* db = DatabaseManager::instance.get();
-  if (!db || db->moreGamesURL.empty()) {
+  const std::string url = Application::Setting("moreGamesURL", db ? db->moreGamesURL : std::string());
+  if (url.empty()) {
     Debug::LogWarning("more games: no address set");
     return;
   }
-  Application::OpenURL(db->moreGamesURL);
+  Application::OpenURL(url);
 }
 
 void MainMenu::Quit() { SetActiveIfPresent(quitPanel, true); }

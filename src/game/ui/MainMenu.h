@@ -20,12 +20,15 @@ class MainMenu : public Behaviour {
   Ref<GameObject> storePanel;
   Ref<GameObject> settingsPanel;
   Ref<GameObject> quitPanel;
+  // Said over the gate before a decline quits: the game needs the policy accepted to play.
+  Ref<GameObject> declineNotice;
   Ref<Text> coinsText;
   Ref<GameObject> dailyRewardObj;
   // The "More games" list page; without one, MoreGame opens the store's more-games address.
   Ref<GameObject> moreGamesPanel;
-  // The policy page the gate links to (the store's own copy of the address is never read).
-  std::string privacyPolicyURL = "https://wakeline.example/privacy";
+  // The policy page the gate links to (the store's own copy of the address is never read); the
+  // "privacyPolicyURL" setting overrides it. By default the page shipped with the game.
+  std::string privacyPolicyURL = "page:privacy.html";
 
   void Start() override;
   void OnEnable() override;
@@ -34,6 +37,9 @@ class MainMenu : public Behaviour {
   void PrivacyPolicy();
   void AcceptPolicy();
   void DeclinePolicy();
+  // The gate's Decline asks first; the notice's Quit declines, its Back returns to the gate.
+  void ShowDeclineNotice();
+  void HideDeclineNotice();
   void Play();
   void OpenBikesPanel();
   void SelectMode(int i);

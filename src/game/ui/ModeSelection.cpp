@@ -73,6 +73,7 @@ void ModeSelection::OnClickLevelMode() {
     if (Button* btn = levelButtons[i].get()) {
       btn->gameObject()->SetActive(!isLevelOpen);
       btn->interactable = static_cast<int>(i) <= open;
+      if (Transform* lock = btn->transform()->Find("Lock")) lock->gameObject()->SetActive(static_cast<int>(i) > open);
     }
   if (!isLevelOpen) StartCoroutine(Scroll());
   isLevelOpen = !isLevelOpen;

@@ -1,5 +1,7 @@
 #include "game/ui/Settings.h"
 
+#include <cmath>
+
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
 #include "game/vehicles/TouchControls.h"
@@ -17,7 +19,9 @@ WL_REGISTER(Settings) {
   WL_FIELD(controlTicks);
   WL_FIELD(controlHovers);
   WL_FIELD(tiltOption);
+  WL_FIELD(wheelOption);
   WL_FIELD(volumeSlider);
+  WL_FIELD(volumeText);
   WL_FIELD(settingsPanel);
   WL_FIELD(ghostTicks);
   WL_METHOD(SetQuality);
@@ -47,11 +51,21 @@ void Settings::Start() {
   // The main menu writes the defaults on its own start, which may come after this one.
   const int c = Prefs::GetInt(PrefKeys::Controls, PrefKeys::ControlsDefault);
   const bool tilt = Input::accelerometerAvailable();
-  if (GameObject* t = tiltOption.get()) t->SetActive(tilt);
+  if (GameObject* t = tiltOption.get()) {
+    t->SetActive(tilt);
+    auto* from = t->GetComponent<RectTransform>();
+    auto* to = wheelOption ? wheelOption->GetComponent<RectTransform>() : nullptr;
+    if (!tilt && from && to) {
+      // Once only: the wheel keeps the place it moved to on later starts of this screen.
+      to->anchoredPosition = from->anchoredPosition;
+      wheelOption.reset();
+    }
+  }
   // What the race will use: a stored tilt choice steers with the buttons on a device without tilt.
-  ShowControls(static_cast<int>(TouchControls::Effective(c == 0 || c == 1 ? c : 2, tilt)));
-  if (Slider* s = volumeSlider.get())
-    s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+  ShowControls(static_cast<int>(TouchControls::Effective(c, tilt)));
+  const float volume = Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault);
+  if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(volume);
+  ShowVolume(volume);
   // The window applied these before it opened; a headless run only shows them.
   Screen::fullScreen = Prefs::GetInt(PrefKeys::FullScreen, PrefKeys::FullScreenDefault) != 0;
   Screen::vSync = Prefs::GetInt(PrefKeys::VSync, PrefKeys::VSyncDefault) != 0;
@@ -105,6 +119,12 @@ void Settings::OnVolumeChanged(float value) {
   value = Mathf::Clamp01(value);
   Prefs::SetFloat(PrefKeys::Sound, value);
   AudioListener::volume = value;
+  ShowVolume(value);
+}
+
+void Settings::ShowVolume(float value) {
+  if (Text* t = volumeText.get())
+    t->SetText(std::to_string(static_cast<int>(std::lround(Mathf::Clamp01(value) * 100))) + " %");
 }
 
 void Settings::ToggleFullScreen() {

@@ -20,7 +20,10 @@ class Settings : public Behaviour {
   std::vector<Ref<GameObject>> controlHovers;
   // The tilt choice, offered only where the device has an accelerometer.
   Ref<GameObject> tiltOption;
+  // Takes the tilt choice's place when tilt is hidden, so the row has no gap.
+  Ref<GameObject> wheelOption;
   Ref<Slider> volumeSlider;
+  Ref<Text> volumeText;  // the volume in per cent beside the slider
   Ref<GameObject> settingsPanel;
   // Tick marks of the window switches.
   Ref<GameObject> fullScreenTick;
@@ -42,6 +45,7 @@ class Settings : public Behaviour {
  private:
   void ShowQuality(int quality);
   void ShowControls(int type);
+  void ShowVolume(float value);
   void ShowWindowSwitches();
   bool shownFullScreen_ = false;
 };

@@ -88,9 +88,17 @@ void VehicleSelection::OnEnable() {
   targetPos = VehiclePosition(currentVehicle) + tempVector;
   SetActiveIfPresent(allVehiclesCamera, true);
   SetActiveIfPresent(oneVehicleCamera, false);
+  // The label keeps the vehicle of the last browse, but in the language chosen since.
+  if (pricedVehicle_ >= 0) ShowPrice(pricedVehicle_);
+  if (!languageListener_)
+    languageListener_ = LocalizationManager::AddLanguageChangeListener([this] {
+      if (pricedVehicle_ >= 0) ShowPrice(pricedVehicle_);
+    });
 }
 
 void VehicleSelection::OnDisable() {
+  if (languageListener_) LocalizationManager::RemoveLanguageChangeListener(languageListener_);
+  languageListener_ = 0;
   SetActiveIfPresent(allVehiclesCamera, false);
   const Vector3 at = VehiclePosition(currentVehicle);
   if (GameObject* one = oneVehicleCamera.get()) {
@@ -131,10 +139,14 @@ void VehicleSelection::ShowButtonsFor(int i) {
   const bool owned = IsOwned(i) != 0;
   SetActiveIfPresent(selectButton, owned);
   SetActiveIfPresent(buyButton, !owned);
-  if (!owned)
-    if (Text* t = priceText.get())
-      t->SetText(Localized(loc::kBuy, kBuyText) +
-                 std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
+  if (!owned) ShowPrice(i);
+}
+
+void VehicleSelection::ShowPrice(int i) {
+  pricedVehicle_ = i;
+  if (Text* t = priceText.get())
+    t->SetText(Localized(loc::kBuy, kBuyText) +
+               std::to_string(i >= 0 && i < static_cast<int>(prices.size()) ? prices[i] : 0));
 }
 
 int VehicleSelection::IsOwned(int i) const {

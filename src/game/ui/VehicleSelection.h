@@ -75,9 +75,13 @@ class VehicleSelection : public Behaviour {
  private:
   Vector3 VehiclePosition(int i) const;
   void ShowButtonsFor(int i);
+  // Writes the price label for vehicle i in the current language.
+  void ShowPrice(int i);
   Routine LoadGame();
   std::shared_ptr<AsyncOperation> gameLoad_;
   std::string ratingLabel_;
+  int pricedVehicle_ = -1;  // whose price the label shows (-1: none yet)
+  int languageListener_ = 0;
 };
 
 }  // namespace wl

@@ -22,9 +22,10 @@ WL_REGISTER(TouchControls) {
 }
 
 TouchControls::Type TouchControls::Effective(int stored, bool hasAccelerometer) {
-  if (stored == static_cast<int>(Type::Wheel)) return Type::Wheel;
-  if (stored == static_cast<int>(Type::Tilt) && hasAccelerometer) return Type::Tilt;
-  return Type::Buttons;
+  // Settings marks any value other than buttons or tilt as the wheel; the race drives the same.
+  if (stored == static_cast<int>(Type::Buttons)) return Type::Buttons;
+  if (stored == static_cast<int>(Type::Tilt)) return hasAccelerometer ? Type::Tilt : Type::Buttons;
+  return Type::Wheel;
 }
 
 float TouchControls::TiltSteer(Vector3 up, float maxDegrees) {

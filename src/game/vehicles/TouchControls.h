@@ -24,7 +24,7 @@ class TouchControls : public Behaviour {
   Ref<GameObject> pedals;        // throttle, brake, handbrake, nitro
   float maxTiltDegrees = 30.0f;  // a tilt this far is full lock
 
-  // The type the race uses for a stored choice on this device.
+  // The type the race uses, and Settings marks, for a stored choice on this device.
   static Type Effective(int stored, bool hasAccelerometer);
   // Steering -1..1 for the device's up direction (screen axes), turned like a wheel.
   static float TiltSteer(Vector3 up, float maxDegrees);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -75,14 +76,53 @@ void EncodeValue(std::string_view v, std::string& out) {
     }
   }
 }
+
+// A page shipped with the game ("page:NAME.html", optionally "#fragment"): the file in the assets'
+// pages folder, as a file address. Only plain names of pages that are there open.
+std::string ShippedPage(std::string_view rest, std::string& error) {
+  const size_t hash = rest.find('#');
+  const std::string_view name = rest.substr(0, hash);
+  bool plain = name.size() > 5 && name.substr(name.size() - 5) == ".html";
+  for (char c : name) plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.');
+  if (!plain || name.find("..") != std::string_view::npos) {
+    error = "a shipped page with an unexpected name";
+    return {};
+  }
+  std::error_code ec;
+  const std::filesystem::path file =
+      std::filesystem::absolute(std::filesystem::path(Application::assetsPath()) / "pages" / std::string(name), ec);
+  if (ec || !std::filesystem::is_regular_file(file, ec)) {
+    error = "a shipped page that is not there (" + std::string(name) + ")";
+    return {};
+  }
+  std::string out = "file://";
+  static const char* kHex = "0123456789ABCDEF";
+  for (unsigned char c : file.string()) {
+    if (Unreserved(c) || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (hash != std::string_view::npos) {
+    out += '#';
+    EncodeValue(rest.substr(hash + 1), out);
+  }
+  return out;
+}
 }  // namespace
 
 std::string Application::PrepareURL(const std::string& url, std::string& error) {
   static constexpr std::string_view kMarketDetails = "market://details?id=";
+  static constexpr std::string_view kPage = "page:";
   std::string u = url;
-  // The desktop has no store app: a store page opens as the web store's details page.
+  // The desktop has no store app: a store page opens as the web store's details page (by
+  // default the game's own page about where it can be had).
   if (u.rfind(kMarketDetails, 0) == 0 && App().platform != RuntimePlatform::Android)
-    u = Setting("storeWebDetailsURL", "https://wakeline.example/store/details?id=") + u.substr(kMarketDetails.size());
+    u = Setting("storeWebDetailsURL", "page:store.html#") + u.substr(kMarketDetails.size());
+  if (u.rfind(kPage, 0) == 0) return ShippedPage(std::string_view(u).substr(kPage.size()), error);
   const bool web = u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0;
   const bool market = u.rfind("market://", 0) == 0 && App().platform == RuntimePlatform::Android;
   if (!web && !market) {

@@ -68,6 +68,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& more) {
 
 void Dropdown::Show() {
   if (!IsInteractable() || options.empty()) return;
+  highlighted = -1;
   UISystem::Get().OpenDropdown(this);
 }
 

@@ -24,6 +24,8 @@ class Dropdown : public Selectable, public LayoutController {
   Color selectedItemColor{0.25f, 0.45f, 0.85f, 1.0f};
   Color itemTextColor = Color::white();
   int itemFontSize = 0;  // reference pixels; 0: the caption's size
+  // The option the keyboard or pad points at while the list is open (-1: the selected one).
+  int highlighted = -1;
 
   void SetValue(int v);
   void SetValueWithoutNotify(int v);

@@ -459,7 +459,8 @@ void UISystem::DrawDropdownList() {
   for (int i = 0; i < n; ++i) {
     Rect r = d->ItemScreenRect(i);
     ImVec2 a(r.x, h - r.yMax()), b(r.xMax(), h - r.y);
-    dl->AddRectFilled(a, b, ToU32(i == d->value ? d->selectedItemColor : d->listColor));
+    const int mark = d->highlighted >= 0 ? d->highlighted : d->value;
+    dl->AddRectFilled(a, b, ToU32(i == mark ? d->selectedItemColor : d->listColor));
     const std::string& s = d->options[i];
     ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
     ImVec2 pos(a.x + px * 0.5f, a.y + (r.height - ts.y) * 0.5f);
