@@ -115,7 +115,7 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
   void Relabel() {
     if (GameObject* g = strip_.get())
       if (Transform* t = g->transform()->Find("Strip/Headline"))
-        if (Text* label = t->gameObject()->GetComponent<Text>()) label->SetText(BannerText(kBannerAd));
+        if (Text* label = t->gameObject()->GetComponent<Text>()) label->SetText(BannerText(BannerAd()));
   }
 
  private:
@@ -152,9 +152,9 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     GameObject* pic = GameObject::Create("Picture", band->transform());
     Place(pic, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {4, 0}, {h * 16 / 9 - 8, h - 8});
     auto* raw = pic->AddComponent<RawImage>();
-    raw->texture = HousePicture(kBannerAd);
+    raw->texture = HousePicture(BannerAd());
     raw->raycastTarget = false;
-    Text* t = Label(band, "Headline", BannerText(kBannerAd), static_cast<int>(std::min(22.0f, h * 0.45f)), {0, 0},
+    Text* t = Label(band, "Headline", BannerText(BannerAd()), static_cast<int>(std::min(22.0f, h * 0.45f)), {0, 0},
                     {1, 1}, {h * 16 / 18, 0}, {-h * 16 / 9, 0}, Text::Anchor::MiddleCenter);
     t->color = Color(1, 1, 1, 1);
     if (hidden_) root->SetActive(false);

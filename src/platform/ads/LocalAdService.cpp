@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ads/HouseAds.h"
 #include "platform/ads/internal/LocalAds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
@@ -35,25 +36,25 @@ namespace {
 
 constexpr float kCloseDelay = 3.0f;  // seconds before an interstitial can be closed
 
-// The game's own house ads: one of its modes, levels or vehicles per card.
-struct HouseAd {
-  const char* headline;
-  const char* body;
-  const char* action;
-  Color color;
+struct HouseAdList {
+  std::vector<HouseAd> ads;
+  std::vector<Ref<Texture>> pictures;  // weak: the registry frees what it adopted when assets are unloaded
 };
-const HouseAd kHouseAds[] = {
-    {"Free ride", "100 seconds on open water. Pick up every coin you can.", "Ride now", {0.05f, 0.35f, 0.55f, 1}},
-    {"Checkpoint levels",
-     "Twenty courses against the clock. Take every gate in order.",
-     "Play",
-     {0.10f, 0.42f, 0.30f, 1}},
-    {"Racing levels", "Twenty races against two riders. Cross the line first.", "Race", {0.50f, 0.18f, 0.16f, 1}},
-    {"New bikes in the showroom",
-     "Faster bikes wait for you. Earn coins and ride one home.",
-     "Open",
-     {0.36f, 0.22f, 0.50f, 1}},
-};
+HouseAdList& Registered() {
+  static HouseAdList list;
+  return list;
+}
+
+// The card shown when the game registered no house ads.
+const HouseAd& Blank() {
+  static const HouseAd blank{"", "", "", "", Color(0.2f, 0.22f, 0.26f, 1), {}, false};
+  return blank;
+}
+
+const HouseAd& AdAt(int index) {
+  const auto& ads = Registered().ads;
+  return index >= 0 && static_cast<size_t>(index) < ads.size() ? ads[static_cast<size_t>(index)] : Blank();
+}
 
 Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, const char* method,
                    const std::string& label, Vector2 anchor, Vector2 pos) {
@@ -81,14 +82,21 @@ Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, cons
 
 // ---- House ads ----
 
-int HouseAdCount() { return static_cast<int>(std::size(kHouseAds)); }
+int HouseAdCount() { return std::max<int>(1, static_cast<int>(Registered().ads.size())); }
+
+int BannerAd() {
+  const auto& ads = Registered().ads;
+  for (size_t i = 0; i < ads.size(); ++i)
+    if (ads[i].banner) return static_cast<int>(i);
+  return 0;
+}
 
 std::string HouseText(int index, const char* part) {
-  const HouseAd& ad = kHouseAds[index];
+  const HouseAd& ad = AdAt(index);
   const std::string_view p = part;
-  const char* english = p == "headline" ? ad.headline : p == "body" ? ad.body : ad.action;
-  const std::string key = "ads.house." + std::to_string(index) + "." + part, fallback = english;
-  return TextCatalog::Get(key, fallback);
+  const std::string& english = p == "headline" ? ad.headline : p == "body" ? ad.body : ad.action;
+  if (ad.textKey.empty()) return english;
+  return TextCatalog::Get(ad.textKey + "." + part, english);
 }
 
 std::string CardText(const char* key, const char* english) {
@@ -105,29 +113,16 @@ std::string BannerText(int index) {
 }
 
 Texture* HousePicture(int index) {
-  // Weak: the registry frees what it adopted when assets are unloaded; the picture is then drawn again.
-  static Ref<Texture> pics[std::size(kHouseAds)];
-  if (Texture* t = pics[index].get()) return t;
-  auto tex = std::make_unique<Texture>();
-  tex->width = 64;
-  tex->height = 36;
-  tex->rgba.resize(64 * 36 * 4);
-  const Color c = kHouseAds[index].color;
-  for (int y = 0; y < 36; ++y)
-    for (int x = 0; x < 64; ++x) {
-      // A horizon: sky above, water below with a light wake line.
-      const bool water = y > 20;
-      const float k = water ? 0.6f + 0.4f * static_cast<float>(y - 20) / 16.0f
-                            : 1.0f - 0.5f * static_cast<float>(y) / 20.0f;
-      const bool wake = water && std::abs((y - 20) * 4 - (x - 32)) < 2;
-      uint8_t* p = &tex->rgba[(y * 64 + x) * 4];
-      p[0] = static_cast<uint8_t>(wake ? 240 : std::lround(255 * Mathf::Clamp01(c.r * k + (water ? 0 : 0.3f))));
-      p[1] = static_cast<uint8_t>(wake ? 240 : std::lround(255 * Mathf::Clamp01(c.g * k + (water ? 0 : 0.3f))));
-      p[2] = static_cast<uint8_t>(wake ? 250 : std::lround(255 * Mathf::Clamp01(c.b * k + (water ? 0.2f : 0.4f))));
-      p[3] = 255;
-    }
+  const HouseAd& ad = AdAt(index);
+  if (!ad.picture) return nullptr;
+  auto& pics = Registered().pictures;
+  pics.resize(Registered().ads.size());
+  Ref<Texture>& pic = pics[static_cast<size_t>(index)];
+  if (Texture* t = pic.get()) return t;
+  std::unique_ptr<Texture> tex = ad.picture();
+  if (!tex) return nullptr;
   auto* t = static_cast<Texture*>(AssetRegistry::Adopt(std::move(tex)));
-  pics[index] = t;
+  pic = t;
   return t;
 }
 
@@ -249,7 +244,7 @@ void Service::RunOnWorker(std::function<void()> f) {
 void Service::ShowCard(CardKind kind, std::function<void(bool finished)> onClose) {
   if (card_.kind != CardKind::None) CloseCard(false);  // a second show replaces the first
   const int index = houseIndex_++ % HouseAdCount();
-  const HouseAd& ad = kHouseAds[index];
+  const HouseAd& ad = AdAt(index);
   GameObject* root = GameObject::Create(kind == CardKind::Video ? "HouseAdVideo" : "HouseAdInterstitial");
   DontDestroyOnLoad(root);
   root->AddComponent<RectTransform>();
@@ -259,7 +254,7 @@ void Service::ShowCard(CardKind kind, std::function<void(bool finished)> onClose
   auto* cardComp = root->AddComponent<HouseAdCard>();
   GameObject* back = GameObject::Create("Backdrop", root->transform());
   Place(back, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  back->AddComponent<Image>()->color = ad.color;  // takes every press behind the card's buttons
+  back->AddComponent<Image>()->color = ad.backdrop;  // takes every press behind the card's buttons
   GameObject* pic = GameObject::Create("Picture", root->transform());
   Place(pic, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {512, 288});
   auto* raw = pic->AddComponent<RawImage>();
@@ -446,6 +441,17 @@ void Service::WorkerLoop() {
 }  // namespace local_ads
 
 using local_ads::S;
+
+void HouseAds::Register(HouseAd ad) {
+  auto& list = local_ads::Registered();
+  for (size_t i = 0; i < list.ads.size(); ++i)
+    if (list.ads[i].textKey == ad.textKey) {
+      list.ads[i] = std::move(ad);
+      if (i < list.pictures.size()) list.pictures[i].reset();
+      return;
+    }
+  list.ads.push_back(std::move(ad));
+}
 
 void HouseAdCard::Skip() { S().CloseCard(false); }
 void HouseAdCard::Close() { S().CloseCard(true); }

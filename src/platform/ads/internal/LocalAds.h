@@ -30,7 +30,6 @@ namespace local_ads {
 
 constexpr int kBannerOrder = 30000;
 constexpr int kCardOrder = 31000;
-constexpr int kBannerAd = 2;  // the house ad the banner shows
 
 enum class CardKind { None, Interstitial, Video };
 
@@ -122,14 +121,16 @@ void RelabelBanners();
 bool AnyBannerVisible();
 bool FirstBannerRect(float& x, float& y, float& w, float& h);
 
-// ---- The house ads the cards, the banner and the native ads show ----
+// ---- The house ads the game registered (HouseAds.h) ----
+// At least 1: with none registered, one blank ad stands in.
 int HouseAdCount();
-// A house ad's headline, body or action in the game's language (keys "ads.house.<index>.<part>").
+int BannerAd();  // the house ad the banner shows
+// A house ad's headline, body or action in the game's language.
 std::string HouseText(int index, const char* part);
 std::string CardText(const char* key, const char* english);
 // "Racing levels: Race", as the language joins an ad's headline and action.
 std::string BannerText(int index);
-Texture* HousePicture(int index);
+Texture* HousePicture(int index);  // null when the ad has none
 
 // ---- Widgets built in code ----
 RectTransform* Place(GameObject* g, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos, Vector2 size);
