@@ -17,7 +17,7 @@ class LocalBanner;
 class LocalAdMob final : public admob::Network {
  public:
   void Initialize(const std::string&) override {}
-  void SetiOSAppPauseOnBackground(bool) override {}
+  void SetPauseDuringFullScreenAds(bool) override {}
   float DeviceScale() const override {
     // One density-independent pixel is one pixel of the 1280x720 layout the game's screens use.
     const float w = Screen::width > 0 ? static_cast<float>(Screen::width) : 1280.0f;

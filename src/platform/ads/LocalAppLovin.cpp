@@ -10,7 +10,7 @@ class LocalAppLovin final : public applovin::Network {
  public:
   void SetSdkKey(const std::string& key) override { key_ = key; }
   void InitializeSdk() override { init_ = !key_.empty(); }
-  void SetUnityAdListener(const std::string& objectName) override { listener_ = objectName; }
+  void SetEventListener(const std::string& objectName) override { listener_ = objectName; }
   bool HasPreloadedInterstitial() override { return init_ && inter_ == State::Ready; }
   bool IsIncentInterstitialReady() override { return init_ && incent_ == State::Ready; }
   void PreloadInterstitial() override { Load(inter_, "LOADEDINTER"); }
