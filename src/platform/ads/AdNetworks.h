@@ -218,6 +218,9 @@ struct AdPlatform {
   // The connectivity probe's address ("host:port").
   static std::string pingTarget();
   static std::unique_ptr<Ping> StartPing(const std::string& address);
+  // The game tells the ad layer that the player has come to the end of a race. The local service
+  // fills no interstitial before the first of a run (see the adInterstitialGapSeconds setting).
+  static void NoteRaceEnded();
 };
 
 }  // namespace wl

@@ -189,7 +189,7 @@ class LocalInterstitial final : public admob::InterstitialAd, public std::enable
           if (auto f = i.OnAdLoaded) f();
         });
   }
-  bool IsLoaded() const override { return loaded_ && !destroyed_; }
+  bool IsLoaded() const override { return loaded_ && !destroyed_ && !S().InterstitialCapped(); }
   void Show() override {
     if (!IsLoaded()) return;
     loaded_ = false;

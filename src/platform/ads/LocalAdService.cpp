@@ -22,6 +22,7 @@
 #include "platform/core/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wl {
 
@@ -167,6 +168,8 @@ void Service::EngineStarted() {
   loads.clear();
   houseIndex_ = 0;
   card_ = {};
+  raceEnded_ = interstitialShown_ = false;
+  lastInterstitial_ = 0;
   ResetVideoAds();
   ResetAppLovin();
   ResetRemoteSettings();
@@ -269,9 +272,15 @@ void Service::ShowCard(CardKind kind, std::function<void(bool finished)> onClose
   card_.kind = kind;
   card_.root = root;
   card_.shownAt = Engine::Get().unscaledTicks();
+  if (kind == CardKind::Interstitial) {
+    interstitialShown_ = true;
+    lastInterstitial_ = card_.shownAt;
+  }
   card_.length = kind == CardKind::Video ? settings.videoSeconds : kCloseDelay;
   card_.onClose = std::move(onClose);
   card_.close = CardButton(root, cardComp, "Close", "Close", CardText("common.close", "Close"), {1, 1}, {-110, -50});
+  // Escape and the pad's B (or Start) press Close once it can be pressed, as any way out.
+  card_.close->gameObject()->AddComponent<CancelButton>();
   if (kind == CardKind::Video) {
     GameObject* barBack = GameObject::Create("Progress", root->transform());
     Place(barBack, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-160, 60}, {800, 18});
@@ -342,6 +351,13 @@ void Service::UpdateCard(Ticks now) {
     if (Button* s = card_.skip.get()) s->gameObject()->SetActive(false);
     if (Button* c = card_.close.get()) c->gameObject()->SetActive(true);
   }
+}
+
+bool Service::InterstitialCapped() const {
+  if (settings.interstitialGap <= 0) return false;
+  if (!raceEnded_) return true;
+  return interstitialShown_ &&
+         Engine::Get().unscaledTicks() - lastInterstitial_ < Time::FromSeconds(settings.interstitialGap);
 }
 
 std::string Service::cardShowing() const {
@@ -457,6 +473,7 @@ void HouseAdCard::Skip() { S().CloseCard(false); }
 void HouseAdCard::Close() { S().CloseCard(true); }
 
 NetworkReachability AdPlatform::internetReachability() { return S().Reachability(); }
+void AdPlatform::NoteRaceEnded() { S().RaceEnded(); }
 std::string AdPlatform::pingTarget() {
   return S().settings.pingTarget.empty() ? S().PingAddress() : S().settings.pingTarget;
 }

@@ -11,7 +11,7 @@ class LocalAppLovin final : public applovin::Network {
   void SetSdkKey(const std::string& key) override { key_ = key; }
   void InitializeSdk() override { init_ = !key_.empty(); }
   void SetEventListener(const std::string& objectName) override { listener_ = objectName; }
-  bool HasPreloadedInterstitial() override { return init_ && inter_ == State::Ready; }
+  bool HasPreloadedInterstitial() override { return init_ && inter_ == State::Ready && !S().InterstitialCapped(); }
   bool IsIncentInterstitialReady() override { return init_ && incent_ == State::Ready; }
   void PreloadInterstitial() override { Load(inter_, "LOADEDINTER"); }
   void LoadRewardedInterstitial() override { Load(incent_, "LOADEDREWARDED"); }

@@ -6,15 +6,18 @@ namespace wl::local_ads {
 
 namespace {
 
+constexpr const char* kRewarded = "rewardedVideo";  // every other placement is an interstitial
+
 class LocalVideoAds final : public vidnet::Network {
  public:
   void Initialize(const std::string& gameId, bool) override {
     init_ = !gameId.empty();
     if (!init_) return;
-    for (const char* p : {"", "rewardedVideo"}) LoadPlacement(p);
+    for (const char* p : {"", kRewarded}) LoadPlacement(p);
   }
   bool IsReady(const std::string& placement) override {
     auto it = ready_.find(placement);
+    if (placement != kRewarded && S().InterstitialCapped()) return false;
     return init_ && it != ready_.end() && it->second;
   }
   void Show(const std::string& placement, std::function<void(vidnet::ShowResult)> onFinish) override {
@@ -26,7 +29,7 @@ class LocalVideoAds final : public vidnet::Network {
       return;
     }
     ready_[placement] = false;
-    const bool rewarded = placement == "rewardedVideo";
+    const bool rewarded = placement == kRewarded;
     S().ShowCard(rewarded ? CardKind::Video : CardKind::Interstitial,
                  [this, report, placement, rewarded](bool finished) {
                    report(finished || !rewarded ? vidnet::ShowResult::Finished : vidnet::ShowResult::Skipped);

@@ -61,6 +61,10 @@ class Service final : public EngineSystem {
   void ShowCard(CardKind kind, std::function<void(bool finished)> onClose);
   void CloseCard(bool pressedClose);
   std::string cardShowing() const;
+  // Interstitials come at a desktop player's pace: none before a race has ended, then one per
+  // settings.interstitialGap seconds of play. A network asked while capped has none ready.
+  bool InterstitialCapped() const;
+  void RaceEnded() { raceEnded_ = true; }
 
   // ---- Reachability and the ping's answering port ----
   NetworkReachability Reachability() const { return reachability_; }
@@ -97,6 +101,9 @@ class Service final : public EngineSystem {
   int houseIndex_ = 0;
   int shownTexts_ = 0;  // the text catalogue's generation the banners were written in
   Card card_;
+  bool raceEnded_ = false;
+  bool interstitialShown_ = false;
+  Ticks lastInterstitial_ = 0;  // when the last interstitial card showed
 
   std::thread worker_;
   std::mutex mutex_;
