@@ -41,15 +41,16 @@ struct HouseAdList {
   std::vector<HouseAd> ads;
   std::vector<Ref<Texture>> pictures;  // weak: the registry frees what it adopted when assets are unloaded
 };
+// Never destroyed, like the service: an ad the game keeps in a static field may ask for its texts late.
 HouseAdList& Registered() {
-  static HouseAdList list;
-  return list;
+  static HouseAdList* list = new HouseAdList;
+  return *list;
 }
 
 // The card shown when the game registered no house ads.
 const HouseAd& Blank() {
-  static const HouseAd blank{"", "", "", "", Color(0.2f, 0.22f, 0.26f, 1), {}, false};
-  return blank;
+  static const HouseAd* blank = new HouseAd{"", "", "", "", Color(0.2f, 0.22f, 0.26f, 1), {}, false};
+  return *blank;
 }
 
 const HouseAd& AdAt(int index) {
