@@ -48,7 +48,7 @@ class Service final : public EngineSystem {
   // ---- Scheduling ----
   // f runs on the main thread once `seconds` of unscaled play have passed.
   void After(double seconds, std::function<void()> f);
-  // f runs on the main thread at the start of the next frame, in the order posted.
+  // f runs on the main thread when events are next delivered (at the start of a frame), in order.
   void Post(std::function<void()> f);
   // Runs f on the worker thread and waits for it (the delivery stays in its frame).
   void RunOnWorker(std::function<void()> f);
