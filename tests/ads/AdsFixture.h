@@ -95,9 +95,16 @@ class AdsTest : public EngineTest {
   }
 
   std::map<std::string, std::string> settings{
-      {"reachability", "local"}, {"adLatency", "0.5"},   {"adVideoSeconds", "2"},
-      {"adFill.admob", "1"},     {"adFill.vidnet", "1"}, {"adFill.applovin", "1"},
-      {"adShowFails", "0"},      {"pingTarget", ""},     {"remoteSettings", ""}};
+      {"reachability", "local"},
+      {"adLatency", "0.5"},
+      {"adVideoSeconds", "2"},
+      {"adFill.admob", "1"},
+      {"adFill.vidnet", "1"},
+      {"adFill.applovin", "1"},
+      {"adShowFails", "0"},
+      {"pingTarget", ""},
+      {"remoteSettings", ""},
+      {"adInterstitialGapSeconds", "0"}};  // uncapped: the sequencer's tests see every network fill
 
  private:
   std::vector<Ref<GameObject>> callers_;

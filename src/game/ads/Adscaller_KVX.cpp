@@ -39,6 +39,8 @@ void Caught(F&& f) {
 }  // namespace
 
 void Adscaller_KVX::OnEnable() {
+  // The game-end caller shows only as the player leaves a race's end panel.
+  if (adLocation == AdLocation::GameEnd) AdPlatform::NoteRaceEnded();
   Debug::Log("ShowAd");
   WaitToAdLoad();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "packages/rewards/RewardKeys.h"
+
 namespace wl::PrefKeys {
 
 // Saved progress (written through DatabaseManager).
@@ -80,9 +82,9 @@ inline constexpr std::string_view RewardedAdNote = "a";         // string: writt
 inline constexpr std::string_view ScreenshotNumber = "ssNo";    // int: number of the next screenshot file
 
 // The daily and timed rewards package's own entries; their formats belong to that package.
-inline constexpr std::string_view LastReward = "LastReward";
-inline constexpr std::string_view LastRewardTime = "LastRewardTime";
-inline constexpr std::string_view TimedRewardsTime = "TimedRewardsTime";
+inline constexpr std::string_view LastReward = RewardKeys::LastReward;
+inline constexpr std::string_view LastRewardTime = RewardKeys::LastRewardTime;
+inline constexpr std::string_view TimedRewardsTime = RewardKeys::TimedRewardsTime;
 
 // "Vehicle" + the decimal index, no leading zeros or separator.
 inline std::string VehicleKey(int index) { return std::string(VehiclePrefix) + std::to_string(index); }

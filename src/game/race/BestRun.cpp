@@ -4,71 +4,17 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/core/Base64.h"
+
 namespace wl {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // A relative step whose x holds this value is followed by a whole position instead.
 constexpr int16_t kJump = std::numeric_limits<int16_t>::min();
 constexpr float kPositionUnits = 100.0f;  // centimetres
 constexpr float kHeadingUnits = 65536.0f / 360.0f;
 constexpr float kLeanUnits = 2.0f;  // half degrees
-
-std::string Base64(const std::string& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
-                       uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
-  }
-  const size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-int Sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-bool Unbase64(std::string_view text, std::string& out) {
-  if (text.size() % 4 != 0) return false;
-  out.clear();
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-      } else if (pad > 0 || (v[k] = Sextet(c)) < 0) {
-        return false;
-      }
-    }
-    const uint32_t w = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-    out += char((w >> 16) & 0xff);
-    if (pad < 2) out += char((w >> 8) & 0xff);
-    if (pad < 1) out += char(w & 0xff);
-  }
-  return true;
-}
 
 uint32_t Checksum(std::string_view bytes) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -185,7 +131,7 @@ std::string BestRun::Encode() const {
     PutHeadingAndLean(out, p);
   }
   Put(out, Checksum(out), 4);
-  return Base64(out);
+  return Base64Encode(out);
 }
 
 bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
@@ -197,7 +143,7 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
   };
   std::string bytes;
   if (text.empty()) return fail("empty");
-  if (!Unbase64(text, bytes)) return fail("not base64");
+  if (!Base64Decode(text, bytes)) return fail("not base64");
   if (bytes.size() < 12) return fail("too short");
   const std::string_view body(bytes.data(), bytes.size() - 4);
   Reader tail{std::string_view(bytes).substr(bytes.size() - 4)};

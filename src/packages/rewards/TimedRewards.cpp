@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "packages/rewards/ClaimListeners.h"
+#include "packages/rewards/RewardKeys.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/core/TextCatalog.h"
@@ -28,7 +29,6 @@ WL_REGISTER(TimedRewards) {
 Ref<TimedRewards> TimedRewards::instance;
 
 namespace {
-constexpr const char* kTimedRewardsTime = "TimedRewardsTime";
 
 ClaimListeners& Listeners() {
   static ClaimListeners l;
@@ -37,8 +37,8 @@ ClaimListeners& Listeners() {
 
 // Unix seconds of the last claim; -1 when never claimed or unreadable.
 int64_t LastClaim() {
-  if (!Prefs::HasKey(kTimedRewardsTime)) return -1;
-  const std::string s = Prefs::GetString(kTimedRewardsTime);
+  if (!Prefs::HasKey(RewardKeys::TimedRewardsTime)) return -1;
+  const std::string s = Prefs::GetString(RewardKeys::TimedRewardsTime);
   char* end = nullptr;
   const long long v = std::strtoll(s.c_str(), &end, 10);
   if (s.empty() || !end || *end != '\0' || v < 0) {
@@ -109,7 +109,7 @@ void TimedRewards::ClaimReward(int index) {
     return;
   }
   lastClaim_ = RewardsClock::Now();
-  Prefs::SetString(kTimedRewardsTime, std::to_string(lastClaim_));
+  Prefs::SetString(RewardKeys::TimedRewardsTime, std::to_string(lastClaim_));
   shownLeft_ = -2;
   ShowState(SecondsLeft());
   Listeners().Notify(index);

@@ -50,6 +50,8 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
     return Number(v, 0, 600, false, s.latency) || fail("must be a number of seconds from 0 to 600");
   if (key == "adVideoSeconds")
     return Number(v, 0, 3600, true, s.videoSeconds) || fail("must be a number of seconds above 0, at most 3600");
+  if (key == "adInterstitialGapSeconds")
+    return Number(v, 0, 86400, false, s.interstitialGap) || fail("must be a number of seconds from 0 to 86400");
   if (key == "reachability") {
     int r = Reach(v);
     if (r < -1) return fail("must be \"none\", \"carrier\" or \"local\"");
@@ -72,8 +74,9 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
   return true;
 }
 
-constexpr const char* kKeys[] = {"adFill.admob",   "adFill.vidnet", "adFill.applovin", "adLatency",     "adShowFails",
-                                 "adVideoSeconds", "reachability",  "pingTarget",      "remoteSettings"};
+constexpr const char* kKeys[] = {"adFill.admob", "adFill.vidnet",  "adFill.applovin",          "adLatency",
+                                 "adShowFails",  "adVideoSeconds", "adInterstitialGapSeconds", "reachability",
+                                 "pingTarget",   "remoteSettings"};
 
 }  // namespace
 

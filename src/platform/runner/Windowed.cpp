@@ -118,7 +118,8 @@ KeyCode KeyFromSDL(SDL_Keycode k) {
   switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;  // a keyboard's or a phone's Back is the way out too
     case SDLK_SPACE: return KeyCode::Space;
     case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_TAB: return KeyCode::Tab;

@@ -1,5 +1,6 @@
-// A small demonstration scene for the headless runtime: a counter that ticks with a routine,
-// a spinner turned every frame, and a key that toggles a panel.
+// The sample scene's components, built only into the sample test's copy of the game (the game
+// itself has no use for them): a counter that ticks with a routine, a spinner turned every frame,
+// and a key that toggles a panel.
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
