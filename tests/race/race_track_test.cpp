@@ -4,6 +4,7 @@
 #include "game/ai/AIVehicle.h"
 #include "game/race/RaceResult.h"
 #include "game/race/WoodenChest.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 
@@ -246,7 +247,7 @@ TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
   EXPECT_EQ(text("Place"), "1st of 1");
 
   // Behind an opponent, three seconds after "Go" (3.25 s), with a best time stored.
-  Prefs::SetFloat(PrefKeys::BestTimeKey(2, 0), 41.5f);
+  Prefs::SetFloat(RaceModeRules::For(RaceMode::Racing).BestTimeKey(0), 41.5f);
   ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
   Seconds(kTimerStart + 2);
   gm()->finishCounter = 1;

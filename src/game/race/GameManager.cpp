@@ -10,8 +10,8 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/RaceAchievements.h"
-#include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehicleCameras.h"
@@ -156,7 +156,7 @@ void GameManager::Awake() {
   currentMode = db->GetCurrentMode();
   startCoins = db->GetCoins();
 
-  if (!IsKnownRaceMode(currentMode)) {
+  if (!RaceModeRules::Find(currentMode)) {
     Debug::LogWarning("GameManager: stored mode " + std::to_string(currentMode) + " is unknown; using free ride (0)");
     currentMode = RaceModeNumber(RaceMode::FreeRide);
   }
@@ -216,7 +216,7 @@ void GameManager::Update() {
     MissionFail();
 }
 
-const RaceModeRules& GameManager::Rules() const { return RaceModeRules::For(Mode()); }
+const RaceModeRules& GameManager::Rules() const { return RaceModeRules::For(currentMode); }
 
 // ---- Set-up steps --------------------------------------------------------------------------------
 

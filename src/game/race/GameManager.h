@@ -11,7 +11,7 @@
 
 #include "game/race/RaceEvents.h"
 #include "game/race/RaceHud.h"
-#include "game/race/RaceMode.h"
+#include "game/race/modes/RaceMode.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
@@ -150,7 +150,8 @@ class GameManager : public Behaviour {
   void Heiyaaaa();
 
   // For the course's components: what they may ask and report instead of touching the fields.
-  RaceMode Mode() const { return RaceModeFromNumber(currentMode); }
+  // The stored mode's rules: what every "which mode?" asks.
+  const RaceModeRules& Rules() const;
   RaceEvents& events() { return events_; }
   // The player's vehicle took the next checkpoint.
   void CheckpointTaken();
@@ -171,7 +172,6 @@ class GameManager : public Behaviour {
   friend class RacingMode;
   friend class RaceHud;
 
-  const RaceModeRules& Rules() const;
   // Set-up steps the modes compose.
   void SpawnLevel(const Prefab& level);
   void ShowTimerBox(bool show);

@@ -6,8 +6,8 @@
 #include "game/Activation.h"
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Graphic.h"
 

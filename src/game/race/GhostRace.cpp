@@ -12,6 +12,7 @@
 #include "game/race/LapTriggerScript.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/RaceResult.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -64,8 +65,8 @@ void ShowText(Text* label, const char* text, const Color* color = nullptr) {
 
 void GhostRace::Start() {
   GameManager* gm = GameManager::instance.get();
-  if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo) return;
-  key_ = PrefKeys::BestRunKey(gm->currentMode, gm->currentLevel);
+  if (!gm || !gm->Rules().KeepsBestRun() || !gm->levelInfo) return;
+  key_ = gm->Rules().BestRunKey(gm->currentLevel);
   run_.Reserve();
   if (Prefs::HasKey(key_)) {
     std::string why;
@@ -76,7 +77,7 @@ void GhostRace::Start() {
   }
   bestTime = hasBest_ ? best_.time : 0.0f;
   hasBestTime_ = hasBest_;
-  timeKey_ = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+  timeKey_ = gm->Rules().BestTimeKey(gm->currentLevel);
   if (Prefs::HasKey(timeKey_)) {
     const float stored = Prefs::GetFloat(timeKey_);
     if (std::isfinite(stored) && stored > 0.0f && (!hasBest_ || stored < bestTime)) {

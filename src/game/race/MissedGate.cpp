@@ -5,6 +5,7 @@
 #include "game/race/CarController.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 
 namespace wl {
@@ -35,10 +36,9 @@ constexpr float kTowards = 0.5f;
 
 void MissedGate::Start() {
   GameManager* gm = GameManager::instance.get();
-  if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo || !gm->vehicleObj) return;
+  if (!gm || !gm->Rules().HasGates() || !gm->levelInfo || !gm->vehicleObj) return;
   LevelInfo* li = gm->levelInfo.get();
   const int checkpoints = li->waypoints ? li->waypoints->childCount() : 0;
-  // Racing levels have no gates to take in order.
   if (checkpoints == 0) return;
   car_ = gm->vehicleObj->GetComponent<CarController>();
   if (!car_) return;

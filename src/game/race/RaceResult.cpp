@@ -9,6 +9,7 @@
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
@@ -32,7 +33,7 @@ void RaceResult::Start() {
   ev.failed.Subscribe<&RaceResult::OnFailed>(this);
   listening_ = true;
   // Racing levels only have places to tell.
-  if (gm->Mode() != RaceMode::Racing) {
+  if (!gm->Rules().HasStandings()) {
     if (placeText) placeText->gameObject()->SetActive(false);
     if (failPlaceText) failPlaceText->gameObject()->SetActive(false);
   }
@@ -84,7 +85,7 @@ void RaceResult::SecondsText(const std::string& key, const std::string& english,
 
 void RaceResult::ShowPlace(Text* label, int place) const {
   GameManager* gm = GameManager::instance.get();
-  if (!label || !gm || gm->Mode() != RaceMode::Racing) return;
+  if (!label || !gm || !gm->Rules().HasStandings()) return;
   const int field = gm->levelInfo ? static_cast<int>(gm->levelInfo->aiVehicles.size()) + 1 : 1;
   const int racers = place > field ? place : field;
   char text[64];
@@ -110,7 +111,7 @@ void RaceResult::OnFailed(const race::Failed&) {
     t->SetText(text);
   }
   if (Text* t = failBestText.get()) {
-    const std::string key = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+    const std::string key = gm->Rules().BestTimeKey(gm->currentLevel);
     const float best = !key.empty() && Prefs::HasKey(key) ? Prefs::GetFloat(key) : 0.0f;
     static const std::string kNoBest = "No best time yet";
     if (std::isfinite(best) && best > 0.0f)
