@@ -111,7 +111,7 @@ TEST_F(RaceEventsTest, AnOpponentAheadTurnsThePlayersFinishIntoAFailure) {
   Seconds(kTimerStart + 1);
   gm()->OpponentFinished();  // what the opponent's driver reports at the finish
   Enter("Level/End");
-  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_EQ(gm()->racing().finishCounter, 2);
   EXPECT_EQ(recorder.heard, (std::vector<std::string>{"opponent 1", "play time", "failed level 2", "earnings 0"}));
 }
 
@@ -122,7 +122,7 @@ TEST_F(RaceEventsTest, RewardedVideosAreToldWithWhatTheyPaid) {
   gm()->MissionComplete();
   Seconds(8);
   recorder.heard.clear();
-  gm()->currentReward = 0;
+  gm()->outcome().currentReward = 0;
   gm()->RewardUser();
   EXPECT_EQ(recorder.heard, std::vector<std::string>{"double reward 650"});
 }

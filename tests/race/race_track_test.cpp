@@ -132,20 +132,20 @@ TEST_F(RaceTest, PauseStandsEverythingStillAndResumeRestoresTheVelocity) {
   rb->SetAngularVelocity(Vector3(0, 1, 0));
   Frames(1);
   const std::string label = Shown("TimerBox/Timer").back();
-  const int left = gm()->timeLeft;
+  const int left = gm()->clock().timeLeft;
   gm()->Pause();
   EXPECT_TRUE(Active("Pause"));
   EXPECT_FALSE(Active("Gameplay"));
   EXPECT_FALSE(Active("Bike"));
   Seconds(20);
-  EXPECT_EQ(gm()->timeLeft, left);
+  EXPECT_EQ(gm()->clock().timeLeft, left);
   EXPECT_EQ(Shown("TimerBox/Timer").back(), label);
   gm()->Resume();
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(Active("Bike"));
   EXPECT_NEAR(rb->velocity().z, 12.0f, 0.5f);
   Seconds(1.05);
-  EXPECT_EQ(gm()->timeLeft, left - 1);
+  EXPECT_EQ(gm()->clock().timeLeft, left - 1);
 }
 
 TEST_F(RaceTest, NextRestartAndHomeWithAndWithoutTheLoadingScreen) {
@@ -209,10 +209,10 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
   auto* driver = rival->AddComponent<AIVehicle>();
   driver->OnTriggerEnter(ColliderOf("Level/End"));
   driver->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 1);
+  EXPECT_EQ(gm()->racing().finishCounter, 1);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   car()->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_EQ(gm()->racing().finishCounter, 2);
   EXPECT_TRUE(gm()->isGameOver);
   Seconds(1.1);
   EXPECT_TRUE(Active("Fail"));
@@ -223,7 +223,7 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   Seconds(0.5);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 1);
+  EXPECT_EQ(gm()->racing().finishCounter, 1);
   Seconds(2.1);
   EXPECT_TRUE(Active("Complete"));
   EXPECT_FALSE(Active("Fail"));
@@ -250,7 +250,7 @@ TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
   Prefs::SetFloat(RaceModeRules::For(RaceMode::Racing).BestTimeKey(0), 41.5f);
   ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
   Seconds(kTimerStart + 2);
-  gm()->finishCounter = 1;
+  gm()->racing().finishCounter = 1;
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   EXPECT_EQ(text("FailPlace"), "2nd of 2");
   EXPECT_EQ(text("FailTime"), "Time 3.0 s");

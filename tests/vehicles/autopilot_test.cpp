@@ -144,7 +144,7 @@ TEST_P(AutopilotPlatformTest, CompletesACheckpointLevel) {
     const Autopilot::Stats& st = Autopilot::stats();
     EXPECT_TRUE(gm->isGameOver);
     EXPECT_EQ(gm->checkPointCounter, static_cast<int>(kCourse.size()));
-    EXPECT_GT(gm->timeLeft, 0) << "ran out of time";
+    EXPECT_GT(gm->clock().timeLeft, 0) << "ran out of time";
     EXPECT_LT(took, 40.0);
     EXPECT_EQ(st.resets, 0);
     EXPECT_LT(st.longestStuck, 1.0f);

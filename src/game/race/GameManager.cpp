@@ -76,27 +76,27 @@ WL_REGISTER(GameManager) {
   WL_RUNTIME(startCoins);
   WL_RUNTIME(isPaused);
   WL_RUNTIME(startTime);
-  WL_RUNTIME(isTimeAdded);
-  WL_RUNTIME(finishCounter);
+  WL_RUNTIME_IN(clock(), isTimeAdded);
+  WL_RUNTIME_IN(racing(), finishCounter);
   WL_RUNTIME(checkPointCounter);
   WL_RUNTIME(levelInfo);
-  WL_RUNTIME(timeLeft);
-  WL_FIELD(colonText);
+  WL_RUNTIME_IN(clock(), timeLeft);
+  WL_FIELD_IN(clock(), colonText);
   WL_FIELD(finishPointMat);
   WL_FIELD(foamMat);
   WL_RUNTIME(finishPointOffset);
   WL_RUNTIME(foamOffset);
   WL_RUNTIME(isRacingEnd);
-  WL_RUNTIME(levelEarning);
-  WL_RUNTIME(coinsEarned);
-  WL_RUNTIME(levelReward);
+  WL_RUNTIME_IN(outcome(), levelEarning);
+  WL_RUNTIME_IN(outcome(), coinsEarned);
+  WL_RUNTIME_IN(outcome(), levelReward);
   WL_RUNTIME(velocity);
   WL_RUNTIME(counter);
-  WL_RUNTIME(currentReward);
-  WL_RUNTIME(coinsAnimCounter);
-  WL_RUNTIME(tenCoinsAnimCounter);
-  WL_FIELD(coinAnims);
-  WL_FIELD(tenCoinAnims);
+  WL_RUNTIME_IN(outcome(), currentReward);
+  WL_RUNTIME_IN(popups(), coinsAnimCounter);
+  WL_RUNTIME_IN(popups(), tenCoinsAnimCounter);
+  WL_FIELD_IN(popups(), coinAnims);
+  WL_FIELD_IN(popups(), tenCoinAnims);
   WL_FIELD(captureAllCheckpoints);
 
   WL_METHOD(MissionComplete);
@@ -143,7 +143,7 @@ void GameManager::Awake() {
   instance = this;
   Time::SetTimeScale(1.0f);
   SetActiveIfPresent(envObj, true);
-  hud_.Connect(events_);
+  popups_.Connect(events_);
   ListenForAchievements(events_);
 
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -183,7 +183,7 @@ void GameManager::Awake() {
   if (waterEnterPS) waterEnterPS->transform()->SetParent(vehicle->transform());
   Rules().BuildCourse(*this);
   // The timer box shows the level's whole time from the start, not an empty box until the timer runs.
-  if (timerText && timerText->gameObject()->activeInHierarchy()) ShowTimeLeft(false);
+  if (timerText && timerText->gameObject()->activeInHierarchy()) clock_.ShowTimeLeft(false);
 
   startTime = static_cast<int>(Time::time());
   Aim();

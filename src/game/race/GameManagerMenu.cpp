@@ -89,9 +89,9 @@ void GameManager::ShowAdAndLoadScene(const std::string& sceneName) { StartCorout
 
 Routine GameManager::LoadingRoutine(std::string sceneName) {
   SetActiveIfPresent(loadingPanel, true);
-  co_await waitOneSecond;
+  co_await clock_.waitOneSecond;
   SetActiveIfPresent(adsCallerEnd, true);
-  co_await waitOneSecond;
+  co_await clock_.waitOneSecond;
   SceneManager::LoadScene(sceneName);
 }
 

@@ -106,8 +106,6 @@ void GhostRace::OnDestroy() {
   listening_ = false;
 }
 
-float GhostRace::SecondsSinceGo() const { return static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)); }
-
 GhostPose GhostRace::VehiclePose() const {
   GameManager* gm = GameManager::instance.get();
   const Transform* t = gm ? gm->vehicleTransform.get() : nullptr;
@@ -118,7 +116,7 @@ GhostPose GhostRace::VehiclePose() const {
 }
 
 void GhostRace::OnStarted(const race::Started&) {
-  goTicks_ = Time::gameTicks();
+  sinceGo_.MarkGo();
   racing = true;
   runTime = 0.0f;
   gatesPassed = 0;
@@ -153,13 +151,13 @@ void GhostRace::LateUpdate() {
     if (splitText) splitText->gameObject()->SetActive(false);
   }
   if (!racing) return;
-  runTime = SecondsSinceGo();
+  runTime = sinceGo_.Seconds();
   Record(runTime);
   if (ghost) ghost->ShowPose(runTime, best_.PoseAt(runTime));
 }
 
 void GhostRace::OnCheckpointTaken(const race::CheckpointTaken&) {
-  if (racing) Split(SecondsSinceGo());
+  if (racing) Split(sinceGo_.Seconds());
 }
 
 // Racing levels split at their position checkpoints, taken in the order of their chain.
@@ -170,7 +168,7 @@ void GhostRace::OnPositionCheckpoint(const race::PositionCheckpointEntered& e) {
   if (auto* link = hit->gameObject()->GetComponent<LapTriggerScript>())
     if (GameObject* n = link->nextTrigger.get()) successor = n->transform();
   nextPositionCheckpoint_ = successor;
-  Split(SecondsSinceGo());
+  Split(sinceGo_.Seconds());
 }
 
 void GhostRace::Split(float seconds) {
@@ -193,7 +191,7 @@ void GhostRace::EndRun() {
 // Inside the outcome's store batch: a better run is written in the same commit as the unlock.
 void GhostRace::OnFinished(const race::Finished&) {
   if (!racing) return;
-  const float seconds = SecondsSinceGo();
+  const float seconds = sinceGo_.Seconds();
   runTime = seconds;
   Record(seconds);
   EndRun();

@@ -7,9 +7,9 @@
 
 #include "game/race/BestRun.h"
 #include "game/race/RaceEvents.h"
+#include "game/race/SinceGo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
 
 namespace wl {
 
@@ -54,7 +54,6 @@ class GhostRace : public Behaviour {
   void OnFinished(const race::Finished&);
   void OnFailed(const race::Failed&);
 
-  float SecondsSinceGo() const;
   GhostPose VehiclePose() const;
   void Split(float seconds);
   void Record(float seconds);
@@ -68,7 +67,7 @@ class GhostRace : public Behaviour {
   bool hasBestTime_ = false;
   BestRun best_;
   BestRun run_;
-  Ticks goTicks_ = 0;
+  SinceGo sinceGo_;
   GhostPose lastPose_;
   float lastTime_ = 0.0f;
   float splitHideAt_ = -1.0f;

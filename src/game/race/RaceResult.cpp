@@ -45,14 +45,7 @@ void RaceResult::OnDestroy() {
   listening_ = false;
 }
 
-void RaceResult::OnStarted(const race::Started&) {
-  started_ = true;
-  goTicks_ = Time::gameTicks();
-}
-
-float RaceResult::SecondsSinceGo() const {
-  return started_ ? static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)) : 0.0f;
-}
+void RaceResult::OnStarted(const race::Started&) { sinceGo_.MarkGo(); }
 
 void RaceResult::Ordinal(int n, char* out, int size) {
   const int tens = n % 100, ones = n % 10;
@@ -95,7 +88,7 @@ void RaceResult::ShowPlace(Text* label, int place) const {
 
 void RaceResult::OnFinished(const race::Finished&) {
   GameManager* gm = GameManager::instance.get();
-  if (gm) ShowPlace(placeText.get(), gm->finishCounter > 0 ? gm->finishCounter : 1);
+  if (gm) ShowPlace(placeText.get(), gm->racing().finishCounter > 0 ? gm->racing().finishCounter : 1);
 }
 
 void RaceResult::OnFailed(const race::Failed&) {
@@ -103,11 +96,12 @@ void RaceResult::OnFailed(const race::Failed&) {
   if (!gm) return;
   // Behind an opponent at the finish the counter holds the player's place; before the finish the
   // player is behind every vehicle already there.
-  const int place = gm->playerAtFinish() ? gm->finishCounter : gm->finishCounter + 1;
+  const RacingState& race = gm->racing();
+  const int place = race.playerFinished ? race.finishCounter : race.finishCounter + 1;
   ShowPlace(failPlaceText.get(), place);
   char text[64];
   if (Text* t = failTimeText.get()) {
-    SecondsText(loc::kTime, kTimeText, SecondsSinceGo(), text, sizeof text);
+    SecondsText(loc::kTime, kTimeText, sinceGo_.Seconds(), text, sizeof text);
     t->SetText(text);
   }
   if (Text* t = failBestText.get()) {

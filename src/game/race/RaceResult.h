@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/race/RaceEvents.h"
+#include "game/race/SinceGo.h"
 #include "platform/core/GameObject.h"
 
 namespace wl {
@@ -38,11 +39,9 @@ class RaceResult : public Behaviour {
 
  private:
   void ShowPlace(Text* label, int place) const;
-  float SecondsSinceGo() const;
 
   bool listening_ = false;
-  bool started_ = false;
-  int64_t goTicks_ = 0;
+  SinceGo sinceGo_;
 };
 
 }  // namespace wl

@@ -302,7 +302,7 @@ class AutopilotSystem final : public EngineSystem {
                   "longest stuck %.2f s, nitro %.2f s, %d s left",
                   static_cast<double>(stats.seconds), gm.checkPointCounter, stats.targetsReached, stats.reverses,
                   stats.resets, static_cast<double>(stats.longestStuck), static_cast<double>(stats.nitroTime),
-                  gm.timeLeft);
+                  gm.clock().timeLeft);
     Debug::Log(line);
   }
 

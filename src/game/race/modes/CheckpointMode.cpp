@@ -34,10 +34,10 @@ class CheckpointMode final : public RaceModeRules {
 
   void BuildCourse(GameManager& gm) const override {
     gm.SpawnLevel(gm.levelsPrefabs[static_cast<size_t>(gm.currentLevel)]);
-    gm.timeLeft = gm.levelInfo ? gm.levelInfo->levelTime : 0;
+    gm.clock().timeLeft = gm.levelInfo ? gm.levelInfo->levelTime : 0;
     gm.RemoveStandings();
   }
-  void StartRace(GameManager& gm) const override { gm.StartRaceTimer(); }
+  void StartRace(GameManager& gm) const override { gm.clock().Start(); }
   int UnlockedLevels(const DatabaseManager& db) const override { return db.GetWaypointsLevelsUnlocked(); }
   void SetUnlockedLevels(DatabaseManager& db, int count) const override { db.SetWaypointsLevelsUnlocked(count); }
 };

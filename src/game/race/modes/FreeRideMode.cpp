@@ -21,10 +21,10 @@ class FreeRideMode final : public RaceModeRules {
     race_scene::PlaceAt(gm.vehicleTransform.get(), gm.freeModePos);
     if (gm.freeModePrefab) Instantiate(gm.freeModePrefab);
     gm.ShowTimerBox(true);
-    gm.timeLeft = kRideSeconds;
+    gm.clock().timeLeft = kRideSeconds;
     gm.RemoveStandings();
   }
-  void StartRace(GameManager& gm) const override { gm.StartRaceTimer(); }
+  void StartRace(GameManager& gm) const override { gm.clock().Start(); }
   // The developer key's completion advances the racing list: the rule names only the checkpoint mode's own.
   int UnlockedLevels(const DatabaseManager& db) const override { return db.GetRacingLevelsUnlocked(); }
   void SetUnlockedLevels(DatabaseManager& db, int count) const override { db.SetRacingLevelsUnlocked(count); }

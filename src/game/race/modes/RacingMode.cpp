@@ -64,14 +64,17 @@ class RacingMode final : public RaceModeRules {
   // The finish ends the player's race whoever got there first; the outcome tells the two apart.
   // The bike counts once however many of its colliders touch the finish.
   void PlayerAtFinish(GameManager& gm) const override {
-    if (gm.playerFinished_) return;
-    gm.playerFinished_ = true;
-    gm.finishCounter += 1;
-    Debug::Log("GameManager: the player reached the finish, " + std::to_string(gm.finishCounter) + " of " +
+    RacingState& race = gm.racing();
+    if (race.playerFinished) return;
+    race.playerFinished = true;
+    race.finishCounter += 1;
+    Debug::Log("GameManager: the player reached the finish, " + std::to_string(race.finishCounter) + " of " +
                std::to_string(gm.levelInfo ? gm.levelInfo->aiVehicles.size() + 1 : 1));
     gm.MissionComplete();
   }
-  bool LostBeforeFinish(const GameManager& gm) const override { return gm.finishCounter > kFinishersWhenFirst; }
+  bool LostBeforeFinish(const GameManager& gm) const override {
+    return gm.racing().finishCounter > kFinishersWhenFirst;
+  }
 
   int UnlockedLevels(const DatabaseManager& db) const override { return db.GetRacingLevelsUnlocked(); }
   void SetUnlockedLevels(DatabaseManager& db, int count) const override { db.SetRacingLevelsUnlocked(count); }
