@@ -8,9 +8,9 @@
 
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
-#include "game/race/CarController.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/CarController.h"
+#include "game/race/course/LevelInfo.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"

@@ -2,10 +2,10 @@
 // of a run, the ghost that replays it, the splits, the result panel and the missed-gate notice.
 #include <random>
 
-#include "game/race/BestRun.h"
-#include "game/race/GhostRace.h"
-#include "game/race/GhostRider.h"
-#include "game/race/MissedGate.h"
+#include "game/race/ghost/BestRun.h"
+#include "game/race/ghost/GhostRace.h"
+#include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/MissedGate.h"
 #include "platform/core/Time.h"
 #include "race/RaceFixture.h"
 #include "support/AllocCount.h"

@@ -3,7 +3,7 @@
 #include "race/RaceFixture.h"
 
 #include "game/race/RaceEvents.h"
-#include "game/race/WoodenChest.h"
+#include "game/race/course/WoodenChest.h"
 #include "support/AllocCounter.h"
 
 namespace wl::test {

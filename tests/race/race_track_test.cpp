@@ -2,8 +2,8 @@
 #include "race/RaceFixture.h"
 
 #include "game/ai/AIVehicle.h"
-#include "game/race/RaceResult.h"
-#include "game/race/WoodenChest.h"
+#include "game/race/course/WoodenChest.h"
+#include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"

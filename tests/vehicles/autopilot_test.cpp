@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/vehicles/Autopilot.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehiclePhysicsController.h"

@@ -1,8 +1,8 @@
 #include "game/ai/VehicleInfo.h"
 
 #include "game/race/GameManager.h"
-#include "game/race/LapTriggerScript.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LapTriggerScript.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Renderers.h"

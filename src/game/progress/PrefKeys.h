@@ -45,9 +45,10 @@ inline constexpr int GhostsDefault = 1;
 
 // Best runs, one per checkpoint level and racing level: "BestRunWaypoints" or "BestRunRacing"
 // followed by the level index in decimal (BestRunWaypoints3, BestRunRacing12; each mode's rules
-// name their prefix and compose the key). string: base64 of the binary form in src/game/race/BestRun.cpp, whose first
-// byte is its version (now 1): the time, the split at each gate and the path at 10 Hz from "Go". Written only when a
-// completed run beats it, in the same commit as the unlock; an unreadable or older one is dropped with a log line.
+// name their prefix and compose the key). string: base64 of the binary form in src/game/race/ghost/BestRun.cpp, whose
+// first byte is its version (now 1): the time, the split at each gate and the path at 10 Hz from "Go". Written only
+// when a completed run beats it, in the same commit as the unlock; an unreadable or older one is dropped with a log
+// line.
 inline constexpr std::string_view BestRunWaypointsPrefix = "BestRunWaypoints";
 inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
 // Best times, one per checkpoint level and racing level: "BestTimeWaypoints" or "BestTimeRacing"

@@ -4,8 +4,8 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/render/ParticleSystem.h"
 

@@ -4,8 +4,8 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"

@@ -6,7 +6,7 @@
 
 #include "game/race/DeveloperKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"

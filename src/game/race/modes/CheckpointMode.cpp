@@ -4,8 +4,8 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 
 namespace wl {

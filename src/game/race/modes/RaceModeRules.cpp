@@ -7,7 +7,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 
 namespace wl {
 

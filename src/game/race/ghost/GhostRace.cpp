@@ -1,4 +1,4 @@
-#include "game/race/GhostRace.h"
+#include "game/race/ghost/GhostRace.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/GhostRider.h"
-#include "game/race/LapTriggerScript.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/RaceResult.h"
+#include "game/race/course/LapTriggerScript.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"

@@ -5,9 +5,9 @@
 // through its controller's RaceEvents.
 #pragma once
 
-#include "game/race/BestRun.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/SinceGo.h"
+#include "game/race/ghost/BestRun.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 

@@ -1,4 +1,4 @@
-#include "game/race/RaceResult.h"
+#include "game/race/hud/RaceResult.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"

@@ -1,10 +1,10 @@
-#include "game/race/MissedGate.h"
+#include "game/race/hud/MissedGate.h"
 
 #include <cmath>
 
-#include "game/race/CarController.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/CarController.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 

@@ -1,4 +1,4 @@
-#include "game/race/CarController.h"
+#include "game/race/course/CarController.h"
 
 #include "game/race/DeveloperKeys.h"
 
@@ -7,8 +7,8 @@
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/WaypointScript.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/course/WaypointScript.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "packages/fracture/MeshFracture.h"
 #include "packages/vehicles/VehiclePhysicsController.h"

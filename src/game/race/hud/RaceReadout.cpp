@@ -1,4 +1,4 @@
-#include "game/race/RaceReadout.h"
+#include "game/race/hud/RaceReadout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/TextCatalog.h"
