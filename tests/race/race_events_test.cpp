@@ -145,8 +145,8 @@ struct Tally {
   void On(const race::CheckpointTaken&) { order->push_back(id); }
 };
 
-TEST(RaceSignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSignalRefuses) {
-  RaceSignal<race::CheckpointTaken, 3> signal;
+TEST(SignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSignalRefuses) {
+  Signal<race::CheckpointTaken, 3> signal;
   std::vector<int> order;
   Tally a{&order, 1}, b{&order, 2}, c{&order, 3}, d{&order, 4};
   EXPECT_TRUE(signal.Subscribe<&Tally::On>(&a));
@@ -162,7 +162,29 @@ TEST(RaceSignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSigna
   EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
 }
 
-TEST(RaceSignalTest, SubscribingAndNotifyingAllocateNothing) {
+// A listener that leaves while it hears (a menu disabled by its own claim handler) must not make
+// the next one miss the event, and it hears nothing more.
+TEST(SignalTest, AListenerLeavingInsideANotificationSkipsNoOther) {
+  struct Leaver {
+    Signal<int>* signal;
+    std::vector<int>* heard;
+    int id;
+    void On(const int&) {
+      heard->push_back(id);
+      signal->Unsubscribe(this);
+    }
+  };
+  Signal<int> signal;
+  std::vector<int> heard;
+  Leaver a{&signal, &heard, 1}, b{&signal, &heard, 2};
+  signal.Subscribe<&Leaver::On>(&a);
+  signal.Subscribe<&Leaver::On>(&b);
+  signal.Notify(0);
+  signal.Notify(0);
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+}
+
+TEST(SignalTest, SubscribingAndNotifyingAllocateNothing) {
   RaceEvents events;
   int heard = 0;
   const long long before = wl::alloc::count.load();

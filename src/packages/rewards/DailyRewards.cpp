@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "packages/rewards/ClaimListeners.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/core/TextCatalog.h"
@@ -30,11 +29,6 @@ namespace {
 // The package's own keys (the game's key table names the same texts).
 constexpr const char* kLastReward = "LastReward";
 constexpr const char* kLastRewardTime = "LastRewardTime";
-
-ClaimListeners& Listeners() {
-  static ClaimListeners l;
-  return l;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
@@ -144,7 +138,7 @@ void DailyRewards::ClaimPrize() {
   Prefs::SetInt(kLastReward, day);
   Prefs::SetString(kLastRewardTime, FormatDay(today));
   Refresh();
-  Listeners().Notify(day);
+  ClaimEvent().Notify(day);
   Close();
 }
 
@@ -153,8 +147,9 @@ void DailyRewards::Close() {
   (p ? p : gameObject())->SetActive(false);
 }
 
-int DailyRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
-
-void DailyRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
+Signal<int>& DailyRewards::ClaimEvent() {
+  static Signal<int> event;
+  return event;
+}
 
 }  // namespace wl
