@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Application.h"
+#include "platform/core/Guarded.h"
 
 namespace wl::physics_detail {
 
@@ -52,15 +53,6 @@ class LayerFilter : public btOverlapFilterCallback {
  private:
   const World* w_;
 };
-
-template <class F>
-void Guarded(Behaviour* b, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    Debug::LogError(b->GetType().name() + "." + what + " failed: " + ex.what());
-  }
-}
 
 void CollectReceivers(Collider* c, Rigidbody* rb, std::vector<Ref<Behaviour>>& out) {
   out.clear();
