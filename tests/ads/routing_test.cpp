@@ -24,8 +24,9 @@ class RewardRouting : public RaceTest {
 };
 
 TEST_F(RewardRouting, ApprovedRewardInTheRaceGoesToTheRaceControllerNotTheStore) {
-  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", R"(, {"name": "CoinStore", "components": [{"type": "Store"}]},
-      {"name": "Lovin", "components": [{"type": "Lovin_KVX"}]})"));
+  ASSERT_TRUE(StartRace(1, 0, 0, 2,
+                        {Json::parse(R"({"name": "CoinStore", "components": [{"type": "Store"}]})"),
+                         Json::parse(R"({"name": "Lovin", "components": [{"type": "Lovin_KVX"}]})")}));
   Frames(2);
   auto* store = FindObjectOfType<Store>();
   auto* lovin = FindObjectOfType<Lovin_KVX>();

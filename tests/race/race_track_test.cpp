@@ -231,24 +231,24 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
 
 // The result panels: the place in racing levels, and on failure the time taken and the best time.
 TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
-  const std::string objects = ", " + Label("place", "Place") + ", " + Label("failPlace", "FailPlace") + ", " +
-                              Label("failTime", "FailTime") + ", " + Label("failBest", "FailBest") +
-                              R"(, {"name": "Result", "components": [{"type": "RaceResult", "fields": {
+  const Json objects = {Label("place", "Place"), Label("failPlace", "FailPlace"), Label("failTime", "FailTime"),
+                        Label("failBest", "FailBest"),
+                        Json::parse(R"({"name": "Result", "components": [{"type": "RaceResult", "fields": {
         "placeText": {"ref": "place"}, "failPlaceText": {"ref": "failPlace"}, "failTimeText": {"ref": "failTime"},
-        "failBestText": {"ref": "failBest"}}}]})";
+        "failBestText": {"ref": "failBest"}}}]})")};
   auto text = [&](const std::string& path) {
     const std::vector<std::string> shown = Shown(path);
     return shown.empty() ? std::string() : shown.back();
   };
   // A win: first of the field.
-  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, objects));
   Seconds(kTimerStart + 2);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   EXPECT_EQ(text("Place"), "1st of 1");
 
   // Behind an opponent, three seconds after "Go" (3.25 s), with a best time stored.
   Prefs::SetFloat(RaceModeRules::For(RaceMode::Racing).BestTimeKey(0), 41.5f);
-  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, objects));
   Seconds(kTimerStart + 2);
   gm()->racing().finishCounter = 1;
   car()->OnTriggerEnter(ColliderOf("Level/End"));
@@ -258,7 +258,7 @@ TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
 
   // A checkpoint level that times out: no place, the time, and no best yet.
   Level(2, 500);
-  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", objects));
+  ASSERT_TRUE(StartRace(1, 0, 0, 2, objects));
   Frames(1);
   EXPECT_FALSE(Active("Place"));
   EXPECT_FALSE(Active("FailPlace"));
