@@ -97,17 +97,16 @@ void GhostRace::Start() {
   ev.positionCheckpointEntered.Subscribe<&GhostRace::OnPositionCheckpoint>(this);
   ev.finished.Subscribe<&GhostRace::OnFinished>(this);
   ev.failed.Subscribe<&GhostRace::OnFailed>(this);
-  listening_ = true;
+  race_ = gm;
 }
 
 void GhostRace::OnDestroy() {
-  if (!listening_) return;
-  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
-  listening_ = false;
+  if (GameManager* gm = race_.get()) gm->events().Unsubscribe(this);
+  race_ = nullptr;
 }
 
 GhostPose GhostRace::VehiclePose() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   const Transform* t = gm ? gm->vehicleTransform.get() : nullptr;
   if (!t) return lastPose_;
   const Vector3 e = t->eulerAngles();
@@ -124,7 +123,7 @@ void GhostRace::OnStarted(const race::Started&) {
   lastPose_ = VehiclePose();
   lastTime_ = 0.0f;
   run_.path.push_back(lastPose_);
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (gm && gm->levelInfo && gm->levelInfo->checkPointsForPosition)
     nextPositionCheckpoint_ = gm->levelInfo->checkPointsForPosition->GetChild(0);
 }

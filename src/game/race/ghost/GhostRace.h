@@ -13,6 +13,8 @@
 
 namespace wl {
 
+class GameManager;
+
 class Text;
 class GhostRider;
 
@@ -60,7 +62,8 @@ class GhostRace : public Behaviour {
   void EndRun();
   void ShowResult(float seconds);
 
-  bool listening_ = false;
+  // The controller whose events it hears, from Start on.
+  Ref<GameManager> race_;
   bool hasBest_ = false;
   std::string key_;
   std::string timeKey_;

@@ -31,7 +31,7 @@ void RaceResult::Start() {
   ev.started.Subscribe<&RaceResult::OnStarted>(this);
   ev.finished.Subscribe<&RaceResult::OnFinished>(this);
   ev.failed.Subscribe<&RaceResult::OnFailed>(this);
-  listening_ = true;
+  race_ = gm;
   // Racing levels only have places to tell.
   if (!gm->Rules().HasStandings()) {
     if (placeText) placeText->gameObject()->SetActive(false);
@@ -40,9 +40,8 @@ void RaceResult::Start() {
 }
 
 void RaceResult::OnDestroy() {
-  if (!listening_) return;
-  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
-  listening_ = false;
+  if (GameManager* gm = race_.get()) gm->events().Unsubscribe(this);
+  race_ = nullptr;
 }
 
 void RaceResult::OnStarted(const race::Started&) { sinceGo_.MarkGo(); }
@@ -77,7 +76,7 @@ void RaceResult::SecondsText(const std::string& key, const std::string& english,
 }
 
 void RaceResult::ShowPlace(Text* label, int place) const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (!label || !gm || !gm->Rules().HasStandings()) return;
   const int field = gm->levelInfo ? static_cast<int>(gm->levelInfo->aiVehicles.size()) + 1 : 1;
   const int racers = place > field ? place : field;
@@ -87,12 +86,12 @@ void RaceResult::ShowPlace(Text* label, int place) const {
 }
 
 void RaceResult::OnFinished(const race::Finished&) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (gm) ShowPlace(placeText.get(), gm->racing().finishCounter > 0 ? gm->racing().finishCounter : 1);
 }
 
 void RaceResult::OnFailed(const race::Failed&) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (!gm) return;
   // Behind an opponent at the finish the counter holds the player's place; before the finish the
   // player is behind every vehicle already there.

@@ -12,6 +12,8 @@
 
 namespace wl {
 
+class GameManager;
+
 class Text;
 
 class RaceResult : public Behaviour {
@@ -40,7 +42,8 @@ class RaceResult : public Behaviour {
  private:
   void ShowPlace(Text* label, int place) const;
 
-  bool listening_ = false;
+  // The controller whose events it hears, from Start on.
+  Ref<GameManager> race_;
   SinceGo sinceGo_;
 };
 
