@@ -10,7 +10,7 @@
 
 namespace wl {
 
-class CheckpointMode final : public RaceModeRules {
+class CheckpointsMode final : public RaceModeRules {
  public:
   int number() const override { return RaceModeNumber(RaceMode::Checkpoints); }
 
@@ -43,7 +43,7 @@ class CheckpointMode final : public RaceModeRules {
 };
 
 namespace {
-const CheckpointMode kRules;
+const CheckpointsMode kRules;
 [[maybe_unused]] const bool kRegistered = RaceModeRules::Register(kRules);
 }  // namespace
 
