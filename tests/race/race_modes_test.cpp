@@ -1,5 +1,6 @@
 // The mode units as the rest of the game finds them: each stored number reaches its own unit, an
-// unknown number reads as free ride, and the best-run keys keep the stored spelling.
+// unknown number reads as free ride, a number is taken once, and the best-run keys keep the stored
+// spelling.
 #include <gtest/gtest.h>
 
 #include "game/race/modes/RaceModeRules.h"
@@ -38,6 +39,21 @@ TEST(RaceModes, BestRunKeysKeepTheirStoredSpelling) {
     EXPECT_EQ(rules.BestTimeKey(c.level), c.time);
     EXPECT_EQ(rules.KeepsBestRun(), *c.run != '\0');
   }
+}
+
+// A second unit claiming a stored number would make one of the two modes unreachable.
+TEST(RaceModesDeathTest, ANumberTakenTwiceAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Twin final : RaceModeRules {
+    int number() const override { return RaceModeNumber(RaceMode::Racing); }
+    const std::vector<Prefab>* Levels(const GameManager&) const override { return nullptr; }
+    void BuildCourse(GameManager&) const override {}
+    void StartRace(GameManager&) const override {}
+    int UnlockedLevels(const DatabaseManager&) const override { return 0; }
+    void SetUnlockedLevels(DatabaseManager&, int) const override {}
+  };
+  static const Twin twin;
+  EXPECT_DEATH(RaceModeRules::Register(twin), "race mode 2: number out of range or taken twice");
 }
 
 }  // namespace
