@@ -134,7 +134,6 @@ class GameManager : public Behaviour {
   void NextLevel();
   void Heiyaaaa();
 
-  // For the course's components: what they may ask and report instead of touching the fields.
   // The stored mode's rules: what every "which mode?" asks.
   const RaceModeRules& Rules() const;
   RaceEvents& events() { return events_; }
@@ -145,6 +144,8 @@ class GameManager : public Behaviour {
   RacingState& racing() { return racing_; }
   const RacingState& racing() const { return racing_; }
   RaceOutcome& outcome() { return outcome_; }
+
+  // For the course's components: what they report instead of touching the fields.
   // The player's vehicle took the next checkpoint.
   void CheckpointTaken();
   // An opponent's vehicle reached the finish.
