@@ -24,18 +24,19 @@ class RewardRouting : public RaceTest {
 };
 
 TEST_F(RewardRouting, ApprovedRewardInTheRaceGoesToTheRaceControllerNotTheStore) {
-  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", R"(, {"name": "CoinStore", "components": [{"type": "Store"}]},
-      {"name": "Lovin", "components": [{"type": "Lovin_KVX"}]})"));
+  ASSERT_TRUE(StartRace(1, 0, 0, 2,
+                        {Json::parse(R"({"name": "CoinStore", "components": [{"type": "Store"}]})"),
+                         Json::parse(R"({"name": "Lovin", "components": [{"type": "Lovin_KVX"}]})")}));
   Frames(2);
   auto* store = FindObjectOfType<Store>();
   auto* lovin = FindObjectOfType<Lovin_KVX>();
   ASSERT_TRUE(store && lovin && gm());
   store->currentReward = 4;
-  gm()->currentReward = 1;  // the added time
+  gm()->outcome().currentReward = 1;  // the added time
   const int coins = DatabaseManager::instance->GetCoins();
   lovin->onAppLovinEventReceived("REWARDAPPROVEDINFO|1|coins");
-  EXPECT_TRUE(gm()->isTimeAdded);
-  EXPECT_EQ(gm()->timeLeft, 60);
+  EXPECT_TRUE(gm()->clock().isTimeAdded);
+  EXPECT_EQ(gm()->clock().timeLeft, 60);
   EXPECT_EQ(DatabaseManager::instance->GetCoins(), coins);  // the store paid nothing
   EXPECT_TRUE(LogContains("Reward Received"));
 }

@@ -203,9 +203,9 @@ TEST_F(DriverTest, CheckpointBecomesTheRespawnMarkAndTheFinishStopsTheVehicle) {
   EXPECT_FALSE(driver->AIBrake);
   EXPECT_EQ(vc->accelFwd, 0.0f);
   EXPECT_FLOAT_EQ(car->GetComponent<Rigidbody>()->drag, 5.0f);
-  EXPECT_EQ(GameManager::instance->finishCounter, 1);
+  EXPECT_EQ(GameManager::instance->racing().finishCounter, 1);
   Frames(5);  // still in the finish trigger: counted once
-  EXPECT_EQ(GameManager::instance->finishCounter, 1);
+  EXPECT_EQ(GameManager::instance->racing().finishCounter, 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/ai/AIPath.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "platform/core/Scene.h"
 #include "support/EngineTest.h"
 

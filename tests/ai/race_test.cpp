@@ -7,7 +7,7 @@
 #include "game/ai/AIPath.h"
 #include "game/ai/AIVehicle.h"
 #include "game/ai/VehicleInfo.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "packages/vehicles/VehicleControl.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"

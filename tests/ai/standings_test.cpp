@@ -4,7 +4,7 @@
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
 #include "support/EngineTest.h"

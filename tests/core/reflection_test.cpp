@@ -36,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepeatedNameTest,
                                            Repeat{"FieldOverABaseField",
                                                   [](TypeBuilder<Probe>& r) { r.Field("label", &Probe::label); },
                                                   "Scratch: field 'label' already registered on a base type"},
+                                           Repeat{"PartFieldOverAFieldOfItsOwner",
+                                                  [](TypeBuilder<Probe>& r) {
+                                                    r.Field("count", &Probe::value);
+                                                    r.FieldIn("count", [](Probe& p) -> int& { return p.updates; });
+                                                  },
+                                                  "Scratch: field 'count' registered twice"},
                                            Repeat{"OperationTwice",
                                                   [](TypeBuilder<Probe>& r) {
                                                     r.Method("Poke", &Probe::Bump);
@@ -64,6 +70,31 @@ TEST(Registration, NewNamesAreAddedWithTheirKind) {
   EXPECT_TRUE(scratch.FindField("frames")->runtime);
   EXPECT_EQ(scratch.FindField("label"), TypeOf<Probe>().FindField("label"));
   EXPECT_NE(scratch.FindMethod("Poke"), nullptr);
+}
+
+// A field published from a part reads and writes the part's storage, with its kind and loading rule.
+TEST(Registration, AFieldOfAPartReachesThePartsStorage) {
+  struct Part {
+    int frames = 0;
+    std::vector<Ref<GameObject>> slots;
+  };
+  static Part part;  // stands in for a sub-object the owner hands out
+  TypeInfo scratch(
+      "Scratch", []() -> const TypeInfo* { return &TypeOf<Probe>(); }, nullptr);
+  TypeBuilder<Probe> r(scratch.name(), scratch.fields_, &scratch.methods_, scratch.base());
+  r.RuntimeFieldIn("frames", [](Probe&) -> int& { return part.frames; });
+  r.FieldIn("slots", [](Probe&) -> std::vector<Ref<GameObject>>& { return part.slots; });
+  Probe owner;
+  const FieldInfo* frames = scratch.FindField("frames");
+  const FieldInfo* slots = scratch.FindField("slots");
+  ASSERT_TRUE(frames && slots);
+  EXPECT_TRUE(frames->runtime);
+  EXPECT_FALSE(slots->runtime);
+  EXPECT_EQ(frames->type->kind, FieldKind::Int);
+  EXPECT_EQ(slots->type->kind, FieldKind::Array);
+  *static_cast<int*>(frames->address(&owner)) = 7;
+  EXPECT_EQ(part.frames, 7);
+  EXPECT_EQ(slots->address(&owner), &part.slots);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
-#include "game/race/RaceResult.h"
+#include "game/race/hud/RaceResult.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

@@ -34,12 +34,12 @@ class RewardsTest : public EngineTest {
         {"type": "IntegrationTimedRewards"}]}]})"));
     daily = FindObjectOfType<DailyRewards>();
     timed = FindObjectOfType<TimedRewards>();
-    handle = DailyRewards::AddClaimListener([this](int d) { claims.push_back(d); });
-    timedHandle = TimedRewards::AddClaimListener([this](int i) { timedClaims.push_back(i); });
+    DailyRewards::ClaimEvent().Subscribe(&claims, Record);
+    TimedRewards::ClaimEvent().Subscribe(&timedClaims, Record);
   }
   void TearDown() override {
-    DailyRewards::RemoveClaimListener(handle);
-    TimedRewards::RemoveClaimListener(timedHandle);
+    DailyRewards::ClaimEvent().Unsubscribe(&claims);
+    TimedRewards::ClaimEvent().Unsubscribe(&timedClaims);
     RewardsClock::Clear();
     EngineTest::TearDown();
   }
@@ -53,8 +53,9 @@ class RewardsTest : public EngineTest {
 
   DailyRewards* daily = nullptr;
   TimedRewards* timed = nullptr;
+  static void Record(void* list, const int& value) { static_cast<std::vector<int>*>(list)->push_back(value); }
+
   std::vector<int> claims, timedClaims;
-  int handle = 0, timedHandle = 0;
 };
 
 TEST_F(RewardsTest, DailyStreakFollowsTheCalendar) {

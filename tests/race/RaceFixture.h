@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
-#include "game/race/CarController.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/CarController.h"
+#include "game/race/course/LevelInfo.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -36,88 +38,118 @@ class RaceTest : public EngineTest {
     Level(100, 500);
   }
 
+  using Json = nlohmann::ordered_json;
+
+  static Json RefTo(const std::string& id) { return {{"ref", id}}; }
+  static Json Trigger() { return {{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}; }
+
   // The checkpoint level every test uses: three gates in a chain, the last without a link.
   void Level(int seconds, int reward, const std::string& file = "prefabs/level.json", int type = 0) {
     Prefab::ClearCache();  // templates are parsed once per run
-    WriteAsset(file, R"({"root": {"name": "Level", "components": [{"type": "LevelInfo", "fields": {
-        "levelType": )" + std::to_string(type) +
-                         R"(, "vehiclePos": {"ref": "start"}, "waypoints": {"ref": "wps"},
-        "endPoint": {"ref": "end"}, "cameraEndPos": {"ref": "cam"}, "vehicleEndPos": {"ref": "model"},
-        "fireWorks": {"ref": "fw"}, "levelReward": )" +
-                         std::to_string(reward) + R"(, "levelTime": )" + std::to_string(seconds) + R"(}}],
-      "children": [
-        {"id": "start", "name": "Start", "position": [5, 0, 7]},
-        {"id": "wps", "name": "Waypoints", "children": [
-          {"id": "w0", "name": "W0", "tag": "Waypoint", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
-            {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "w1"}}}]},
-          {"id": "w1", "name": "W1", "tag": "Waypoint", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
-            {"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "w2"}}}]},
-          {"id": "w2", "name": "W2", "tag": "Waypoint", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]},
-        {"id": "end", "name": "End", "tag": "EndPoint", "position": [0, 0, 100],
-         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]},
-        {"id": "cam", "name": "CamEnd", "position": [1, 2, 3]},
-        {"id": "model", "name": "ModelEnd", "position": [0, 0, 90]},
-        {"id": "fw", "name": "FireWorks", "active": false}]}})");
+    auto gate = [](const char* id, const char* name, const std::string& next) {
+      Json components = Json::array({Trigger()});
+      if (!next.empty())
+        components.push_back({{"type", "WaypointScript"}, {"fields", {{"nextWaypoint", RefTo(next)}}}});
+      return Json{{"id", id}, {"name", name}, {"tag", "Waypoint"}, {"components", components}};
+    };
+    const Json info = {{"levelType", type},        {"vehiclePos", RefTo("start")}, {"waypoints", RefTo("wps")},
+                       {"endPoint", RefTo("end")}, {"cameraEndPos", RefTo("cam")}, {"vehicleEndPos", RefTo("model")},
+                       {"fireWorks", RefTo("fw")}, {"levelReward", reward},        {"levelTime", seconds}};
+    const Json children = Json::array({
+        {{"id", "start"}, {"name", "Start"}, {"position", {5, 0, 7}}},
+        {{"id", "wps"},
+         {"name", "Waypoints"},
+         {"children", Json::array({gate("w0", "W0", "w1"), gate("w1", "W1", "w2"), gate("w2", "W2", "")})}},
+        {{"id", "end"},
+         {"name", "End"},
+         {"tag", "EndPoint"},
+         {"position", {0, 0, 100}},
+         {"components", Json::array({Trigger()})}},
+        {{"id", "cam"}, {"name", "CamEnd"}, {"position", {1, 2, 3}}},
+        {{"id", "model"}, {"name", "ModelEnd"}, {"position", {0, 0, 90}}},
+        {{"id", "fw"}, {"name", "FireWorks"}, {"active", false}},
+    });
+    const Json level = {{"root",
+                         {{"name", "Level"},
+                          {"components", Json::array({{{"type", "LevelInfo"}, {"fields", info}}})},
+                          {"children", children}}}};
+    WriteAsset(file, level.dump());
   }
 
-  static std::string Label(const std::string& id, const std::string& name, bool active = true) {
-    return R"({"id": ")" + id + R"(", "name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "Text"}]})";
+  static Json Label(const std::string& id, const std::string& name, bool active = true) {
+    return {{"id", id}, {"name", name}, {"active", active}, {"components", Json::array({{{"type", "Text"}}})}};
   }
-  static std::string Panel(const std::string& id, const std::string& name, bool active = false) {
-    return R"({"id": ")" + id + R"(", "name": ")" + name + R"(", "active": )" + (active ? "true" : "false") + "}";
+  static Json Panel(const std::string& id, const std::string& name, bool active = false) {
+    return {{"id", id}, {"name", name}, {"active", active}};
   }
 
   // Loads the race scene for a stored mode, level and vehicle (20 copies of the level, like the game).
-  // objects: more scene objects, each preceded by a comma.
-  bool StartRace(int mode, int level = 0, int vehicle = 0, int pops = 2, const std::string& extra = "",
-                 const std::string& objects = "") {
+  // objects: more scene objects, placed before the controller.
+  bool StartRace(int mode, int level = 0, int vehicle = 0, int pops = 2, const Json& objects = Json::array()) {
     Prefs::SetInt(PrefKeys::Mode, mode);
     Prefs::SetInt(PrefKeys::CurrentLevel, level);
     Prefs::SetInt(PrefKeys::CurrentVehicle, vehicle);
-    std::string levels, anims;
-    for (int i = 0; i < 20; ++i) levels += std::string(i ? ", " : "") + "\"prefabs/level.json\"";
-    std::string popObjs;
+    const Json levels(20, "prefabs/level.json");
+    Json scene = Json::array({{{"name", "Store"}, {"components", Json::array({{{"type", "DatabaseManager"}}})}}});
+    for (auto [id, name] : {std::pair{"pause", "Pause"},
+                            {"gameplay", "Gameplay"},
+                            {"addTime", "AddTime"},
+                            {"complete", "Complete"},
+                            {"fail", "Fail"},
+                            {"loading", "Loading"},
+                            {"ads", "AdsCallerEnd"},
+                            {"warn", "Warning"}})
+      scene.push_back(Panel(id, name));
+    scene.push_back(Panel("double", "Double", true));
+    scene.push_back(Panel("finishAt", "FinishAt"));
+    scene.push_back({{"id", "timerBox"}, {"name", "TimerBox"}, {"children", Json::array({Label("timer", "Timer")})}});
+    scene.push_back({{"id", "cpBox"}, {"name", "CpBox"}, {"children", Json::array({Label("cp", "Cp")})}});
+    for (auto [id, name] : {std::pair{"count", "Count"},
+                            {"coins", "Coins"},
+                            {"over", "Over"},
+                            {"earned", "Earned"},
+                            {"reward", "Reward"},
+                            {"total", "Total"}})
+      scene.push_back(Label(id, name));
+    Json anims = Json::array();
     for (int i = 0; i < pops; ++i) {
-      anims += std::string(i ? ", " : "") + R"({"ref": "pop)" + std::to_string(i) + "\"}";
-      popObjs += ", " + Panel("pop" + std::to_string(i), "Pop" + std::to_string(i));
+      anims.push_back(RefTo("pop" + std::to_string(i)));
+      scene.push_back(Panel("pop" + std::to_string(i), "Pop" + std::to_string(i)));
     }
-    std::string scene = R"({"objects": [
-      {"name": "Store", "components": [{"type": "DatabaseManager"}]},
-      )" + Panel("pause", "Pause") +
-                        ", " + Panel("gameplay", "Gameplay") + ", " + Panel("addTime", "AddTime") + ", " +
-                        Panel("complete", "Complete") + ", " + Panel("fail", "Fail") + ", " +
-                        Panel("loading", "Loading") + ", " + Panel("ads", "AdsCallerEnd") + ", " +
-                        Panel("warn", "Warning") + ", " + Panel("double", "Double", true) + ", " +
-                        Panel("finishAt", "FinishAt") + R"(,
-      {"id": "timerBox", "name": "TimerBox", "children": [)" +
-                        Label("timer", "Timer") + R"(]},
-      {"id": "cpBox", "name": "CpBox", "children": [)" +
-                        Label("cp", "Cp") + R"(]},
-      )" + Label("count", "Count") +
-                        ", " + Label("coins", "Coins") + ", " + Label("over", "Over") + ", " +
-                        Label("earned", "Earned") + ", " + Label("reward", "Reward") + ", " + Label("total", "Total") +
-                        popObjs + objects + R"(,
-      {"id": "free", "name": "FreePos", "position": [-3, 0, 2]},
-      {"id": "gm", "name": "GameManager", "components": [{"type": "GameManager", "fields": {
-        "pausePanel": {"ref": "pause"}, "gameplayPanel": {"ref": "gameplay"}, "addTimePanel": {"ref": "addTime"},
-        "missionCompletePanel": {"ref": "complete"}, "missionFailPanel": {"ref": "fail"},
-        "loadingPanel": {"ref": "loading"}, "adsCallerEnd": {"ref": "ads"}, "captureAllCheckpoints": {"ref": "warn"},
-        "doubleRewardButton": {"ref": "double"}, "finishAtText": {"ref": "finishAt"},
-        "vehiclesPrefabs": ["prefabs/vehicle.json"], "endVehiclesPrefabs": ["prefabs/display.json"],
-        "levelsPrefabs": [)" +
-                        levels + R"(], "racingLevelsPrefabs": [)" + levels + R"(],
-        "freeModePos": {"ref": "free"}, "timerText": {"ref": "timer"}, "checkPointsText": {"ref": "cp"},
-        "countText": {"ref": "count"}, "coinsTextGameplay": {"ref": "coins"}, "coinsTextGameover": {"ref": "over"},
-        "coinsEarnedText": {"ref": "earned"}, "levelCompleteRewardText": {"ref": "reward"},
-        "coinsTextGameComplete": {"ref": "total"}, "coinAnims": [)" +
-                        anims + R"(], "tenCoinAnims": [)" + anims + R"(]
-        )" + extra + R"(}}]}]})";
-    std::string error;
+    for (const Json& o : objects) scene.push_back(o);
+    scene.push_back({{"id", "free"}, {"name", "FreePos"}, {"position", {-3, 0, 2}}});
+    const Json fields = {{"pausePanel", RefTo("pause")},
+                         {"gameplayPanel", RefTo("gameplay")},
+                         {"addTimePanel", RefTo("addTime")},
+                         {"missionCompletePanel", RefTo("complete")},
+                         {"missionFailPanel", RefTo("fail")},
+                         {"loadingPanel", RefTo("loading")},
+                         {"adsCallerEnd", RefTo("ads")},
+                         {"captureAllCheckpoints", RefTo("warn")},
+                         {"doubleRewardButton", RefTo("double")},
+                         {"finishAtText", RefTo("finishAt")},
+                         {"vehiclesPrefabs", Json::array({"prefabs/vehicle.json"})},
+                         {"endVehiclesPrefabs", Json::array({"prefabs/display.json"})},
+                         {"levelsPrefabs", levels},
+                         {"racingLevelsPrefabs", levels},
+                         {"freeModePos", RefTo("free")},
+                         {"timerText", RefTo("timer")},
+                         {"checkPointsText", RefTo("cp")},
+                         {"countText", RefTo("count")},
+                         {"coinsTextGameplay", RefTo("coins")},
+                         {"coinsTextGameover", RefTo("over")},
+                         {"coinsEarnedText", RefTo("earned")},
+                         {"levelCompleteRewardText", RefTo("reward")},
+                         {"coinsTextGameComplete", RefTo("total")},
+                         {"coinAnims", anims},
+                         {"tenCoinAnims", anims}};
+    scene.push_back({{"id", "gm"},
+                     {"name", "GameManager"},
+                     {"components", Json::array({{{"type", "GameManager"}, {"fields", fields}}})}});
     WriteAsset("build.json", R"({"scenes": [{"name": "home", "file": "scenes/home.json"},
                                           {"name": "game", "file": "scenes/game.json"}]})");
     WriteAsset("scenes/home.json", R"({"objects": []})");
-    WriteAsset("scenes/game.json", scene);
+    WriteAsset("scenes/game.json", Json{{"objects", scene}}.dump());
     std::string e;
     if (!SceneManager::LoadBuildList(e)) {
       ADD_FAILURE() << e;

@@ -2,10 +2,10 @@
 // of a run, the ghost that replays it, the splits, the result panel and the missed-gate notice.
 #include <random>
 
-#include "game/race/BestRun.h"
-#include "game/race/GhostRace.h"
-#include "game/race/GhostRider.h"
-#include "game/race/MissedGate.h"
+#include "game/race/ghost/BestRun.h"
+#include "game/race/ghost/GhostRace.h"
+#include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/MissedGate.h"
 #include "platform/core/Time.h"
 #include "race/RaceFixture.h"
 #include "support/AllocCount.h"
@@ -120,14 +120,18 @@ class GhostRaceTest : public RaceTest {
     WriteAsset("prefabs/ghost.json", R"({"root": {"name": "Ghost", "components": [{"type": "GhostRider"}]}})");
   }
   bool Start(int mode = 1) {
-    const std::string objects = ", " + Label("split", "Split", false) + ", " + Label("runTime", "RunTime") + ", " +
-                                Label("bestTime", "BestTime") + ", " + Label("bestDiff", "BestDiff") + ", " +
-                                Panel("newBest", "NewBest") + ", " + Panel("missed", "Missed") + R"(,
-      {"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {"ghostPrefab": "prefabs/ghost.json",
-        "splitText": {"ref": "split"}, "runTimeText": {"ref": "runTime"}, "bestTimeText": {"ref": "bestTime"},
-        "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]},
-      {"name": "MissedGate", "components": [{"type": "MissedGate", "fields": {"notice": {"ref": "missed"}}}]})";
-    if (!StartRace(mode, 0, 0, 2, "", objects)) return false;
+    const Json objects = {Label("split", "Split", false),
+                          Label("runTime", "RunTime"),
+                          Label("bestTime", "BestTime"),
+                          Label("bestDiff", "BestDiff"),
+                          Panel("newBest", "NewBest"),
+                          Panel("missed", "Missed"),
+                          Json::parse(R"({"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {
+        "ghostPrefab": "prefabs/ghost.json", "splitText": {"ref": "split"}, "runTimeText": {"ref": "runTime"},
+        "bestTimeText": {"ref": "bestTime"}, "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]})"),
+                          Json::parse(R"({"name": "MissedGate", "components": [{"type": "MissedGate",
+        "fields": {"notice": {"ref": "missed"}}}]})")};
+    if (!StartRace(mode, 0, 0, 2, objects)) return false;
     Frames(1);  // the components' Start
     return true;
   }

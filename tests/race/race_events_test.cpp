@@ -3,7 +3,7 @@
 #include "race/RaceFixture.h"
 
 #include "game/race/RaceEvents.h"
-#include "game/race/WoodenChest.h"
+#include "game/race/course/WoodenChest.h"
 #include "support/AllocCounter.h"
 
 namespace wl::test {
@@ -111,7 +111,7 @@ TEST_F(RaceEventsTest, AnOpponentAheadTurnsThePlayersFinishIntoAFailure) {
   Seconds(kTimerStart + 1);
   gm()->OpponentFinished();  // what the opponent's driver reports at the finish
   Enter("Level/End");
-  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_EQ(gm()->racing().finishCounter, 2);
   EXPECT_EQ(recorder.heard, (std::vector<std::string>{"opponent 1", "play time", "failed level 2", "earnings 0"}));
 }
 
@@ -122,7 +122,7 @@ TEST_F(RaceEventsTest, RewardedVideosAreToldWithWhatTheyPaid) {
   gm()->MissionComplete();
   Seconds(8);
   recorder.heard.clear();
-  gm()->currentReward = 0;
+  gm()->outcome().currentReward = 0;
   gm()->RewardUser();
   EXPECT_EQ(recorder.heard, std::vector<std::string>{"double reward 650"});
 }
@@ -145,8 +145,8 @@ struct Tally {
   void On(const race::CheckpointTaken&) { order->push_back(id); }
 };
 
-TEST(RaceSignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSignalRefuses) {
-  RaceSignal<race::CheckpointTaken, 3> signal;
+TEST(SignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSignalRefuses) {
+  Signal<race::CheckpointTaken, 3> signal;
   std::vector<int> order;
   Tally a{&order, 1}, b{&order, 2}, c{&order, 3}, d{&order, 4};
   EXPECT_TRUE(signal.Subscribe<&Tally::On>(&a));
@@ -162,7 +162,29 @@ TEST(RaceSignalTest, ListenersHearInSubscriptionOrderUntilTheyLeaveAndAFullSigna
   EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
 }
 
-TEST(RaceSignalTest, SubscribingAndNotifyingAllocateNothing) {
+// A listener that leaves while it hears (a menu disabled by its own claim handler) must not make
+// the next one miss the event, and it hears nothing more.
+TEST(SignalTest, AListenerLeavingInsideANotificationSkipsNoOther) {
+  struct Leaver {
+    Signal<int>* signal;
+    std::vector<int>* heard;
+    int id;
+    void On(const int&) {
+      heard->push_back(id);
+      signal->Unsubscribe(this);
+    }
+  };
+  Signal<int> signal;
+  std::vector<int> heard;
+  Leaver a{&signal, &heard, 1}, b{&signal, &heard, 2};
+  signal.Subscribe<&Leaver::On>(&a);
+  signal.Subscribe<&Leaver::On>(&b);
+  signal.Notify(0);
+  signal.Notify(0);
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+}
+
+TEST(SignalTest, SubscribingAndNotifyingAllocateNothing) {
   RaceEvents events;
   int heard = 0;
   const long long before = wl::alloc::count.load();

@@ -55,7 +55,7 @@ TEST_F(RaceTest, AddTimeOfferOfflineThenDeclinedFails) {
   ASSERT_TRUE(Active("AddTime"));
   gm()->WatchVideoToAddTime();  // no video network: the offer stays open
   Frames(1);
-  EXPECT_EQ(gm()->currentReward, 1);
+  EXPECT_EQ(gm()->outcome().currentReward, 1);
   EXPECT_TRUE(Active("AddTime"));
   EXPECT_EQ(Toast::text(), "Video ad not available at this time");
   gm()->NoThanks();
@@ -73,9 +73,9 @@ TEST_F(RaceTest, WatchedVideoAddsSixtySecondsOnceThenTheRaceFails) {
   ASSERT_TRUE(StartRace(1));
   Seconds(kTimerStart + 2.2);
   ASSERT_TRUE(Active("AddTime"));
-  gm()->currentReward = 1;
+  gm()->outcome().currentReward = 1;
   gm()->RewardUser();  // what the reward routing calls after a watched video
-  EXPECT_TRUE(gm()->isTimeAdded);
+  EXPECT_TRUE(gm()->clock().isTimeAdded);
   EXPECT_TRUE(Active("Gameplay"));
   EXPECT_FALSE(Active("AddTime"));
   Frames(1);
@@ -90,7 +90,7 @@ TEST_F(RaceTest, WatchedVideoAddsSixtySecondsOnceThenTheRaceFails) {
 TEST_F(RaceTest, FreeRideHasTheHundredSecondTimerAndNoTallyOrModel) {
   ASSERT_TRUE(StartRace(0));
   EXPECT_FALSE(gm()->levelInfo);
-  EXPECT_EQ(gm()->timeLeft, 100);
+  EXPECT_EQ(gm()->clock().timeLeft, 100);
   EXPECT_EQ(gm()->vehicleTransform->position(), Vector3(-3, 0, 2));
   Seconds(kTimerStart + 101.1);
   ASSERT_TRUE(Active("AddTime"));
@@ -184,9 +184,9 @@ TEST_F(RaceTest, OpponentFirstTurnsThePlayersFinishIntoAFailure) {
   Prefs::SetInt(PrefKeys::LevelsUnlockedRacing, 2);
   ASSERT_TRUE(StartRace(2, 2));
   Seconds(kTimerStart + 2);
-  gm()->finishCounter = 1;  // an opponent reached the finish
+  gm()->racing().finishCounter = 1;  // an opponent reached the finish
   car()->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_EQ(gm()->racing().finishCounter, 2);
   EXPECT_TRUE(gm()->isGameOver);
   EXPECT_TRUE(Active("FinishAt"));
   EXPECT_FALSE(Active("CpBox"));
@@ -204,7 +204,7 @@ TEST_F(RaceTest, DoubleRewardPaysAgainOnceAndLogs) {
   const int before = DatabaseManager::instance->GetCoins();
   gm()->DoubleReward();  // offline: only the notice
   EXPECT_EQ(DatabaseManager::instance->GetCoins(), before);
-  EXPECT_EQ(gm()->currentReward, 0);
+  EXPECT_EQ(gm()->outcome().currentReward, 0);
   gm()->RewardUser();
   EXPECT_EQ(DatabaseManager::instance->GetCoins(), before + 650);
   EXPECT_EQ(Shown("Earned").back(), "300");

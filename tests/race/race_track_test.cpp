@@ -2,8 +2,9 @@
 #include "race/RaceFixture.h"
 
 #include "game/ai/AIVehicle.h"
-#include "game/race/RaceResult.h"
-#include "game/race/WoodenChest.h"
+#include "game/race/course/WoodenChest.h"
+#include "game/race/hud/RaceResult.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 
@@ -131,20 +132,20 @@ TEST_F(RaceTest, PauseStandsEverythingStillAndResumeRestoresTheVelocity) {
   rb->SetAngularVelocity(Vector3(0, 1, 0));
   Frames(1);
   const std::string label = Shown("TimerBox/Timer").back();
-  const int left = gm()->timeLeft;
+  const int left = gm()->clock().timeLeft;
   gm()->Pause();
   EXPECT_TRUE(Active("Pause"));
   EXPECT_FALSE(Active("Gameplay"));
   EXPECT_FALSE(Active("Bike"));
   Seconds(20);
-  EXPECT_EQ(gm()->timeLeft, left);
+  EXPECT_EQ(gm()->clock().timeLeft, left);
   EXPECT_EQ(Shown("TimerBox/Timer").back(), label);
   gm()->Resume();
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(Active("Bike"));
   EXPECT_NEAR(rb->velocity().z, 12.0f, 0.5f);
   Seconds(1.05);
-  EXPECT_EQ(gm()->timeLeft, left - 1);
+  EXPECT_EQ(gm()->clock().timeLeft, left - 1);
 }
 
 TEST_F(RaceTest, NextRestartAndHomeWithAndWithoutTheLoadingScreen) {
@@ -208,10 +209,10 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
   auto* driver = rival->AddComponent<AIVehicle>();
   driver->OnTriggerEnter(ColliderOf("Level/End"));
   driver->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 1);
+  EXPECT_EQ(gm()->racing().finishCounter, 1);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   car()->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 2);
+  EXPECT_EQ(gm()->racing().finishCounter, 2);
   EXPECT_TRUE(gm()->isGameOver);
   Seconds(1.1);
   EXPECT_TRUE(Active("Fail"));
@@ -222,7 +223,7 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   Seconds(0.5);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
-  EXPECT_EQ(gm()->finishCounter, 1);
+  EXPECT_EQ(gm()->racing().finishCounter, 1);
   Seconds(2.1);
   EXPECT_TRUE(Active("Complete"));
   EXPECT_FALSE(Active("Fail"));
@@ -230,26 +231,26 @@ TEST_F(RaceTest, EachVehicleCountsOnceAtTheFinish) {
 
 // The result panels: the place in racing levels, and on failure the time taken and the best time.
 TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
-  const std::string objects = ", " + Label("place", "Place") + ", " + Label("failPlace", "FailPlace") + ", " +
-                              Label("failTime", "FailTime") + ", " + Label("failBest", "FailBest") +
-                              R"(, {"name": "Result", "components": [{"type": "RaceResult", "fields": {
+  const Json objects = {Label("place", "Place"), Label("failPlace", "FailPlace"), Label("failTime", "FailTime"),
+                        Label("failBest", "FailBest"),
+                        Json::parse(R"({"name": "Result", "components": [{"type": "RaceResult", "fields": {
         "placeText": {"ref": "place"}, "failPlaceText": {"ref": "failPlace"}, "failTimeText": {"ref": "failTime"},
-        "failBestText": {"ref": "failBest"}}}]})";
+        "failBestText": {"ref": "failBest"}}}]})")};
   auto text = [&](const std::string& path) {
     const std::vector<std::string> shown = Shown(path);
     return shown.empty() ? std::string() : shown.back();
   };
   // A win: first of the field.
-  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, objects));
   Seconds(kTimerStart + 2);
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   EXPECT_EQ(text("Place"), "1st of 1");
 
   // Behind an opponent, three seconds after "Go" (3.25 s), with a best time stored.
-  Prefs::SetFloat(PrefKeys::BestTimeKey(2, 0), 41.5f);
-  ASSERT_TRUE(StartRace(2, 0, 0, 2, "", objects));
+  Prefs::SetFloat(RaceModeRules::For(RaceMode::Racing).BestTimeKey(0), 41.5f);
+  ASSERT_TRUE(StartRace(2, 0, 0, 2, objects));
   Seconds(kTimerStart + 2);
-  gm()->finishCounter = 1;
+  gm()->racing().finishCounter = 1;
   car()->OnTriggerEnter(ColliderOf("Level/End"));
   EXPECT_EQ(text("FailPlace"), "2nd of 2");
   EXPECT_EQ(text("FailTime"), "Time 3.0 s");
@@ -257,7 +258,7 @@ TEST_F(RaceTest, ResultPanelsTellThePlaceTheTimeAndTheBestTime) {
 
   // A checkpoint level that times out: no place, the time, and no best yet.
   Level(2, 500);
-  ASSERT_TRUE(StartRace(1, 0, 0, 2, "", objects));
+  ASSERT_TRUE(StartRace(1, 0, 0, 2, objects));
   Frames(1);
   EXPECT_FALSE(Active("Place"));
   EXPECT_FALSE(Active("FailPlace"));

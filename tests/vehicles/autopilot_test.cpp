@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "game/vehicles/Autopilot.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -144,7 +144,7 @@ TEST_P(AutopilotPlatformTest, CompletesACheckpointLevel) {
     const Autopilot::Stats& st = Autopilot::stats();
     EXPECT_TRUE(gm->isGameOver);
     EXPECT_EQ(gm->checkPointCounter, static_cast<int>(kCourse.size()));
-    EXPECT_GT(gm->timeLeft, 0) << "ran out of time";
+    EXPECT_GT(gm->clock().timeLeft, 0) << "ran out of time";
     EXPECT_LT(took, 40.0);
     EXPECT_EQ(st.resets, 0);
     EXPECT_LT(st.longestStuck, 1.0f);

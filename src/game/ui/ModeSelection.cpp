@@ -2,7 +2,7 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/RaceMode.h"
+#include "game/race/modes/RaceMode.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 

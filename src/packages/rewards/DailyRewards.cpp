@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "packages/rewards/ClaimListeners.h"
 #include "packages/rewards/RewardKeys.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
@@ -28,11 +27,6 @@ WL_REGISTER(DailyRewards) {
 }
 
 namespace {
-
-ClaimListeners& Listeners() {
-  static ClaimListeners l;
-  return l;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
@@ -142,7 +136,7 @@ void DailyRewards::ClaimPrize() {
   Prefs::SetInt(RewardKeys::LastReward, day);
   Prefs::SetString(RewardKeys::LastRewardTime, FormatDay(today));
   Refresh();
-  Listeners().Notify(day);
+  ClaimEvent().Notify(day);
   Close();
 }
 
@@ -151,8 +145,9 @@ void DailyRewards::Close() {
   (p ? p : gameObject())->SetActive(false);
 }
 
-int DailyRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
-
-void DailyRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
+Signal<int>& DailyRewards::ClaimEvent() {
+  static Signal<int> event;
+  return event;
+}
 
 }  // namespace wl

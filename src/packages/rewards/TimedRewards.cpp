@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "packages/rewards/ClaimListeners.h"
 #include "packages/rewards/RewardKeys.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
@@ -29,11 +28,6 @@ WL_REGISTER(TimedRewards) {
 Ref<TimedRewards> TimedRewards::instance;
 
 namespace {
-
-ClaimListeners& Listeners() {
-  static ClaimListeners l;
-  return l;
-}
 
 // Unix seconds of the last claim; -1 when never claimed or unreadable.
 int64_t LastClaim() {
@@ -112,7 +106,7 @@ void TimedRewards::ClaimReward(int index) {
   Prefs::SetString(RewardKeys::TimedRewardsTime, std::to_string(lastClaim_));
   shownLeft_ = -2;
   ShowState(SecondsLeft());
-  Listeners().Notify(index);
+  ClaimEvent().Notify(index);
 }
 
 const TimedReward& TimedRewards::GetReward(int index) {
@@ -122,8 +116,9 @@ const TimedReward& TimedRewards::GetReward(int index) {
   return t->rewards[index];
 }
 
-int TimedRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
-
-void TimedRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
+Signal<int>& TimedRewards::ClaimEvent() {
+  static Signal<int> event;
+  return event;
+}
 
 }  // namespace wl

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Application.h"
+#include "platform/core/Guarded.h"
 
 namespace wl::physics_detail {
 
@@ -12,15 +13,6 @@ namespace {
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
-}
-
-template <class F>
-void Guarded(Behaviour* b, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    Debug::LogError(b->GetType().name() + "." + what + " failed: " + ex.what());
-  }
 }
 
 void CollectReceivers(Collider* c, Rigidbody* rb, std::vector<Ref<Behaviour>>& out) {

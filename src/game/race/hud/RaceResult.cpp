@@ -1,4 +1,4 @@
-#include "game/race/RaceResult.h"
+#include "game/race/hud/RaceResult.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,8 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
@@ -30,28 +31,20 @@ void RaceResult::Start() {
   ev.started.Subscribe<&RaceResult::OnStarted>(this);
   ev.finished.Subscribe<&RaceResult::OnFinished>(this);
   ev.failed.Subscribe<&RaceResult::OnFailed>(this);
-  listening_ = true;
+  race_ = gm;
   // Racing levels only have places to tell.
-  if (gm->Mode() != RaceMode::Racing) {
+  if (!gm->Rules().HasStandings()) {
     if (placeText) placeText->gameObject()->SetActive(false);
     if (failPlaceText) failPlaceText->gameObject()->SetActive(false);
   }
 }
 
 void RaceResult::OnDestroy() {
-  if (!listening_) return;
-  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
-  listening_ = false;
+  if (GameManager* gm = race_.get()) gm->events().Unsubscribe(this);
+  race_ = nullptr;
 }
 
-void RaceResult::OnStarted(const race::Started&) {
-  started_ = true;
-  goTicks_ = Time::gameTicks();
-}
-
-float RaceResult::SecondsSinceGo() const {
-  return started_ ? static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)) : 0.0f;
-}
+void RaceResult::OnStarted(const race::Started&) { sinceGo_.MarkGo(); }
 
 void RaceResult::Ordinal(int n, char* out, int size) {
   const int tens = n % 100, ones = n % 10;
@@ -83,8 +76,8 @@ void RaceResult::SecondsText(const std::string& key, const std::string& english,
 }
 
 void RaceResult::ShowPlace(Text* label, int place) const {
-  GameManager* gm = GameManager::instance.get();
-  if (!label || !gm || gm->Mode() != RaceMode::Racing) return;
+  GameManager* gm = race_.get();
+  if (!label || !gm || !gm->Rules().HasStandings()) return;
   const int field = gm->levelInfo ? static_cast<int>(gm->levelInfo->aiVehicles.size()) + 1 : 1;
   const int racers = place > field ? place : field;
   char text[64];
@@ -93,24 +86,25 @@ void RaceResult::ShowPlace(Text* label, int place) const {
 }
 
 void RaceResult::OnFinished(const race::Finished&) {
-  GameManager* gm = GameManager::instance.get();
-  if (gm) ShowPlace(placeText.get(), gm->finishCounter > 0 ? gm->finishCounter : 1);
+  GameManager* gm = race_.get();
+  if (gm) ShowPlace(placeText.get(), gm->racing().finishCounter > 0 ? gm->racing().finishCounter : 1);
 }
 
 void RaceResult::OnFailed(const race::Failed&) {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (!gm) return;
   // Behind an opponent at the finish the counter holds the player's place; before the finish the
   // player is behind every vehicle already there.
-  const int place = gm->playerAtFinish() ? gm->finishCounter : gm->finishCounter + 1;
+  const RacingState& race = gm->racing();
+  const int place = race.playerFinished ? race.finishCounter : race.finishCounter + 1;
   ShowPlace(failPlaceText.get(), place);
   char text[64];
   if (Text* t = failTimeText.get()) {
-    SecondsText(loc::kTime, kTimeText, SecondsSinceGo(), text, sizeof text);
+    SecondsText(loc::kTime, kTimeText, sinceGo_.Seconds(), text, sizeof text);
     t->SetText(text);
   }
   if (Text* t = failBestText.get()) {
-    const std::string key = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+    const std::string key = gm->Rules().BestTimeKey(gm->currentLevel);
     const float best = !key.empty() && Prefs::HasKey(key) ? Prefs::GetFloat(key) : 0.0f;
     static const std::string kNoBest = "No best time yet";
     if (std::isfinite(best) && best > 0.0f)

@@ -1,4 +1,4 @@
-#include "game/race/BestRun.h"
+#include "game/race/ghost/BestRun.h"
 
 #include <cmath>
 #include <cstdint>

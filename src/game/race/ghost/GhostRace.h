@@ -5,13 +5,15 @@
 // through its controller's RaceEvents.
 #pragma once
 
-#include "game/race/BestRun.h"
 #include "game/race/RaceEvents.h"
+#include "game/race/SinceGo.h"
+#include "game/race/ghost/BestRun.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
 
 namespace wl {
+
+class GameManager;
 
 class Text;
 class GhostRider;
@@ -54,21 +56,21 @@ class GhostRace : public Behaviour {
   void OnFinished(const race::Finished&);
   void OnFailed(const race::Failed&);
 
-  float SecondsSinceGo() const;
   GhostPose VehiclePose() const;
   void Split(float seconds);
   void Record(float seconds);
   void EndRun();
   void ShowResult(float seconds);
 
-  bool listening_ = false;
+  // The controller whose events it hears, from Start on.
+  Ref<GameManager> race_;
   bool hasBest_ = false;
   std::string key_;
   std::string timeKey_;
   bool hasBestTime_ = false;
   BestRun best_;
   BestRun run_;
-  Ticks goTicks_ = 0;
+  SinceGo sinceGo_;
   GhostPose lastPose_;
   float lastTime_ = 0.0f;
   float splitHideAt_ = -1.0f;

@@ -1,7 +1,7 @@
-#include "game/race/RaceEndTrigger.h"
+#include "game/race/course/RaceEndTrigger.h"
 
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 
 namespace wl {
 

@@ -1,4 +1,4 @@
-#include "game/race/WoodenChest.h"
+#include "game/race/course/WoodenChest.h"
 
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"

@@ -1,4 +1,4 @@
-#include "game/race/GhostRider.h"
+#include "game/race/ghost/GhostRider.h"
 
 namespace wl {
 

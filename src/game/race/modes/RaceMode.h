@@ -5,11 +5,9 @@ namespace wl {
 
 enum class RaceMode : int { FreeRide = 0, Checkpoints = 1, Racing = 2 };
 
-constexpr bool IsKnownRaceMode(int number) { return number >= 0 && number <= 2; }
-
 // An unknown number reads as free ride; the race set-up logs it once when it loads the mode.
 constexpr RaceMode RaceModeFromNumber(int number) {
-  return IsKnownRaceMode(number) ? static_cast<RaceMode>(number) : RaceMode::FreeRide;
+  return number >= 0 && number <= 2 ? static_cast<RaceMode>(number) : RaceMode::FreeRide;
 }
 
 constexpr int RaceModeNumber(RaceMode mode) { return static_cast<int>(mode); }

@@ -1,4 +1,4 @@
-#include "game/race/CarController.h"
+#include "game/race/course/CarController.h"
 
 #include "game/race/DeveloperKeys.h"
 
@@ -7,8 +7,9 @@
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/WaypointScript.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/course/WaypointScript.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "packages/fracture/MeshFracture.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Engine.h"
@@ -62,7 +63,7 @@ void PlayRandom(const std::vector<Ref<AudioClip>>& clips) {
 void CarController::Start() {
   vehoicleController = GetComponent<VehiclePhysicsController>();
   GameManager* gm = GameManager::instance.get();
-  const bool freeRide = !gm || gm->Mode() == RaceMode::FreeRide;
+  const bool freeRide = !gm || !gm->Rules().HasCourse();
   if (!freeRide && gm->levelInfo && gm->levelInfo->waypoints)
     currentWaypoint = gm->levelInfo->waypoints->GetChild(waypointCounter);
   else if (freeRide && arrow)
@@ -83,8 +84,8 @@ void CarController::Start() {
 void CarController::Update() {
   if (arrow && currentWaypoint) arrow->LookAt(currentWaypoint.get());
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->Mode() != RaceMode::FreeRide && DeveloperKeysEnabled() && Input::GetKeyDown(KeyCode::P) &&
-      gm->levelInfo && gm->levelInfo->waypoints) {
+  if (gm && gm->Rules().HasCourse() && DeveloperKeysEnabled() && Input::GetKeyDown(KeyCode::P) && gm->levelInfo &&
+      gm->levelInfo->waypoints) {
     Transform* checkpoints = gm->levelInfo->waypoints.get();
     if (checkpoints->childCount() > 0) {
       if (tempCounter >= checkpoints->childCount()) tempCounter = 0;
@@ -127,7 +128,7 @@ void CarController::OnTriggerEnter(Collider* other) {
   } else if (go->CompareTag(EndPoint)) {
     if (!gm) return;
     // In a race the finish ends the ride whoever won; elsewhere it may only warn of a missing checkpoint.
-    if (gm->Mode() == RaceMode::Racing && arrow) arrow->gameObject()->SetActive(false);
+    if (gm->Rules().HasStandings() && arrow) arrow->gameObject()->SetActive(false);
     gm->PlayerReachedFinish();
   } else if (go->CompareTag(Gift)) {
     go->SetActive(false);

@@ -10,6 +10,8 @@
 
 namespace wl {
 
+class GameManager;
+
 class CarController;
 
 class MissedGate : public Behaviour {
@@ -34,6 +36,7 @@ class MissedGate : public Behaviour {
   void Miss();
   void TurnedBack();
 
+  Ref<GameManager> race_;  // the controller of the watched race, from Start on
   Ref<CarController> car_;
   Ref<Transform> arrow_;
   Vector3 arrowScale_ = Vector3::one();

@@ -1,10 +1,11 @@
-#include "game/race/MissedGate.h"
+#include "game/race/hud/MissedGate.h"
 
 #include <cmath>
 
-#include "game/race/CarController.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/CarController.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Time.h"
 
 namespace wl {
@@ -35,15 +36,15 @@ constexpr float kTowards = 0.5f;
 
 void MissedGate::Start() {
   GameManager* gm = GameManager::instance.get();
-  if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo || !gm->vehicleObj) return;
+  if (!gm || !gm->Rules().HasGates() || !gm->levelInfo || !gm->vehicleObj) return;
   LevelInfo* li = gm->levelInfo.get();
   const int checkpoints = li->waypoints ? li->waypoints->childCount() : 0;
-  // Racing levels have no gates to take in order.
   if (checkpoints == 0) return;
   car_ = gm->vehicleObj->GetComponent<CarController>();
   if (!car_) return;
   arrow_ = car_->arrow;
   if (arrow_) arrowScale_ = arrow_->localScale();
+  race_ = gm;
   gateCount_ = checkpoints + (li->endPoint ? 1 : 0);
   // Unknown until the first frame measures them: a gate is crossed only between two frames.
   along_.assign(static_cast<size_t>(gateCount_), std::nanf(""));
@@ -51,7 +52,7 @@ void MissedGate::Start() {
 }
 
 Transform* MissedGate::Gate(int index) const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   LevelInfo* li = gm ? gm->levelInfo.get() : nullptr;
   if (!li) return nullptr;
   const int checkpoints = li->waypoints ? li->waypoints->childCount() : 0;
@@ -72,7 +73,7 @@ void MissedGate::TurnedBack() {
 
 void MissedGate::LateUpdate() {
   if (!active_) return;
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   CarController* car = car_.get();
   const Transform* bike = gm ? gm->vehicleTransform.get() : nullptr;
   if (!gm || !car || !bike || gm->isGameOver) {

@@ -1,4 +1,4 @@
-#include "game/race/RaceReadout.h"
+#include "game/race/hud/RaceReadout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,8 +8,9 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/ui/Graphic.h"
@@ -37,26 +38,13 @@ void RaceReadout::Update() {
   }
   Text* t = progressText.get();
   if (!t) return;
-  int a = -1, b = -1;
-  static const std::string kCheckpoints = "Checkpoints", kPlace = "Place";
-  const std::string* caption = nullptr;
-  if (gm->Mode() == RaceMode::Checkpoints) {
-    a = gm->checkPointCounter;
-    b = gm->levelInfo ? race_scene::ChildCount(gm->levelInfo->waypoints) : 0;
-    caption = &Localized(loc::kCaptionCheckpoints, kCheckpoints);
-  } else if (gm->Mode() == RaceMode::Racing) {
-    if (PositionManager* pm = gm->positionManager.get()) {
-      b = static_cast<int>(pm->listOfCars.size());
-      for (int i = 0; i < b; ++i) {
-        const VehicleInfo* info = pm->listOfCars[static_cast<size_t>(i)].vehicleInfo.get();
-        if (info && info->isPlayerCar) a = i + 1;
-      }
-      caption = &Localized(loc::kCaptionPlace, kPlace);
-    }
-  }
+  RaceProgress progress;
+  const bool shown = gm->Rules().Progress(*gm, progress) && progress.caption;
+  const int a = progress.done, b = progress.total;
+  const std::string* caption = progress.caption;
   // The box holding both labels shows only when there is something to count.
   GameObject* box = t->transform()->parent() ? t->transform()->parent()->gameObject() : t->gameObject();
-  if (!caption || a < 0) {
+  if (!shown) {
     if (box->activeSelf()) box->SetActive(false);
     return;
   }

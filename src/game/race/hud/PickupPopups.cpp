@@ -1,4 +1,4 @@
-#include "game/race/RaceHud.h"
+#include "game/race/hud/PickupPopups.h"
 
 #include "game/Activation.h"
 #include "game/race/GameManager.h"
@@ -32,22 +32,18 @@ void HideOldest(std::vector<Ref<GameObject>>& slots, std::vector<int>& queue) {
 }
 }  // namespace
 
-void RaceHud::Connect(RaceEvents& events) {
-  coinPopupQueue_.reserve(gm_.coinAnims.size() + kSpareQueueSlots);
-  footballPopupQueue_.reserve(gm_.tenCoinAnims.size() + kSpareQueueSlots);
-  events.coinsPicked.Subscribe<&RaceHud::OnCoinsPicked>(this);
+void PickupPopups::Connect(RaceEvents& events) {
+  coinPopupQueue_.reserve(coinAnims.size() + kSpareQueueSlots);
+  footballPopupQueue_.reserve(tenCoinAnims.size() + kSpareQueueSlots);
+  events.coinsPicked.Subscribe<&PickupPopups::OnCoinsPicked>(this);
 }
 
-void RaceHud::ShowBalance() { gm_.ShowBalance(gm_.coinsTextGameplay.get()); }
-
-void RaceHud::OnCoinsPicked(const race::CoinsPicked& picked) {
-  ShowBalance();
+void PickupPopups::OnCoinsPicked(const race::CoinsPicked& picked) {
+  gm_.ShowBalance(gm_.coinsTextGameplay.get());
   switch (picked.pickup) {
-    case RacePickup::Coin:
-      ShowPopup(gm_, gm_.coinAnims, gm_.coinsAnimCounter, coinPopupQueue_, "DisableCoinAnim");
-      break;
+    case RacePickup::Coin: ShowPopup(gm_, coinAnims, coinsAnimCounter, coinPopupQueue_, "DisableCoinAnim"); break;
     case RacePickup::Football:
-      ShowPopup(gm_, gm_.tenCoinAnims, gm_.tenCoinsAnimCounter, footballPopupQueue_, "DisableTenCoinAnim");
+      ShowPopup(gm_, tenCoinAnims, tenCoinsAnimCounter, footballPopupQueue_, "DisableTenCoinAnim");
       break;
     case RacePickup::Gift:
       if (gm_.coinPSGift) gm_.coinPSGift->Play();
@@ -56,8 +52,8 @@ void RaceHud::OnCoinsPicked(const race::CoinsPicked& picked) {
   }
 }
 
-void RaceHud::HideOldestCoinPopup() { HideOldest(gm_.coinAnims, coinPopupQueue_); }
+void PickupPopups::HideOldestCoinPopup() { HideOldest(coinAnims, coinPopupQueue_); }
 
-void RaceHud::HideOldestFootballPopup() { HideOldest(gm_.tenCoinAnims, footballPopupQueue_); }
+void PickupPopups::HideOldestFootballPopup() { HideOldest(tenCoinAnims, footballPopupQueue_); }
 
 }  // namespace wl

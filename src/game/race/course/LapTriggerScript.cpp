@@ -1,4 +1,4 @@
-#include "game/race/LapTriggerScript.h"
+#include "game/race/course/LapTriggerScript.h"
 
 namespace wl {
 

@@ -5,10 +5,13 @@
 #include "game/ai/AIVehicle.h"
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/RaceModeRules.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/ui/Graphic.h"
 
@@ -21,7 +24,29 @@ class RacingMode final : public RaceModeRules {
   // The player's own arrival makes one; more means an opponent was there first.
   static constexpr int kFinishersWhenFirst = 1;
 
-  RaceMode mode() const override { return RaceMode::Racing; }
+  int number() const override { return RaceModeNumber(RaceMode::Racing); }
+
+  bool HasStandings() const override { return true; }
+  std::string_view BestRunPrefix() const override { return PrefKeys::BestRunRacingPrefix; }
+  std::string_view BestTimePrefix() const override { return PrefKeys::BestTimeRacingPrefix; }
+  // The player's place among the racers, once the standings list the player.
+  bool Progress(const GameManager& gm, RaceProgress& out) const override {
+    const PositionManager* pm = gm.positionManager.get();
+    if (!pm) return false;
+    static const std::string kPlace = "Place";
+    out.total = static_cast<int>(pm->listOfCars.size());
+    out.done = -1;
+    for (int i = 0; i < out.total; ++i) {
+      const VehicleInfo* info = pm->listOfCars[static_cast<size_t>(i)].vehicleInfo.get();
+      if (info && info->isPlayerCar) out.done = i + 1;
+    }
+    out.caption = &Localized(loc::kCaptionPlace, kPlace);
+    return out.done >= 0;
+  }
+  AutopilotCourse AutopilotTargets(const LevelInfo& level) const override {
+    return {level.checkPointsForPosition.get(), true};
+  }
+
   const std::vector<Prefab>* Levels(const GameManager& gm) const override { return &gm.racingLevelsPrefabs; }
 
   void BuildCourse(GameManager& gm) const override {
@@ -39,14 +64,17 @@ class RacingMode final : public RaceModeRules {
   // The finish ends the player's race whoever got there first; the outcome tells the two apart.
   // The bike counts once however many of its colliders touch the finish.
   void PlayerAtFinish(GameManager& gm) const override {
-    if (gm.playerFinished_) return;
-    gm.playerFinished_ = true;
-    gm.finishCounter += 1;
-    Debug::Log("GameManager: the player reached the finish, " + std::to_string(gm.finishCounter) + " of " +
+    RacingState& race = gm.racing();
+    if (race.playerFinished) return;
+    race.playerFinished = true;
+    race.finishCounter += 1;
+    Debug::Log("GameManager: the player reached the finish, " + std::to_string(race.finishCounter) + " of " +
                std::to_string(gm.levelInfo ? gm.levelInfo->aiVehicles.size() + 1 : 1));
     gm.MissionComplete();
   }
-  bool LostBeforeFinish(const GameManager& gm) const override { return gm.finishCounter > kFinishersWhenFirst; }
+  bool LostBeforeFinish(const GameManager& gm) const override {
+    return gm.racing().finishCounter > kFinishersWhenFirst;
+  }
 
   int UnlockedLevels(const DatabaseManager& db) const override { return db.GetRacingLevelsUnlocked(); }
   void SetUnlockedLevels(DatabaseManager& db, int count) const override { db.SetRacingLevelsUnlocked(count); }
@@ -89,9 +117,9 @@ class RacingMode final : public RaceModeRules {
   }
 };
 
-const RaceModeRules& RacingRules() {
-  static const RacingMode rules;
-  return rules;
-}
+namespace {
+const RacingMode kRules;
+[[maybe_unused]] const bool kRegistered = RaceModeRules::Register(kRules);
+}  // namespace
 
 }  // namespace wl

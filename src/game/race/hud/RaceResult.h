@@ -7,9 +7,12 @@
 #include <string>
 
 #include "game/race/RaceEvents.h"
+#include "game/race/SinceGo.h"
 #include "platform/core/GameObject.h"
 
 namespace wl {
+
+class GameManager;
 
 class Text;
 
@@ -38,11 +41,10 @@ class RaceResult : public Behaviour {
 
  private:
   void ShowPlace(Text* label, int place) const;
-  float SecondsSinceGo() const;
 
-  bool listening_ = false;
-  bool started_ = false;
-  int64_t goTicks_ = 0;
+  // The controller whose events it hears, from Start on.
+  Ref<GameManager> race_;
+  SinceGo sinceGo_;
 };
 
 }  // namespace wl

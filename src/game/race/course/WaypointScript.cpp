@@ -1,4 +1,4 @@
-#include "game/race/WaypointScript.h"
+#include "game/race/course/WaypointScript.h"
 
 namespace wl {
 

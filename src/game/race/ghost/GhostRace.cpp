@@ -1,4 +1,4 @@
-#include "game/race/GhostRace.h"
+#include "game/race/ghost/GhostRace.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,10 +8,11 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/GhostRider.h"
-#include "game/race/LapTriggerScript.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/RaceResult.h"
+#include "game/race/course/LapTriggerScript.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/RaceResult.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -64,8 +65,8 @@ void ShowText(Text* label, const char* text, const Color* color = nullptr) {
 
 void GhostRace::Start() {
   GameManager* gm = GameManager::instance.get();
-  if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo) return;
-  key_ = PrefKeys::BestRunKey(gm->currentMode, gm->currentLevel);
+  if (!gm || !gm->Rules().KeepsBestRun() || !gm->levelInfo) return;
+  key_ = gm->Rules().BestRunKey(gm->currentLevel);
   run_.Reserve();
   if (Prefs::HasKey(key_)) {
     std::string why;
@@ -76,7 +77,7 @@ void GhostRace::Start() {
   }
   bestTime = hasBest_ ? best_.time : 0.0f;
   hasBestTime_ = hasBest_;
-  timeKey_ = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
+  timeKey_ = gm->Rules().BestTimeKey(gm->currentLevel);
   if (Prefs::HasKey(timeKey_)) {
     const float stored = Prefs::GetFloat(timeKey_);
     if (std::isfinite(stored) && stored > 0.0f && (!hasBest_ || stored < bestTime)) {
@@ -96,19 +97,16 @@ void GhostRace::Start() {
   ev.positionCheckpointEntered.Subscribe<&GhostRace::OnPositionCheckpoint>(this);
   ev.finished.Subscribe<&GhostRace::OnFinished>(this);
   ev.failed.Subscribe<&GhostRace::OnFailed>(this);
-  listening_ = true;
+  race_ = gm;
 }
 
 void GhostRace::OnDestroy() {
-  if (!listening_) return;
-  if (GameManager* gm = GameManager::instance.get()) gm->events().Unsubscribe(this);
-  listening_ = false;
+  if (GameManager* gm = race_.get()) gm->events().Unsubscribe(this);
+  race_ = nullptr;
 }
 
-float GhostRace::SecondsSinceGo() const { return static_cast<float>(Time::ToSeconds(Time::gameTicks() - goTicks_)); }
-
 GhostPose GhostRace::VehiclePose() const {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   const Transform* t = gm ? gm->vehicleTransform.get() : nullptr;
   if (!t) return lastPose_;
   const Vector3 e = t->eulerAngles();
@@ -117,7 +115,7 @@ GhostPose GhostRace::VehiclePose() const {
 }
 
 void GhostRace::OnStarted(const race::Started&) {
-  goTicks_ = Time::gameTicks();
+  sinceGo_.MarkGo();
   racing = true;
   runTime = 0.0f;
   gatesPassed = 0;
@@ -125,7 +123,7 @@ void GhostRace::OnStarted(const race::Started&) {
   lastPose_ = VehiclePose();
   lastTime_ = 0.0f;
   run_.path.push_back(lastPose_);
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = race_.get();
   if (gm && gm->levelInfo && gm->levelInfo->checkPointsForPosition)
     nextPositionCheckpoint_ = gm->levelInfo->checkPointsForPosition->GetChild(0);
 }
@@ -152,13 +150,13 @@ void GhostRace::LateUpdate() {
     if (splitText) splitText->gameObject()->SetActive(false);
   }
   if (!racing) return;
-  runTime = SecondsSinceGo();
+  runTime = sinceGo_.Seconds();
   Record(runTime);
   if (ghost) ghost->ShowPose(runTime, best_.PoseAt(runTime));
 }
 
 void GhostRace::OnCheckpointTaken(const race::CheckpointTaken&) {
-  if (racing) Split(SecondsSinceGo());
+  if (racing) Split(sinceGo_.Seconds());
 }
 
 // Racing levels split at their position checkpoints, taken in the order of their chain.
@@ -169,7 +167,7 @@ void GhostRace::OnPositionCheckpoint(const race::PositionCheckpointEntered& e) {
   if (auto* link = hit->gameObject()->GetComponent<LapTriggerScript>())
     if (GameObject* n = link->nextTrigger.get()) successor = n->transform();
   nextPositionCheckpoint_ = successor;
-  Split(SecondsSinceGo());
+  Split(sinceGo_.Seconds());
 }
 
 void GhostRace::Split(float seconds) {
@@ -192,7 +190,7 @@ void GhostRace::EndRun() {
 // Inside the outcome's store batch: a better run is written in the same commit as the unlock.
 void GhostRace::OnFinished(const race::Finished&) {
   if (!racing) return;
-  const float seconds = SecondsSinceGo();
+  const float seconds = sinceGo_.Seconds();
   runTime = seconds;
   Record(seconds);
   EndRun();

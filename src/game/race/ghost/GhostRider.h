@@ -2,7 +2,7 @@
 // colliders, no spray). Its pose fields are run-time state, so a script can dump them.
 #pragma once
 
-#include "game/race/BestRun.h"
+#include "game/race/ghost/BestRun.h"
 #include "platform/core/GameObject.h"
 
 namespace wl {

@@ -1,8 +1,8 @@
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 
 #include "game/ai/AIPath.h"
 #include "game/ai/AIVehicle.h"
-#include "game/race/LapTriggerScript.h"
+#include "game/race/course/LapTriggerScript.h"
 #include "platform/core/Scene.h"
 
 namespace wl {
