@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/ImageDecode.h"
+#include "platform/image/ImageDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int w = 0, h = 0;
