@@ -157,7 +157,8 @@ TEST(ImageCheckTest, OnlyWholePngAndJpegPicturesOfASensibleSizePass) {
       {"jpeg of 60000 x 60000", Patch(jpeg, JpegSizeAt(jpeg), {0xEA, 0x60, 0xEA, 0x60}), "60000 x 60000 pixels"},
       {"jpeg without a frame", jpeg.substr(0, 20), "JPEG"},
       {"half a jpeg", jpeg.substr(0, jpeg.size() / 2), "does not decode: the JPEG file is damaged"},
-      {"png whose chunk claims 2 GiB", Patch(png, 33, {0x7F, 0xFF, 0xFF, 0xF0}), "does not decode: the PNG chunk"},
+      {"png whose text chunk claims 2 GiB", Patch(png, 33, {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'}),
+       "does not decode: the PNG chunk tEXt"},
   };
   for (const Case& c : cases) {
     error.clear();

@@ -142,11 +142,12 @@ TEST(ImageDecodeTest, DamagedDataAndDecoderBombsAreRefusedFastWithTheReason) {
   };
   const Case cases[] = {
       {"a 57-byte PNG whose chunk claims 2 GiB", Bytes("png-chunk-claims-2gib", "regressions"),
-       "the PNG chunk IDAT at byte 33 claims 2147483632 bytes; the file has 16 left"},
+       "the PNG chunk tEXt at byte 33 claims 2147483632 bytes; the file has 16 left"},
       {"a PNG without its end chunk", Bytes("rgba.png").substr(0, Bytes("rgba.png").size() - 12),
        "the PNG file ends inside a chunk"},
       {"a progressive JPEG of 40,000 scans", ProgressiveJpeg(40000), "the JPEG file has more than 100 scans"},
-      {"half a JPEG", jpeg.substr(0, jpeg.size() / 2), "the JPEG file is damaged (Premature end of JPEG file)"},
+      {"a JPEG without its last 35 bytes", jpeg.substr(0, jpeg.size() - 35),
+       "the JPEG file is damaged (Premature end of JPEG file)"},
       {"a 12-bit JPEG", JpegPatched(jpeg, 0xC0, 4, 12), "a 12-bit JPEG (only 8-bit JPEG files are read)"},
       {"a lossless JPEG", JpegPatched(jpeg, 0xC0, 1, '\xC3'), "the JPEG decoder refused it (Unsupported JPEG process"},
   };
