@@ -65,6 +65,13 @@ bool Commit(Store& st, std::string_view key, const Slot* s, std::string& error) 
     error = st.noWriteReason;
     return false;
   }
+  // After a failed change the batch is lost: SQLite may already have rolled its transaction back,
+  // and a later statement would then commit on its own, splitting the batch.
+  if (st.batchBegun && st.batchFailed) {
+    st.batchKeys.emplace_back(key);
+    error = st.batchError;
+    return false;
+  }
   sqlite3_stmt* q = s ? st.upsert : st.erase;
   sqlite3_bind_text(q, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (s) {
@@ -110,19 +117,32 @@ void Acknowledge(Store& st, const std::string& key, const Slot& s) {
     Notify(key, s);
 }
 
-// Retries the changes that failed earlier, in key order, stopping at the first that fails again.
+// Retries the changes that failed earlier, all in one transaction: a batch that failed is saved
+// whole or not at all, never key by key (inside an open batch, that batch's transaction holds
+// them). On any failure every change stays unsaved, to be tried again later.
 void FlushPending(Store& st) {
-  int saved = 0;
+  if (st.pending.empty()) return;
+  const bool own = st.mode == Mode::File && st.db && st.writable && !st.batchBegun;
+  if (own && sqlite3_exec(st.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   std::string error;
-  for (auto it = st.pending.begin(); it != st.pending.end();) {
-    auto v = st.values.find(*it);
-    const Slot* s = v == st.values.end() ? nullptr : &v->second;
-    if (!Commit(st, *it, s, error)) break;
-    if (s) Acknowledge(st, v->first, *s);
-    it = st.pending.erase(it);
-    ++saved;
+  bool ok = true;
+  for (const std::string& key : st.pending) {
+    auto v = st.values.find(key);
+    if (!Commit(st, key, v == st.values.end() ? nullptr : &v->second, error)) {
+      ok = false;
+      break;
+    }
   }
-  if (saved > 0) Debug::Log("prefs: saved " + std::to_string(saved) + " earlier change(s) that had failed");
+  if (own) {
+    if (ok) ok = sqlite3_exec(st.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (!ok) return;
+  const size_t saved = st.pending.size();
+  for (const std::string& key : st.pending)
+    if (auto v = st.values.find(key); v != st.values.end()) Acknowledge(st, v->first, v->second);
+  st.pending.clear();
+  Debug::Log("prefs: saved " + std::to_string(saved) + " earlier change(s) that had failed");
 }
 
 void Write(std::string_view key, Prefs::Type type, int i, float f, std::string_view s) {
