@@ -17,8 +17,10 @@ bool IsDamage(int rc) {
 constexpr const char* kStoredSchema =
     "CREATE TABLE prefs ( key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value) WITHOUT ROWID";
 
-// Empty when the schema is exactly the store's; else what is wrong with it.
-std::string SchemaProblem(sqlite3* db) {
+// Empty when the schema is exactly the store's; else what is wrong with it. ours says whether the
+// prefs table itself is exactly the store's (whatever else the file holds).
+std::string SchemaProblem(sqlite3* db, bool& ours) {
+  ours = false;
   sqlite3_stmt* q = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &q, nullptr) != SQLITE_OK)
     return sqlite3_errmsg(db);
@@ -30,6 +32,7 @@ std::string SchemaProblem(sqlite3* db) {
       return std::string(t ? reinterpret_cast<const char*>(t) : "");
     };
     ++rows;
+    if (text(0) == "table" && text(1) == "prefs" && text(2) == kStoredSchema) ours = true;
     if (problem.empty() && (text(0) != "table" || text(1) != "prefs" || text(2) != kStoredSchema))
       problem = "the file holds a " + text(0).substr(0, 20) + " '" + text(1).substr(0, 60) +
                 "' besides the prefs table";
@@ -39,9 +42,6 @@ std::string SchemaProblem(sqlite3* db) {
   if (problem.empty() && rows != 1) problem = "the file has no prefs table";
   return problem;
 }
-
-// Opens p and checks that it is a sound saved-progress store. On success db is open (read-only
-// when the file or folder cannot be written, writable says which); otherwise db is closed and
 
 }  // namespace
 
@@ -102,7 +102,10 @@ Check OpenChecked(const fs::path& p, sqlite3*& db, bool& writable, std::string& 
   }
   if (rc != SQLITE_OK) return fail(IsDamage(rc) ? Check::Damaged : Check::Unusable, sqlite3_errstr(rc));
   if (result != "ok") return fail(Check::Damaged, "integrity check: " + result);
-  if (std::string why = SchemaProblem(db); !why.empty()) return fail(Check::Damaged, why);
+  // Extra objects beside an intact table of ours (a trigger, a view): damage whose rows still read.
+  bool ours = false;
+  if (std::string why = SchemaProblem(db, ours); !why.empty())
+    return fail(ours ? Check::Salvageable : Check::Damaged, why);
   sqlite3_stmt* st = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
   sqlite3_finalize(st);
@@ -142,7 +145,8 @@ bool CopyIsSound(const fs::path& p, std::string& reason) {
   bool ok = rc == SQLITE_OK && result == "ok";
   if (!ok) reason = rc != SQLITE_OK ? sqlite3_errstr(rc) : "integrity check: " + result;
   if (ok) {
-    reason = SchemaProblem(db);
+    bool ours = false;
+    reason = SchemaProblem(db, ours);
     ok = reason.empty();
   }
   sqlite3_close(db);

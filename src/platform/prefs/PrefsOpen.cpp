@@ -58,6 +58,7 @@ Check RestoreFrom(const fs::path& bak, const fs::path& p, std::string& reason) {
   sqlite3* db = nullptr;
   bool writable = false;
   Check c = OpenChecked(tmp, db, writable, reason);
+  if (c == Check::Salvageable) c = Check::Damaged;  // a copy is whole or it is not used
   if (c == Check::Ok && !writable) c = Check::Unusable, reason = "the data folder cannot be written";
   if (db) sqlite3_close(db);
   if (c == Check::Ok && !SyncPath(tmp, false)) c = Check::Unusable, reason = std::strerror(errno);
@@ -71,6 +72,50 @@ Check RestoreFrom(const fs::path& bak, const fs::path& p, std::string& reason) {
   }
   SyncPath(p.parent_path(), true);
   return Check::Ok;
+}
+
+// Copies the rows of a damaged store whose prefs table reads cleanly into a fresh store at p (built
+// under a temporary name and checked before the rename). The damaged file is opened read-only and
+// with triggers and views off, so nothing it carries runs and nothing in it changes.
+bool Salvage(const fs::path& damaged, const fs::path& p, int& rows, std::string& error) {
+  const fs::path tmp = p.string() + ".salvage";
+  RemoveWithSidecars(tmp);
+  if (!CreateFresh(tmp, error)) return false;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+  if (rc == SQLITE_OK) {
+    Harden(db);
+    sqlite3_stmt* attach = nullptr;
+    const std::string uri = "file:" + PercentEncodePath(fs::absolute(damaged).string()) + "?mode=ro";
+    rc = sqlite3_prepare_v2(db, "ATTACH ?1 AS damaged", -1, &attach, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(attach, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(attach);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, "INSERT INTO main.prefs (key, type, value) SELECT key, type, value FROM damaged.prefs",
+                        nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rows = sqlite3_changes(db);
+    if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
+    sqlite3_exec(db, "DETACH damaged", nullptr, nullptr, nullptr);
+  } else {
+    error = sqlite3_errstr(rc);
+  }
+  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR, error = "cannot close the new store";
+  std::error_code ec;
+  if (rc == SQLITE_OK && !SyncPath(tmp, false)) rc = SQLITE_IOERR, error = std::strerror(errno);
+  if (rc == SQLITE_OK && !CopyIsSound(tmp, error)) rc = SQLITE_CORRUPT;
+  if (rc == SQLITE_OK) {
+    fs::rename(tmp, p, ec);
+    if (ec) rc = SQLITE_IOERR, error = ec.message();
+  }
+  if (rc != SQLITE_OK) {
+    RemoveWithSidecars(tmp);
+    return false;
+  }
+  SyncPath(p.parent_path(), true);
+  return true;
 }
 
 }  // namespace
@@ -107,7 +152,7 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
   if (have) {
     Check c = OpenChecked(file, db, writable, reason);
     if (c == Check::Unusable) return detach("cannot open " + file.string() + " (" + reason + ")");
-    if (c == Check::Damaged) {
+    if (c == Check::Damaged || c == Check::Salvageable) {
       std::string moveError;
       fs::path moved = MoveAside(file, kDamagedPrefix, moveError);
       if (moved.empty())
@@ -115,6 +160,16 @@ bool Prefs::Open(const std::string& dataDir, std::string& error) {
       Debug::LogError("prefs: " + file.string() + " is damaged (" + reason + "); moved it aside to " + moved.string());
       have = false;
       lostMain = true;
+      // Its rows are the newest progress there is: a good copy is older, so it is the fallback.
+      int rows = 0;
+      std::string why;
+      if (c == Check::Salvageable && Salvage(moved, file, rows, why)) {
+        Debug::LogWarning("prefs: its prefs table reads cleanly; moved its " + std::to_string(rows) +
+                          " saved value(s) into a fresh store");
+        have = true;
+      } else if (c == Check::Salvageable) {
+        Debug::LogWarning("prefs: cannot read the rows of the damaged file (" + why + "); trying the good copies");
+      }
     }
   }
   if (!have) {
@@ -198,6 +253,8 @@ void Prefs::OpenInMemory() {
 void Prefs::Close() {
   Store& st = S();
   if (st.mode == Mode::File) {
+    // A clean close leaves the session's writes in the newest good copy as well as in the file.
+    Backup();
     if (!st.pending.empty()) FlushPending(st);
     if (!st.pending.empty())
       Debug::LogError("prefs: " + std::to_string(st.pending.size()) + " change(s) could not be saved before closing");

@@ -92,7 +92,9 @@ std::string PercentEncodePath(const std::string& p);
 bool TakeLock(const fs::path& dir, std::string& error);
 
 // Checking (PrefsCheck.cpp).
-enum class Check { Ok, Damaged, Unusable };
+// Salvageable: damaged only by schema objects beside the store's own intact table, whose rows
+// can be read (triggers and views never run on the game's connections).
+enum class Check { Ok, Damaged, Salvageable, Unusable };
 // Runs a one-row pragma; returns the SQLite result code and the first column's text.
 int PragmaText(sqlite3* db, const char* sql, std::string& out);
 // Every connection refuses what a hostile file could carry (triggers, views, untrusted functions).
