@@ -163,6 +163,13 @@ TEST(ImageDecodeTest, DamagedDataAndDecoderBombsAreRefusedFastWithTheReason) {
   ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(few.data()), few.size(), w, h, rgba, error)) << error;
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(rgba[4 * (512 * 1024 + 512)], 128);
+  // The same file past a time budget (downloads get one) is stopped by the decoder's progress hook.
+  ImageFault fault = ImageFault::None;
+  EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(few.data()), few.size(), w, h, rgba, error,
+                           DecodeLimits{kMaxImageSide, 1e-9}, &fault));
+  EXPECT_EQ(fault, ImageFault::Slow);
+  EXPECT_EQ(error, "the JPEG file takes too long to decode");
+  EXPECT_TRUE(rgba.empty());
 }
 
 // Adobe-style CMYK (inks stored inverted): the top half is red (magenta and yellow), the bottom
