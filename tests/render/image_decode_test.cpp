@@ -82,6 +82,14 @@ TEST(ImageDecodeTest, HostileHeadersAreRefusedBeforeAnyPixelsAreMade) {
     EXPECT_NE(Refusal(c.bytes).find(c.says), std::string::npos) << c.what << ": " << Refusal(c.bytes);
 }
 
+// A PNG with a chunk of `size` zero bytes inserted after its header chunk (its checksum left 0).
+std::string PngWithChunk(const std::string& png, const char* name, uint32_t size) {
+  std::string chunk(12 + size_t{size}, '\0');
+  Be32(chunk, 0, size);
+  chunk.replace(4, 4, name);
+  return png.substr(0, 33) + chunk + png.substr(33);
+}
+
 // A progressive 1024 x 1024 grey JPEG: one DC scan of flat blocks, then acScans AC scans that
 // each end every block at once (a single end-of-band run): twelve bytes a scan.
 std::string ProgressiveJpeg(int acScans) {
@@ -143,6 +151,8 @@ TEST(ImageDecodeTest, DamagedDataAndDecoderBombsAreRefusedFastWithTheReason) {
   const Case cases[] = {
       {"a 57-byte PNG whose chunk claims 2 GiB", Bytes("png-chunk-claims-2gib", "regressions"),
        "the PNG chunk tEXt at byte 33 claims 2147483632 bytes; the file has 16 left"},
+      {"a PNG with a text chunk past the decoder's limit", PngWithChunk(Bytes("rgba.png"), "tEXt", 8000001),
+       "the PNG chunk tEXt at byte 33 holds 8000001 bytes, more than a PNG decoder reads in one chunk"},
       {"a PNG without its end chunk", Bytes("rgba.png").substr(0, Bytes("rgba.png").size() - 12),
        "the PNG file ends inside a chunk"},
       {"a progressive JPEG of 40,000 scans", ProgressiveJpeg(40000), "the JPEG file has more than 100 scans"},

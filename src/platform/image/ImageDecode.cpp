@@ -109,6 +109,12 @@ bool PngChunksFit(const uint8_t* d, size_t n, std::string& error) {
       return error = "the PNG chunk " + name + " at byte " + std::to_string(at) + " claims " + std::to_string(len) +
                      " bytes; the file has " + std::to_string(left) + " left",
              false;
+    // libpng skips a chunk other than image data past its own limit (8,000,000 bytes): no real
+    // picture needs one, so it is refused here rather than read byte by byte.
+    if (name != "IDAT" && len > 8000000)
+      return error = "the PNG chunk " + name + " at byte " + std::to_string(at) + " holds " + std::to_string(len) +
+                     " bytes, more than a PNG decoder reads in one chunk",
+             false;
     if (name == "IDAT") data = true;
     if (name == "IEND") return data ? true : (error = "the PNG file has no image data", false);
     at += 12 + size_t{len};
