@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 #include "prefs/PrefsFixture.h"
 
@@ -125,6 +126,59 @@ TEST_F(PrefsTest, ABatchThatCannotCommitLeavesNoneOfItsChangesInTheFileAndRetrie
   OpenOrFail(dir_);
   EXPECT_EQ(Prefs::GetInt("Coins"), 6);
   EXPECT_EQ(Prefs::GetString("Big"), big);
+}
+
+// The finish batch on a disk that fills up: when its changes are retried while the disk is still
+// too full for part of them, they reach the file whole or not at all, never key by key.
+TEST_F(PrefsTest, AFailedBatchIsRetriedWholeOrNotAtAll) {
+  // The batch also raises LevelsUnlocked from 3 to 4; its other keys are new.
+  const char* newKeys[] = {"Achievement4Levels", "BestRun", "BestTime"};
+  struct Case {
+    const char* retry;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a later write", [] { Prefs::SetInt("Coins", 1); }},
+      {"a good copy", [] { Prefs::Backup(); }},
+      {"closing", [] { Prefs::Close(); }},
+  };
+  const std::string big(200000, 'r');
+  for (const Case& c : cases) {
+    Prefs::Close();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::create_directories(dir_);
+    OpenOrFail(dir_);
+    Prefs::SetInt("LevelsUnlocked", 3);
+    Prefs::Close();
+    const int code = InChild([&] {
+      std::string error;
+      if (!Prefs::Open(dir_.string(), error)) return 1;
+      // The file-size limit stands in for a disk with room for small changes only.
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit tight{};
+      ::getrlimit(RLIMIT_FSIZE, &tight);
+      tight.rlim_cur = 64 * 1024;
+      ::setrlimit(RLIMIT_FSIZE, &tight);
+      {
+        Prefs::Batch finish;
+        Prefs::SetInt("LevelsUnlocked", 4);
+        Prefs::SetInt("Achievement4Levels", 1);
+        Prefs::SetString("BestRun", big);
+        Prefs::SetFloat("BestTime", 42.5f);
+      }
+      c.run();
+      Prefs::Close();
+      return 0;
+    });
+    ASSERT_EQ(code, 0) << c.retry;
+    int inFile = 0;
+    for (const char* k : newKeys) inFile += InFile(file(), k);
+    EXPECT_EQ(inFile, 0) << "retried at " << c.retry << ": " << inFile << " of the batch's new keys reached the file";
+    OpenOrFail(dir_);
+    EXPECT_EQ(Prefs::GetInt("LevelsUnlocked"), 3) << c.retry;
+    Prefs::Close();
+  }
 }
 
 }  // namespace

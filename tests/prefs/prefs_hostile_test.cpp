@@ -28,20 +28,32 @@ void MakeStore(PrefsTest& t, const fs::path& dir, int coins = 500) {
   Prefs::Close();
 }
 
-TEST_F(PrefsTest, AStoreCarryingOtherSchemaObjectsCountsAsDamaged) {
+// The last session's progress (Coins 600) is only in the live file, which then gains a schema
+// object: the store counts as damaged, and when its own table reads cleanly its rows are moved
+// into a fresh store (the good copy, older, is only the fallback).
+TEST_F(PrefsTest, AStoreCarryingOtherSchemaObjectsIsDamagedAndItsRowsSalvaged) {
   struct Case {
     const char* what;
     const char* sql;
+    int coins;  // 600: salvaged from the file; 500: restored from the good copy
+    const char* log;
   };
+  const char* salvaged = "its prefs table reads cleanly; moved its 2 saved value(s) into a fresh store";
+  const char* restored = "restored the saved progress from the last good copy";
   const Case cases[] = {
       {"a trigger that wipes the store at the next write",
-       "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END"},
-      {"a trigger on update", "CREATE TRIGGER w2 AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END"},
-      {"a view", "CREATE VIEW v AS SELECT * FROM prefs"},
-      {"an index", "CREATE INDEX i ON prefs(type)"},
-      {"another table", "CREATE TABLE more (a)"},
+       "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END", 600, salvaged},
+      {"a trigger on update", "CREATE TRIGGER w2 AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END", 600, salvaged},
+      {"a trigger on select through a view",
+       "CREATE VIEW v AS SELECT * FROM prefs; CREATE TRIGGER w3 INSTEAD OF DELETE ON v BEGIN DELETE FROM prefs; END",
+       600, salvaged},
+      {"a view", "CREATE VIEW v AS SELECT * FROM prefs", 600, salvaged},
+      {"an index", "CREATE INDEX i ON prefs(type)", 600, salvaged},
+      {"another table", "CREATE TABLE more (a)", 600, salvaged},
       {"a prefs table of another shape",
-       "DROP TABLE prefs; CREATE TABLE prefs (key TEXT PRIMARY KEY, type INTEGER, value DEFAULT (random()))"},
+       "DROP TABLE prefs; CREATE TABLE prefs (key TEXT PRIMARY KEY, type INTEGER, value DEFAULT (random()));"
+       " INSERT INTO prefs (key, type, value) VALUES ('Coins', 0, 600)",
+       500, restored},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -49,19 +61,40 @@ TEST_F(PrefsTest, AStoreCarryingOtherSchemaObjectsCountsAsDamaged) {
     const fs::path d = dir_ / "case";
     fs::remove_all(d);
     MakeStore(*this, d);
-    Exec(d / Prefs::kFileName, c.sql);
+    Exec(d / Prefs::kFileName, std::string("UPDATE prefs SET value = 600 WHERE key = 'Coins'; ") + c.sql);
     OpenOrFail(d);
     EXPECT_TRUE(LogContains("error: prefs: " + (d / Prefs::kFileName).string() + " is damaged")) << AllLogs();
-    EXPECT_TRUE(LogContains("restored the saved progress from the last good copy")) << AllLogs();
+    EXPECT_TRUE(LogContains(c.log)) << AllLogs();
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(d))
+      aside += e.path().filename().string().rfind(Prefs::kDamagedPrefix, 0) == 0;
+    EXPECT_GT(aside, 0) << "the damaged file is kept";
+    EXPECT_EQ(Prefs::GetInt("Coins"), c.coins);
     // A write, which the trigger would have turned into a wipe, keeps everything.
-    Prefs::SetInt("Coins", 501);
+    Prefs::SetInt("Coins", c.coins + 1);
     EXPECT_EQ(Prefs::GetString("Name"), "rider");
     Prefs::Close();
+    logs.clear();
     OpenOrFail(d);
-    EXPECT_EQ(Prefs::GetInt("Coins"), 501);
+    EXPECT_FALSE(LogContains("is damaged")) << "the fresh store carries none of it: " << AllLogs();
+    EXPECT_EQ(Prefs::GetInt("Coins"), c.coins + 1);
     EXPECT_EQ(Prefs::GetString("Name"), "rider");
     Prefs::Close();
   }
+}
+
+// A session's writes are in the newest good copy once it closed cleanly, so an open that loses
+// the file (a foreign journal replayed into it, damage) does not lose that session.
+TEST_F(PrefsTest, ACleanCloseRefreshesTheNewestGoodCopy) {
+  MakeStore(*this, dir_);
+  OpenOrFail(dir_);
+  Prefs::SetInt("Coins", 777);
+  Prefs::Close();
+  const fs::path probe = dir_ / "probe";
+  fs::create_directories(probe);
+  fs::copy_file(backup(), probe / Prefs::kFileName);
+  OpenOrFail(probe);
+  EXPECT_EQ(Prefs::GetInt("Coins"), 777);
 }
 
 TEST_F(PrefsTest, OlderGenerationsOfTheGoodCopyAreRestoredWhenNewerOnesAreDamaged) {

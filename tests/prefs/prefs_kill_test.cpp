@@ -1,9 +1,16 @@
 // The durability promise: a writer killed with SIGKILL at any moment leaves the store holding
-// its last acknowledged value or the one after, in a file that passes SQLite's integrity check.
+// its last acknowledged value or the one after, in a file that passes SQLite's integrity check;
+// and a batch killed anywhere inside its commit leaves all of its changes or none.
 #include <sqlite3.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <iostream>
 #include <random>
+#include <vector>
 
 #include "prefs/PrefsFixture.h"
 
@@ -92,6 +99,150 @@ TEST_F(PrefsTest, AKilledWriterLeavesTheLastAcknowledgedValueOrTheNext) {
   EXPECT_GT(trialsWithAcks, kTrials / 2) << "most kills must land among acknowledged writes";
   EXPECT_LT(trialsWithAcks, kTrials) << "some kills must land while the store opens";
   EXPECT_TRUE(FilesStartingWith(Prefs::kDamagedPrefix).empty());
+}
+
+// The race's finish batch (unlock, achievement, best run, best time) at round `n`; the best run
+// varies in length so its commit spans a different number of journal frames each round.
+void FinishBatch(int n) {
+  Prefs::Batch finish;
+  Prefs::SetInt("LevelsUnlocked", n);
+  Prefs::SetInt("Achievement", n);
+  Prefs::SetString("BestRun", TextFor(n * 37 + 4000));
+  Prefs::SetFloat("BestTime", static_cast<float>(n));
+}
+
+// How a traced finish batch ended: the journal writes it made before it ended or was killed.
+struct TracedBatch {
+  int writes = 0;
+  bool killedInside = false;
+  bool traced = false;
+};
+
+// Runs FinishBatch(n) in a child under ptrace and kills it at the entry of its killAt-th write
+// or sync inside the batch (so the writes before it happened, that one and the rest did not).
+// getppid, which the store never calls, marks the batch's start and end.
+TracedBatch TraceFinishBatch(const fs::path& dir, int n, int killAt) {
+  TracedBatch out;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::raise(SIGSTOP);
+    std::string error;
+    if (!Prefs::Open(dir.string(), error)) ::_exit(3);
+    ::getppid();
+    FinishBatch(n);
+    ::getppid();
+    ::_exit(0);  // no clean close: the kill test is about the commit alone
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFSTOPPED(status) || ::ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return out;
+  }
+  out.traced = true;
+  int marks = 0, signal = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, pid, 0, signal) != 0) break;
+    signal = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) break;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);  // a signal for the child: deliver it
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY)
+      continue;
+    const auto nr = static_cast<long>(info.entry.nr);
+    if (nr == SYS_getppid) {
+      ++marks;
+    } else if (marks == 1 && (nr == SYS_pwrite64 || nr == SYS_write || nr == SYS_fsync || nr == SYS_fdatasync)) {
+      if (++out.writes == killAt) {
+        ::kill(pid, SIGKILL);
+        out.killedInside = true;
+        break;
+      }
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+struct FinishRow {
+  int unlocked = -1, achievement = -1;
+  std::string bestRun;
+  double bestTime = -1;
+};
+
+FinishRow ReadFinish(const fs::path& db) {
+  FinishRow r;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT key, value FROM prefs", -1, &q, nullptr) == SQLITE_OK)
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        if (key == "LevelsUnlocked") r.unlocked = sqlite3_column_int(q, 1);
+        if (key == "Achievement") r.achievement = sqlite3_column_int(q, 1);
+        if (key == "BestTime") r.bestTime = sqlite3_column_double(q, 1);
+        if (key == "BestRun") r.bestRun = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+      }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(h);
+  return r;
+}
+
+TEST_F(PrefsTest, AFinishBatchKilledInsideItsCommitLeavesAllOfItOrNone) {
+  constexpr int kKills = 300;
+  // In memory where there is a tmpfs: every round opens the store, whose good copy is synced to
+  // disk, and the kills are about the order of the journal's writes, not the disk's speed.
+  std::error_code ec;
+  const fs::path shm = "/dev/shm";
+  const fs::path dir = fs::is_directory(shm, ec) ? shm / dir_.filename() : dir_;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  const fs::path db = dir / Prefs::kFileName;
+  OpenOrFail(dir);
+  FinishBatch(0);
+  Prefs::Close();
+  // A first round unkilled gives the number of writes a commit makes.
+  const TracedBatch whole = TraceFinishBatch(dir, 1, -1);
+  if (!whole.traced) GTEST_SKIP() << "this system does not let a test trace its child (ptrace)";
+  ASSERT_GT(whole.writes, 1);
+  std::mt19937 rng(20270103);
+  int held = 1, kills = 0, committed = 0, rounds = 0;
+  std::vector<int> killedAt;
+  const auto began = std::chrono::steady_clock::now();
+  for (int n = 2; kills < kKills && n < 3 * kKills; ++n) {
+    SCOPED_TRACE("round " + std::to_string(n));
+    ++rounds;
+    // Any write of the commit, the first to one past the last seen (the rounds differ in size).
+    const int killAt = std::uniform_int_distribution<int>(1, whole.writes + 2)(rng);
+    const TracedBatch t = TraceFinishBatch(dir, n, killAt);
+    ASSERT_TRUE(t.traced);
+    if (t.killedInside) ++kills, killedAt.push_back(killAt);
+    // Read straight from the file (the store's own open would copy it at every round).
+    ASSERT_TRUE(IntegrityOk("file:" + db.string()));
+    const FinishRow row = ReadFinish(db);
+    const int unlocked = row.unlocked;
+    ASSERT_TRUE(unlocked == n || unlocked == held) << "found " << unlocked << ", held " << held;
+    EXPECT_EQ(row.achievement, unlocked);
+    EXPECT_EQ(row.bestRun, TextFor(unlocked * 37 + 4000));
+    EXPECT_EQ(row.bestTime, static_cast<double>(unlocked));
+    committed += unlocked == n;
+    ASSERT_TRUE(t.killedInside || unlocked == n) << "a batch that was not killed must have committed";
+    held = unlocked;
+  }
+  fs::remove_all(dir, ec);
+  EXPECT_GE(kills, kKills);
+  std::sort(killedAt.begin(), killedAt.end());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  std::cout << "finish batch: " << kills << " kills inside the commit (at write 1.." << killedAt.back() << " of "
+            << whole.writes << ", median " << killedAt[killedAt.size() / 2] << ") in " << rounds << " rounds, "
+            << committed << " rounds committed whole, the rest left none, " << seconds << " s\n";
 }
 
 }  // namespace

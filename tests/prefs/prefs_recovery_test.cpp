@@ -19,14 +19,16 @@ std::string RandomBytes(size_t n, unsigned seed) {
 }
 
 // A store with enough keys to span many pages, a last good copy holding Coins 500, and a later
-// change (Coins 777) that only the live file has.
+// change (Coins 777) that only the live file has, as a session that never closed leaves them.
 void MakeStoreWithBackup(PrefsTest& t, const fs::path& dir) {
   t.OpenOrFail(dir);
   for (int i = 0; i < 300; ++i) Prefs::SetString("Key" + std::to_string(i), std::string(40, 'a' + i % 26));
   Prefs::SetInt("Coins", 500);
   Prefs::Backup();
+  const std::string copy = ReadBytes(dir / Prefs::kBackupName);
   Prefs::SetInt("Coins", 777);
   Prefs::Close();
+  WriteBytes(dir / Prefs::kBackupName, copy);  // a clean close would have refreshed it
 }
 
 enum class Copy { Good, Damaged, Missing };

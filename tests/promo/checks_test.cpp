@@ -2,6 +2,7 @@
 // picture check, and cache files that a kill mid-write leaves whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,9 @@ TEST(ImageCheckTest, OnlyWholePngAndJpegPicturesOfASensibleSizePass) {
       {"png without IHDR", Patch(png, 12, {'J', 'U', 'N', 'K'}), "a PNG without its header"},
       {"jpeg of 60000 x 60000", Patch(jpeg, JpegSizeAt(jpeg), {0xEA, 0x60, 0xEA, 0x60}), "60000 x 60000 pixels"},
       {"jpeg without a frame", jpeg.substr(0, 20), "JPEG"},
+      {"half a jpeg", jpeg.substr(0, jpeg.size() / 2), "does not decode: the JPEG file is damaged"},
+      {"png whose text chunk claims 2 GiB", Patch(png, 33, {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'}),
+       "does not decode: the PNG chunk tEXt"},
   };
   for (const Case& c : cases) {
     error.clear();
@@ -254,6 +258,28 @@ TEST_F(CacheFileTest, AnUnwritableFolderIsAnErrorAndReadsAreBounded) {
   EXPECT_NE(moved.find("big.damaged-"), std::string::npos);
   EXPECT_EQ(Slurp(moved).size(), 2000u);
   EXPECT_FALSE(CacheFile::Exists((dir_ / "big").string()));
+}
+
+// A FIFO with no writer would block a plain open for good; a child keeps a hang from stalling the tests.
+TEST_F(CacheFileTest, AFifoNamedAsACacheFileIsRefusedAtOnce) {
+  const std::string path = (dir_ / "MoreAppIcon_0.png").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string out, err;
+    const bool refused = !CacheFile::Read(path, 1000, out, err) && err == "not a regular file";
+    _exit(refused ? 0 : 1);
+  }
+  int status = -1;
+  for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!WIFEXITED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "reading the FIFO blocked";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
