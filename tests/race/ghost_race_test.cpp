@@ -86,6 +86,93 @@ TEST(BestRunTest, DamagedTextIsRefusedWithItsReason) {
   }
 }
 
+// Hand-made stored forms with a valid checksum: what a crafted save holds.
+struct Crafted {
+  std::string bytes;
+  Crafted& Put(int64_t v, int n) {
+    for (int k = 0; k < n; ++k) bytes += char((uint64_t(v) >> (8 * k)) & 0xff);
+    return *this;
+  }
+  // A run of `samples` poses (heading and lean zero); each pose is written by `pose`.
+  template <class F>
+  static std::string Run(int samples, F pose) {
+    Crafted c;
+    c.Put(1, 1).Put(10000, 4).Put(0, 1).Put(samples, 2);
+    for (int k = 0; k < samples; ++k) {
+      pose(c, k);
+      c.Put(0, 2).Put(0, 1);
+    }
+    return c.Sealed();
+  }
+  std::string Sealed() const {
+    uint32_t h = 2166136261u;
+    for (char ch : bytes) h = (h ^ uint8_t(ch)) * 16777619u;
+    std::string b = bytes;
+    for (int k = 0; k < 4; ++k) b += char((h >> (8 * k)) & 0xff);
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < b.size(); i += 3) {
+      uint32_t v = uint32_t(uint8_t(b[i])) << 16;
+      if (i + 1 < b.size()) v |= uint32_t(uint8_t(b[i + 1])) << 8;
+      if (i + 2 < b.size()) v |= uint8_t(b[i + 2]);
+      for (size_t s = 0; s < 4; ++s) out += i + s <= b.size() ? abc[(v >> (18 - 6 * s)) & 63] : '=';
+    }
+    return out;
+  }
+};
+
+TEST(BestRunTest, PositionsBeyondWhatTheEncoderWritesAreRefused) {
+  auto whole = [](Crafted& c, int64_t x) { c.Put(x, 4).Put(0, 4).Put(0, 4); };
+  auto step = [](Crafted& c, int64_t dx) { c.Put(dx, 2).Put(0, 2).Put(0, 2); };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* why;  // nullptr: accepted
+  } cases[] = {
+      {"the encoder's own limit",
+       BestRun{1.0f, {}, {{Vector3(2e7f, 0, 0), 0, 0}, {Vector3(2e7f, 0, 0), 0, 0}}}.Encode(), nullptr},
+      {"a whole position past the limit", Crafted::Run(1, [&](Crafted& c, int) { whole(c, 2000000000); }),
+       "position out of range"},
+      // Summed in 32 bits this wraps (undefined behaviour) before any check could see it.
+      {"steps past the int limit",
+       Crafted::Run(3,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, 2147483000);
+                      step(c, 32767);
+                    }),
+       "position out of range"},
+      {"steps past the limit",
+       Crafted::Run(2,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, 1000000000);
+                      step(c, 1);
+                    }),
+       "position out of range"},
+      {"steps past the limit from below",
+       Crafted::Run(2,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, -1000000000);
+                      step(c, -32767);
+                    }),
+       "position out of range"},
+      {"more jumps than the encoder writes",
+       Crafted::Run(BestRun::kMaxJumps + 2,
+                    [&](Crafted& c, int k) {
+                      if (k > 0) c.Put(-32768, 2);
+                      whole(c, k);
+                    }),
+       "too many jumps"},
+  };
+  for (const Case& c : cases) {
+    BestRun out;
+    std::string why;
+    EXPECT_EQ(BestRun::Decode(c.text, out, why), c.why == nullptr) << c.what << ": " << why;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.what;
+    }
+  }
+}
+
 // Random damage to the stored text: every mutation is refused or decodes to something sane.
 TEST(BestRunTest, RandomlyDamagedTextNeverCrashesTheReader) {
   const std::string good = SampleRun(120, 5).Encode();

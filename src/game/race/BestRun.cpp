@@ -14,6 +14,8 @@ constexpr int16_t kJump = std::numeric_limits<int16_t>::min();
 constexpr float kPositionUnits = 100.0f;  // centimetres
 constexpr float kHeadingUnits = 65536.0f / 360.0f;
 constexpr float kLeanUnits = 2.0f;  // half degrees
+// The encoder clamps every quantised position to this many centimetres either way.
+constexpr int64_t kMaxPosition = 1000000000;
 
 std::string Base64(const std::string& bytes) {
   std::string out;
@@ -104,7 +106,8 @@ struct Reader {
 
 int32_t Quantise(float v, float units) {
   const double q = std::round(double(v) * units);
-  return static_cast<int32_t>(std::fmax(-1.0e9, std::fmin(1.0e9, std::isfinite(q) ? q : 0.0)));
+  const double limit = static_cast<double>(kMaxPosition);
+  return static_cast<int32_t>(std::fmax(-limit, std::fmin(limit, std::isfinite(q) ? q : 0.0)));
 }
 
 uint32_t Millis(float seconds) {
@@ -219,13 +222,16 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
   const uint32_t nSamples = r.Get(2);
   if (nSamples > kMaxSamples) return fail("too many samples");
   out.path.reserve(nSamples);
-  int32_t q[3] = {0, 0, 0};
+  // Sums in 64 bits: a crafted step must not wrap a position before it is refused.
+  int64_t q[3] = {0, 0, 0};
+  int jumps = 0;
   for (uint32_t k = 0; k < nSamples && r.ok; ++k) {
     bool whole = k == 0;
     if (!whole) {
       const int32_t dx = r.Signed(2);
       if (dx == kJump) {
         whole = true;
+        if (++jumps > kMaxJumps) return fail("too many jumps");
       } else {
         q[0] += dx;
         q[1] += r.Signed(2);
@@ -234,6 +240,8 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
     }
     if (whole)
       for (int c = 0; c < 3; ++c) q[c] = r.Signed(4);
+    for (int c = 0; c < 3; ++c)
+      if (q[c] < -kMaxPosition || q[c] > kMaxPosition) return fail("position out of range");
     GhostPose p;
     p.position = Vector3(static_cast<float>(q[0]) / kPositionUnits, static_cast<float>(q[1]) / kPositionUnits,
                          static_cast<float>(q[2]) / kPositionUnits);

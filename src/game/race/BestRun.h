@@ -43,7 +43,8 @@ struct BestRun {
   // The stored text. Positions keep 1 cm, the heading 0.006 degrees, the lean half a degree.
   std::string Encode() const;
   // False, with the reason, for text that is not a best run of this version: bad base64, another
-  // version, a wrong length or checksum, times out of order or range. out is then cleared.
+  // version, a wrong length or checksum, times out of order or range, positions or jumps beyond what
+  // Encode writes. out is then cleared.
   static bool Decode(std::string_view text, BestRun& out, std::string& why);
 };
 
