@@ -88,6 +88,7 @@ TEST(RunOptionsTest, SettingsErrorsGiveTheReasonAndThePosition) {
        "not valid JSON at line 1, column 11: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 128 levels at line 1, column 129"},
       {"{\"packageIdentifier\": 5}", "'packageIdentifier' must be a string"},
+      {std::string("{\"a\": 1}\n\0{\"packageIdentifier\": 5}", 34), "not valid JSON at line 2, column 1: a NUL byte"},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> out;

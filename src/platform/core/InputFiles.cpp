@@ -83,6 +83,29 @@ std::string Where(std::string_view text, size_t at) {
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+}  // namespace
+
+// The parser takes a NUL byte for the end of the text and would quietly drop what follows it.
+bool FindStrayNul(std::string_view text, size_t& at) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '\0') {
+      return at = i, true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 // Finds where the nesting first goes past maxDepth, without parsing: strings are skipped.
 bool TooDeep(std::string_view text, int maxDepth, size_t& at) {
   int depth = 0;
@@ -110,6 +133,7 @@ bool Parse(std::string_view text, J& out, std::string& error, int maxDepth) {
   size_t at = 0;
   if (TooDeep(text, maxDepth, at))
     return error = "nested deeper than " + std::to_string(maxDepth) + " levels at " + Where(text, at), false;
+  if (FindStrayNul(text, at)) return error = "not valid JSON at " + Where(text, at) + ": a NUL byte", false;
   try {
     out = J::parse(text.begin(), text.end());
     return true;

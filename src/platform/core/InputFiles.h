@@ -28,4 +28,8 @@ bool CheckInputFile(const std::string& path, std::string& error, size_t maxBytes
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
+// A NUL byte outside a string (at its offset): the parser would end the text there and take what
+// came before as the whole document. ParseJson refuses such text; other readers check with this.
+bool FindStrayNul(std::string_view text, size_t& at);
+
 }  // namespace wl
