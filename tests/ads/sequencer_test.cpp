@@ -93,6 +93,11 @@ TEST_F(Sequencer, RemoteTableDrivesTheChainAndOfflineKeepsTheDefaults) {
     EXPECT_EQ(AdsIds_KVX::CB_Promotion, c.promo) << c.json;
   }
   EXPECT_TRUE(LogContains("remote settings not read"));
+  // Past the 64 KiB a remote table may hold: the limit is named in the unit it is set in.
+  WriteAsset("remote.json", R"({"pad": ")" + std::string(200000, 'x') + R"("})");
+  Restart({{"remoteSettings", (dir_ / "remote.json").string()}});
+  ASSERT_TRUE(LoadAdScene({}));
+  EXPECT_TRUE(LogContains("larger than the 64 KiB an input file may hold"));
 }
 
 TEST_F(Sequencer, ACodeOutsideTheTableAtPositionZeroEndsEveryGameEndRequest) {

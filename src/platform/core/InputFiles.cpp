@@ -10,12 +10,23 @@
 
 namespace wl {
 
+namespace {
+
+// "64 MiB", "64 KiB", "100 bytes": the largest unit that states the limit exactly.
+std::string TooLarge(const std::string& path, size_t maxBytes) {
+  const std::string size = maxBytes % (size_t{1} << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
+                           : maxBytes % 1024 == 0            ? std::to_string(maxBytes >> 10) + " KiB"
+                                                             : std::to_string(maxBytes) + " bytes";
+  return path + ": larger than the " + size + " an input file may hold";
+}
+
+}  // namespace
+
 bool CheckInputFile(const std::string& path, std::string& error, size_t maxBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return error = path + ": cannot be read (" + std::strerror(errno) + ")", false;
   if (!S_ISREG(st.st_mode)) return error = path + ": not a regular file", false;
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes)
-    return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold", false;
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return error = TooLarge(path, maxBytes), false;
   return true;
 }
 
@@ -31,7 +42,7 @@ bool ReadInputFile(const std::string& path, std::string& out, std::string& error
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
-    return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold", false;
+    return error = TooLarge(path, maxBytes), false;
   }
   out.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
@@ -44,8 +55,7 @@ bool ReadInputFile(const std::string& path, std::string& out, std::string& error
         if (n > 0) {
           ::close(fd);
           out.clear();
-          return error = path + ": larger than the " + std::to_string(maxBytes >> 20) + " MiB an input file may hold",
-                 false;
+          return error = TooLarge(path, maxBytes), false;
         }
         break;
       }
