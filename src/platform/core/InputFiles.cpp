@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -171,6 +172,61 @@ bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error, i
 }
 bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error, int maxDepth) {
   return Parse(text, out, error, maxDepth);
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 character at text[i] that is no C1 control, else 0.
+size_t PrintableUtf8(std::string_view text, size_t i) {
+  const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  const unsigned c = b(0);
+  const auto cont = [&](size_t k) { return (b(k) & 0xC0u) == 0x80u; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) && !(c == 0xC2 && b(1) < 0xA0) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F)) return 0;  // overlong, surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) > 0x8F)) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ShownValue(std::string_view value, size_t maxBytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(std::min(value.size(), maxBytes) + 16);
+  size_t i = 0;
+  while (i < value.size()) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    size_t len = 1;
+    char piece[5] = {};
+    if (c == '\n' || c == '\r' || c == '\t' || c == '\\') {
+      piece[0] = '\\';
+      piece[1] = c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\t' ? 't' : '\\';
+    } else if (c >= 0x20 && c < 0x7F) {
+      piece[0] = static_cast<char>(c);
+    } else if (c >= 0x80 && (len = PrintableUtf8(value, i)) > 0) {
+      value.copy(piece, len, i);
+    } else {
+      len = 1;
+      piece[0] = '\\';
+      piece[1] = 'x';
+      piece[2] = kHex[c >> 4];
+      piece[3] = kHex[c & 15];
+    }
+    const std::string_view shown(piece);
+    if (out.size() + shown.size() > maxBytes) break;
+    out += shown;
+    i += len;
+  }
+  if (i < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";
+  return out;
 }
 
 }  // namespace wl
