@@ -173,6 +173,36 @@ TEST(BestRunTest, PositionsBeyondWhatTheEncoderWritesAreRefused) {
   }
 }
 
+// Courses of 100 m legs: at the fastest speed a leg takes at least 0.5 s. A lap ends where it began.
+TEST(BestRunTest, ARunFasterThanTheCourseAllowsOrWithTheWrongSplitsDoesNotFit) {
+  const CourseLine all{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 300), true};
+  const CourseLine lap{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 0), false};
+  struct Case {
+    const char* what;
+    const CourseLine& course;
+    BestRun run;
+    bool fits;
+  } cases[] = {
+      {"a real run", all, {30.0f, {10.0f, 20.0f}, {}}, true},
+      {"at the limit", all, {1.5f, {0.5f, 1.0f}, {}}, true},
+      {"a record of 1 ms", all, {0.001f, {0.0005f, 0.0008f}, {}}, false},
+      {"a split too fast", all, {30.0f, {0.1f, 20.0f}, {}}, false},
+      {"a gate missing", all, {30.0f, {10.0f}, {}}, false},
+      {"no splits at all", all, {30.0f, {}, {}}, false},
+      {"more splits than gates", lap, {30.0f, {10.0f, 20.0f, 25.0f}, {}}, false},
+      // Where a run may split at fewer gates, its finish needs only the line through those.
+      {"fewer splits where allowed", lap, {1.0f, {0.5f}, {}}, true},
+      {"too fast through fewer", lap, {0.9f, {0.5f}, {}}, false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(c.run.FitsCourse(c.course, why), c.fits) << c.what << ": " << why;
+    EXPECT_EQ(why.empty(), c.fits) << c.what;
+  }
+  EXPECT_FLOAT_EQ(BestRun::LeastTime(all, 0), 1.5f);  // every gate, whatever was passed
+  EXPECT_FLOAT_EQ(BestRun::LeastTime(lap, 2), 2.0f);
+}
+
 // Random damage to the stored text: every mutation is refused or decodes to something sane.
 TEST(BestRunTest, RandomlyDamagedTextNeverCrashesTheReader) {
   const std::string good = SampleRun(120, 5).Encode();
@@ -380,6 +410,30 @@ TEST_F(GhostRaceTest, ADamagedBestRunIsDroppedWithOneLineAndTheGhostSettingIsHon
   Drive(1.5, 20.0f);
   car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
   EXPECT_EQ(Shown("Split"), (std::vector<std::string>{"-0.5 s"}));
+}
+
+// Impossible records with valid checksums would never be beaten: each is dropped with one line and
+// the next finish stores a real run.
+TEST_F(GhostRaceTest, AnImpossibleRecordIsDroppedAndTheNextFinishReplacesIt) {
+  BestRun record = SampleRun(5, 3);
+  record.time = 0.001f;
+  record.splits = {0.0002f, 0.0004f, 0.0006f};
+  Prefs::SetString("BestRunWaypoints0", record.Encode());
+  Prefs::SetFloat("BestTimeWaypoints0", 1e-30f);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ghost());
+  EXPECT_EQ(race()->bestTime, 0.0f);
+  int lines = 0;
+  for (auto& l : logs)
+    lines += l.find("BestRunWaypoints0 cannot be read (split 1 faster than the course allows)") != std::string::npos ||
+             l.find("BestTimeWaypoints0 is left out (1e-30 s, faster than") != std::string::npos;
+  EXPECT_EQ(lines, 2) << ::testing::PrintToString(logs);
+  RunLevel(2.0, 20.0f);
+  EXPECT_TRUE(Active("NewBest"));
+  EXPECT_NEAR(Prefs::GetFloat("BestTimeWaypoints0"), 8.0f, 0.05f);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
 }
 
 TEST_F(GhostRaceTest, RecordingAndReplayingAllocateNothingPerFrame) {

@@ -1,7 +1,9 @@
 #include "game/race/BestRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace wl {
@@ -251,6 +253,44 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
   }
   if (!r.ok) return fail("truncated");
   if (r.at != body.size()) return fail("trailing bytes");
+  return true;
+}
+
+float BestRun::LeastTime(const CourseLine& course, size_t gatesPassed) {
+  const size_t n = std::min(course.everyGate ? course.gates.size() : gatesPassed, course.gates.size());
+  float metres = 0.0f;
+  Vector3 at = course.start;
+  for (size_t k = 0; k < n; ++k) {
+    metres += Vector3::Distance(at, course.gates[k]);
+    at = course.gates[k];
+  }
+  metres += Vector3::Distance(at, course.finish);
+  return metres / kFastestMetresPerSecond;
+}
+
+bool BestRun::FitsCourse(const CourseLine& course, std::string& why) const {
+  const size_t gates = std::min(course.gates.size(), kMaxSplits);
+  if (splits.size() > gates || (course.everyGate && splits.size() != gates)) {
+    why = std::to_string(splits.size()) + " splits for a course of " + std::to_string(course.gates.size()) + " gates";
+    return false;
+  }
+  float metres = 0.0f;
+  Vector3 at = course.start;
+  for (size_t k = 0; k < splits.size(); ++k) {
+    metres += Vector3::Distance(at, course.gates[k]);
+    at = course.gates[k];
+    if (splits[k] < metres / kFastestMetresPerSecond) {
+      why = "split " + std::to_string(k + 1) + " faster than the course allows";
+      return false;
+    }
+  }
+  const float least = LeastTime(course, splits.size());
+  if (time < least) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f s, faster than the %.1f s the course allows", double(time), double(least));
+    why = text;
+    return false;
+  }
   return true;
 }
 

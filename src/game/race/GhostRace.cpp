@@ -1,5 +1,6 @@
 #include "game/race/GhostRace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "game/race/LapTriggerScript.h"
 #include "game/race/LevelInfo.h"
 #include "game/race/RaceResult.h"
+#include "game/race/WaypointScript.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Graphic.h"
@@ -60,6 +62,31 @@ void ShowText(Text* label, const char* text, const Color* color = nullptr) {
   label->SetText(text);
 }
 
+// The level's course in the order a run splits at it: checkpoint levels along their checkpoints'
+// chain (a finish needs them all), racing levels along the position checkpoints' chain, round
+// again for each lap.
+CourseLine CourseOf(const LevelInfo& level, RaceMode mode) {
+  CourseLine c;
+  if (level.vehiclePos) c.start = level.vehiclePos->position();
+  c.finish = level.endPoint ? level.endPoint->position() : c.start;
+  c.everyGate = mode == RaceMode::Checkpoints;
+  const Transform* chain = c.everyGate ? level.waypoints.get() : level.checkPointsForPosition.get();
+  if (!chain || chain->childCount() == 0) return c;
+  c.gates.reserve(BestRun::kMaxSplits);
+  const size_t open = c.everyGate ? static_cast<size_t>(chain->childCount()) : BestRun::kMaxSplits;
+  for (const Transform* gate = chain->GetChild(0); gate && c.gates.size() < std::min(open, BestRun::kMaxSplits);) {
+    c.gates.push_back(gate->position());
+    const GameObject* next = nullptr;
+    if (c.everyGate) {
+      if (auto* link = gate->gameObject()->GetComponent<WaypointScript>()) next = link->nextWaypoint.get();
+    } else if (auto* link = gate->gameObject()->GetComponent<LapTriggerScript>()) {
+      next = link->nextTrigger.get();
+    }
+    gate = next ? next->transform() : nullptr;
+  }
+  return c;
+}
+
 }  // namespace
 
 void GhostRace::Start() {
@@ -67,19 +94,34 @@ void GhostRace::Start() {
   if (!gm || gm->Mode() == RaceMode::FreeRide || !gm->levelInfo) return;
   key_ = PrefKeys::BestRunKey(gm->currentMode, gm->currentLevel);
   run_.Reserve();
+  // A record no run of this course could make (a crafted or damaged save) would never be beaten:
+  // it is dropped, and the next finish stores a real one.
+  const CourseLine course = CourseOf(*gm->levelInfo, gm->Mode());
   if (Prefs::HasKey(key_)) {
     std::string why;
-    hasBest_ = BestRun::Decode(Prefs::GetString(key_), best_, why);
-    if (!hasBest_)
+    hasBest_ = BestRun::Decode(Prefs::GetString(key_), best_, why) && best_.FitsCourse(course, why);
+    if (!hasBest_) {
+      best_.Clear();
       Debug::LogWarning("GhostRace: the saved best run " + key_ + " cannot be read (" + why +
                         "); racing without it, the next completed run replaces it");
+    }
   }
   bestTime = hasBest_ ? best_.time : 0.0f;
   hasBestTime_ = hasBest_;
   timeKey_ = PrefKeys::BestTimeKey(gm->currentMode, gm->currentLevel);
   if (Prefs::HasKey(timeKey_)) {
     const float stored = Prefs::GetFloat(timeKey_);
-    if (std::isfinite(stored) && stored > 0.0f && (!hasBest_ || stored < bestTime)) {
+    const float least = BestRun::LeastTime(course, 0);
+    if (!(std::isfinite(stored) && stored > 0.0f && stored >= least)) {
+      char text[160];
+      if (std::isfinite(stored))
+        std::snprintf(text, sizeof text, "%g s, faster than the %.1f s the course allows", double(stored),
+                      double(least));
+      else
+        std::snprintf(text, sizeof text, "not a number of seconds");
+      Debug::LogWarning("GhostRace: the saved best time " + timeKey_ + " is left out (" + text +
+                        "); the next completed run replaces it");
+    } else if (!hasBest_ || stored < bestTime) {
       bestTime = stored;
       hasBestTime_ = true;
     }
