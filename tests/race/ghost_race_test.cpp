@@ -1,5 +1,7 @@
 // The best run: its stored form (round trip, size, damaged text), and in the race scene the record
 // of a run, the ghost that replays it, the splits, the result panel and the missed-gate notice.
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "game/race/BestRun.h"
@@ -177,6 +179,7 @@ TEST(BestRunTest, PositionsBeyondWhatTheEncoderWritesAreRefused) {
 TEST(BestRunTest, ARunFasterThanTheCourseAllowsOrWithTheWrongSplitsDoesNotFit) {
   const CourseLine all{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 300), true};
   const CourseLine lap{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 0), false};
+  const CourseLine unknown{Vector3(0, 0, 0), {}, Vector3(0, 0, 300), false};
   struct Case {
     const char* what;
     const CourseLine& course;
@@ -193,6 +196,9 @@ TEST(BestRunTest, ARunFasterThanTheCourseAllowsOrWithTheWrongSplitsDoesNotFit) {
       // Where a run may split at fewer gates, its finish needs only the line through those.
       {"fewer splits where allowed", lap, {1.0f, {0.5f}, {}}, true},
       {"too fast through fewer", lap, {0.9f, {0.5f}, {}}, false},
+      // Gates of unknown order (a broken chain) bind only the time, start to finish.
+      {"gates unknown", unknown, {1.5f, {0.1f, 0.2f, 0.3f}, {}}, true},
+      {"gates unknown, too fast", unknown, {1.4f, {}, {}}, false},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -434,6 +440,25 @@ TEST_F(GhostRaceTest, AnImpossibleRecordIsDroppedAndTheNextFinishReplacesIt) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(ghost());
   EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+}
+
+// A checkpoint chain with a link missing says nothing of the order of its gates: a real run on
+// such a level is still kept.
+TEST_F(GhostRaceTest, ARunOnALevelWhoseChainIsBrokenIsKept) {
+  const std::filesystem::path level = dir_ / "prefabs/level.json";
+  std::ifstream in(level);
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::string link = R"({"type": "WaypointScript", "fields": {"nextWaypoint": {"ref": "w2"}}})";
+  ASSERT_NE(text.find(link), std::string::npos);
+  text.replace(text.find(link), link.size(), R"({"type": "WaypointScript"})");
+  WriteAsset("prefabs/level.json", text);
+  Prefab::ClearCache();
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+  for (auto& l : logs) EXPECT_EQ(l.find("cannot be read"), std::string::npos) << l;
 }
 
 TEST_F(GhostRaceTest, RecordingAndReplayingAllocateNothingPerFrame) {

@@ -270,13 +270,14 @@ float BestRun::LeastTime(const CourseLine& course, size_t gatesPassed) {
 
 bool BestRun::FitsCourse(const CourseLine& course, std::string& why) const {
   const size_t gates = std::min(course.gates.size(), kMaxSplits);
-  if (splits.size() > gates || (course.everyGate && splits.size() != gates)) {
+  const bool known = !course.gates.empty();
+  if (known && (splits.size() > gates || (course.everyGate && splits.size() != gates))) {
     why = std::to_string(splits.size()) + " splits for a course of " + std::to_string(course.gates.size()) + " gates";
     return false;
   }
   float metres = 0.0f;
   Vector3 at = course.start;
-  for (size_t k = 0; k < splits.size(); ++k) {
+  for (size_t k = 0; known && k < splits.size(); ++k) {
     metres += Vector3::Distance(at, course.gates[k]);
     at = course.gates[k];
     if (splits[k] < metres / kFastestMetresPerSecond) {
@@ -284,7 +285,7 @@ bool BestRun::FitsCourse(const CourseLine& course, std::string& why) const {
       return false;
     }
   }
-  const float least = LeastTime(course, splits.size());
+  const float least = LeastTime(course, known ? splits.size() : 0);
   if (time < least) {
     char text[96];
     std::snprintf(text, sizeof text, "%.3f s, faster than the %.1f s the course allows", double(time), double(least));

@@ -21,7 +21,7 @@ struct GhostPose {
 // order a run splits at them, to the finish.
 struct CourseLine {
   Vector3 start;
-  std::vector<Vector3> gates;
+  std::vector<Vector3> gates;  // none: their order is not known, only the line start to finish binds
   Vector3 finish;
   bool everyGate = false;  // a finish needs every gate (checkpoint levels); else a run may split at fewer
 };

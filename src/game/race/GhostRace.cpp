@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "game/Activation.h"
 #include "game/localization/LocalizationKeys.h"
@@ -73,9 +74,15 @@ CourseLine CourseOf(const LevelInfo& level, RaceMode mode) {
   const Transform* chain = c.everyGate ? level.waypoints.get() : level.checkPointsForPosition.get();
   if (!chain || chain->childCount() == 0) return c;
   c.gates.reserve(BestRun::kMaxSplits);
-  const size_t open = c.everyGate ? static_cast<size_t>(chain->childCount()) : BestRun::kMaxSplits;
-  for (const Transform* gate = chain->GetChild(0); gate && c.gates.size() < std::min(open, BestRun::kMaxSplits);) {
+  const size_t children = static_cast<size_t>(chain->childCount());
+  const size_t most = std::min(c.everyGate ? children : BestRun::kMaxSplits, BestRun::kMaxSplits);
+  std::vector<const Transform*> visited;
+  visited.reserve(most);
+  for (const Transform* gate = chain->GetChild(0); gate && c.gates.size() < most;) {
+    // A checkpoint is taken once; a racing level's chain goes round again for each lap.
+    if (c.everyGate && std::find(visited.begin(), visited.end(), gate) != visited.end()) break;
     c.gates.push_back(gate->position());
+    visited.push_back(gate);
     const GameObject* next = nullptr;
     if (c.everyGate) {
       if (auto* link = gate->gameObject()->GetComponent<WaypointScript>()) next = link->nextWaypoint.get();
@@ -83,6 +90,12 @@ CourseLine CourseOf(const LevelInfo& level, RaceMode mode) {
       next = link->nextTrigger.get();
     }
     gate = next ? next->transform() : nullptr;
+  }
+  // A chain that leaves checkpoints out says nothing of the order they are taken in: the run is
+  // then held only to the straight line from the start to the finish.
+  if (c.everyGate && c.gates.size() < most) {
+    c.gates.clear();
+    c.everyGate = false;
   }
   return c;
 }
