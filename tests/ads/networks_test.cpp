@@ -238,6 +238,8 @@ TEST_F(Networks, NativeAdThatFailsLeavesThePanelHidden) {
 }
 
 TEST(AdSettingsCheck, MalformedValuesAreRefusedNamingTheKey) {
+  const std::string longValue = R"({"adLatency": ")" + std::string(5000, '9') + R"("})";
+  const std::string longShown = R"(got ")" + std::string(64, '9') + R"x(... (5000 bytes)")x";
   struct Case {
     const char* json;
     const char* error;  // "" when accepted
@@ -263,6 +265,9 @@ TEST(AdSettingsCheck, MalformedValuesAreRefusedNamingTheKey) {
       {R"({"pingTarget": "127.0.0.1:70000"})", "'pingTarget' must be"},
       {R"({"remoteSettings": "ftp://example.com/x"})", "'remoteSettings' must be"},
       {R"({"remoteSettings": ""})", "'remoteSettings' must be"},
+      // The value echoed with its escapes named and its length cut.
+      {R"({"reachability": "\u001b[2J\u001b[31mwifi"})", R"(or "local", got "\x1b[2J\x1b[31mwifi")"},
+      {longValue.c_str(), longShown.c_str()},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> out;

@@ -67,16 +67,19 @@ TEST_F(Sequencer, GameEndWithNoNetworkReadyTriesFourStepsAndEndsAtFour) {
 
 TEST_F(Sequencer, RemoteTableDrivesTheChainAndOfflineKeepsTheDefaults) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* reach;
     int p0, p1, p2, p3, p4;
     bool promo;
   };
+  using namespace std::string_literals;
   const Case cases[] = {
       {R"({"AdPriority0": 3, "AdPriority1": 3, "AdPriority2": 9, "CB_promotion": true})", "local", 3, 3, 9, 3, 4, true},
       {R"({"AdPriority0": 3, "CB_promotion": true})", "none", 0, 1, 2, 3, 4, false},
       {R"({"AdPriority0": "3", "AdPriority1": 1.5, "CB_promotion": 1})", "carrier", 0, 1, 2, 3, 4, false},
       {R"([1, 2])", "local", 0, 1, 2, 3, 4, false},
+      // Whatever follows a NUL is part of the file: the whole is refused, not its first half taken.
+      {R"({"AdPriority0": 3})"s + '\0' + R"(, "AdPriority1": 3})", "local", 0, 1, 2, 3, 4, false},
   };
   for (const Case& c : cases) {
     WriteAsset("remote.json", c.json);
@@ -90,6 +93,11 @@ TEST_F(Sequencer, RemoteTableDrivesTheChainAndOfflineKeepsTheDefaults) {
     EXPECT_EQ(AdsIds_KVX::CB_Promotion, c.promo) << c.json;
   }
   EXPECT_TRUE(LogContains("remote settings not read"));
+  // Past the 64 KiB a remote table may hold: the limit is named in the unit it is set in.
+  WriteAsset("remote.json", R"({"pad": ")" + std::string(200000, 'x') + R"("})");
+  Restart({{"remoteSettings", (dir_ / "remote.json").string()}});
+  ASSERT_TRUE(LoadAdScene({}));
+  EXPECT_TRUE(LogContains("larger than the 64 KiB an input file may hold"));
 }
 
 TEST_F(Sequencer, ACodeOutsideTheTableAtPositionZeroEndsEveryGameEndRequest) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/InputFiles.h"
 #include "platform/runner/Runner.h"
 
 namespace wl::test {
@@ -20,7 +21,7 @@ std::string Refusal(const std::vector<std::string>& args) {
 TEST(RunOptionsTest, BadNumbersAndEmptyValuesAreRefusedNamingTheOption) {
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {{"--scene", "99999999999999999999"},
@@ -49,6 +50,10 @@ TEST(RunOptionsTest, BadNumbersAndEmptyValuesAreRefusedNamingTheOption) {
       {{"--trace="}, "--trace needs a value, got an empty one"},
       {{"--fps"}, "--fps needs a value"},
       {{"--headless=no"}, "--headless takes no value, got 'no'"},
+      // Echoed values never carry a terminal's escapes, and a long one is cut.
+      {{"--fps", "\x1b]0;owned\x07"}, "--fps takes a whole number from 1 to 1000, got '\\x1b]0;owned\\x07'"},
+      {{"--fps", std::string(5000, '7')},
+       "--fps takes a whole number from 1 to 1000, got '" + std::string(64, '7') + "... (5000 bytes)'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.args), c.says) << c.args[0];
 }
@@ -74,6 +79,31 @@ TEST(RunOptionsTest, GoodNumbersAreTakenExactly) {
   EXPECT_EQ(o.seconds, 1e9);
 }
 
+// What an error message may echo of a value: printable text as it is, every other byte named, and
+// the cut never inside a character or an escape.
+TEST(ShownValueTest, ControlBytesAreNamedAndLongValuesCutWhole) {
+  const struct {
+    std::string value;
+    size_t max;
+    std::string shown;
+  } cases[] = {
+      {"plain text", 64, "plain text"},
+      {"tab\tline\nreturn\r back\\slash", 64, "tab\\tline\\nreturn\\r back\\\\slash"},
+      {"\x1b[2J\x1b[31mred\x7f", 64, "\\x1b[2J\\x1b[31mred\\x7f"},
+      {std::string("a\0b", 3), 64, "a\\x00b"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A", 64, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A"},
+      // A C1 control (a terminal escape too), a stray continuation byte, a cut-short character, an
+      // overlong form and a surrogate.
+      {"\xC2\x9B"
+       "2J \x80 \xE2\x82 \xC0\xAF \xED\xA0\x80",
+       64, "\\xc2\\x9b2J \\x80 \\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80"},
+      {"abcdef", 4, "abcd... (6 bytes)"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9... (6 bytes)"},
+      {"ab\ncd", 3, "ab... (5 bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownValue(c.value, c.max), c.shown) << c.value;
+}
+
 // Settings files: a flat object; errors carry the position, invalid UTF-8 is named as such.
 TEST(RunOptionsTest, SettingsErrorsGiveTheReasonAndThePosition) {
   struct Case {
@@ -88,6 +118,7 @@ TEST(RunOptionsTest, SettingsErrorsGiveTheReasonAndThePosition) {
        "not valid JSON at line 1, column 11: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 128 levels at line 1, column 129"},
       {"{\"packageIdentifier\": 5}", "'packageIdentifier' must be a string"},
+      {std::string("{\"a\": 1}\n\0{\"packageIdentifier\": 5}", 34), "not valid JSON at line 2, column 1: a NUL byte"},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> out;

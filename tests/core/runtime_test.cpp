@@ -397,7 +397,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"RunTimeField",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"updates": 3}}]}]})",
                  {"object 'A'", "component 'Probe'", "field 'updates'", "run-time state"}},
-        BadScene{"NotJson", R"({"objects": [)", {"not valid JSON"}}),
+        BadScene{"NotJson", R"({"objects": [)", {"not valid JSON"}},
+        // Names from the file are echoed with their control bytes named, never raw.
+        BadScene{"EscapesInNames",
+                 R"({"objects": [{"name": "A\u001b[2J", "components": [{"type": "Probe\u001b[31m"}]}]})",
+                 {R"(object 'A\x1b[2J')", R"(component 'Probe\x1b[31m')"}}),
     [](const ::testing::TestParamInfo<BadScene>& i) { return i.param.name; });
 
 // Asset files are regular files of a bounded size: a template path naming a device or a FIFO

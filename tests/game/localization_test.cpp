@@ -144,7 +144,7 @@ TEST_F(LocalizationTest, TheLoaderKeepsTheFirstRowOfADuplicateKeyAndRefusesABrok
   ASSERT_TRUE(LocalizationData::Load("LocalizationData", data, err)) << err;
   EXPECT_EQ(data.localizationItems.size(), 3u);
   EXPECT_EQ(data.localizationItems[0].values[0], "Play");
-  EXPECT_TRUE(LogContains("duplicate key \"play\" in data/LocalizationData.json: row 3"));
+  EXPECT_TRUE(LogContains("1 row repeats a key (the first: duplicate key \"play\" in row 3)"));
   const std::pair<const char*, const char*> bad[] = {
       {"[1, 2]", "expected an object with the array \"localizationItems\""},
       {R"({"localizationItems": [{"key": 3, "values": []}]})", "row 0: expected"},
@@ -157,6 +157,27 @@ TEST_F(LocalizationTest, TheLoaderKeepsTheFirstRowOfADuplicateKeyAndRefusesABrok
     EXPECT_NE(err.find(why), std::string::npos) << err;
   }
   EXPECT_FALSE(LocalizationData::Load("Absent", data, err));
+}
+
+// A table of repeated rows (a hostile or broken mod): one summary line, not a line per row, and a
+// table far past any real one is refused before it is parsed.
+TEST_F(LocalizationTest, RepeatedRowsAreToldInOneLineAndAHugeTableIsRefused) {
+  std::string table = R"({"localizationItems": [{"key": "play", "values": ["Play"]})";
+  for (int k = 0; k < 20000; ++k) table += R"(, {"key": "play\u001b[2J", "values": ["x"]})";
+  table += "]}";
+  WriteAsset("data/Repeated.json", table);
+  LocalizationData data;
+  std::string err;
+  const size_t before = logs.size();
+  ASSERT_TRUE(LocalizationData::Load("Repeated", data, err)) << err;
+  EXPECT_EQ(data.localizationItems.size(), 2u);
+  ASSERT_EQ(logs.size() - before, 1u);
+  EXPECT_NE(logs.back().find("19999 rows repeat a key (the first: duplicate key \"play\\x1b[2J\" in row 2)"),
+            std::string::npos)
+      << logs.back();
+  WriteAsset("data/Huge.json", std::string(LocalizationData::kMaxTableBytes + 1, ' '));
+  EXPECT_FALSE(LocalizationData::Load("Huge", data, err));
+  EXPECT_NE(err.find("larger than the 4 MiB"), std::string::npos) << err;
 }
 
 TEST_F(LocalizationTest, WithoutATableEveryLabelKeepsItsAuthoredText) {

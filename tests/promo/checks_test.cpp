@@ -83,6 +83,7 @@ TEST(CatalogueTest, OnlyTheExpectedDocumentIsTaken) {
            R"(", "IconUrl": "u", "Id": "i"}]})",
        "longer than 200"},
       {std::string(promo::kMaxCatalogueBytes + 1, ' '), "larger than 1024 KiB"},
+      {std::string(R"({"Version": 1, "AppsList-Android": []})") + '\0' + "<html>", "a NUL byte"},
   };
   for (const Case& c : cases) {
     error.clear();

@@ -178,6 +178,34 @@ TEST_F(HttpTest, AServerThatNeverAcceptsTheConnectionTimesOut) {
   close(listener);
 }
 
+// A server that answers every connection with bytes that are no HTTP at all, then hangs up.
+TEST_F(HttpTest, AnAnswerThatIsNotHttpIsNamedAsSuchNotAsARedirect) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread raw([listener] {
+    for (int k = 0; k < 2; ++k) {
+      const int c = accept(listener, nullptr, nullptr);
+      if (c < 0) return;
+      char request[2048];
+      (void)!read(c, request, sizeof request);
+      (void)!write(c, "\x89\x01garbage\r\n\r\n", 13);
+      close(c);
+    }
+  });
+  const std::string rawUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+  server.On("/toraw", [rawUrl](const httplib::Request&, httplib::Response& res) { res.set_redirect(rawUrl); });
+  for (const std::string& url : {rawUrl, server.Url("/toraw")})
+    EXPECT_EQ(Fetch(url, HttpLimits::Catalogue())->error(), "the server's answer is not HTTP") << url;
+  raw.join();
+  close(listener);
+}
+
 TEST_F(HttpTest, DestroyingARequestCancelsItsTransfer) {
   Loopback* s = &server;
   server.On("/silent", [s](const httplib::Request&, httplib::Response& res) {

@@ -1,5 +1,9 @@
 // The best run: its stored form (round trip, size, damaged text), and in the race scene the record
 // of a run, the ghost that replays it, the splits, the result panel and the missed-gate notice.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "game/race/ghost/BestRun.h"
@@ -84,6 +88,127 @@ TEST(BestRunTest, DamagedTextIsRefusedWithItsReason) {
     EXPECT_EQ(why, c.why) << c.what;
     EXPECT_TRUE(out.path.empty() && out.splits.empty()) << c.what;
   }
+}
+
+// Hand-made stored forms with a valid checksum: what a crafted save holds.
+struct Crafted {
+  std::string bytes;
+  Crafted& Put(int64_t v, int n) {
+    for (int k = 0; k < n; ++k) bytes += char((uint64_t(v) >> (8 * k)) & 0xff);
+    return *this;
+  }
+  // A run of `samples` poses (heading and lean zero); each pose is written by `pose`.
+  template <class F>
+  static std::string Run(int samples, F pose) {
+    Crafted c;
+    c.Put(1, 1).Put(10000, 4).Put(0, 1).Put(samples, 2);
+    for (int k = 0; k < samples; ++k) {
+      pose(c, k);
+      c.Put(0, 2).Put(0, 1);
+    }
+    return c.Sealed();
+  }
+  std::string Sealed() const {
+    uint32_t h = 2166136261u;
+    for (char ch : bytes) h = (h ^ uint8_t(ch)) * 16777619u;
+    std::string b = bytes;
+    for (int k = 0; k < 4; ++k) b += char((h >> (8 * k)) & 0xff);
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < b.size(); i += 3) {
+      uint32_t v = uint32_t(uint8_t(b[i])) << 16;
+      if (i + 1 < b.size()) v |= uint32_t(uint8_t(b[i + 1])) << 8;
+      if (i + 2 < b.size()) v |= uint8_t(b[i + 2]);
+      for (size_t s = 0; s < 4; ++s) out += i + s <= b.size() ? abc[(v >> (18 - 6 * s)) & 63] : '=';
+    }
+    return out;
+  }
+};
+
+TEST(BestRunTest, PositionsBeyondWhatTheEncoderWritesAreRefused) {
+  auto whole = [](Crafted& c, int64_t x) { c.Put(x, 4).Put(0, 4).Put(0, 4); };
+  auto step = [](Crafted& c, int64_t dx) { c.Put(dx, 2).Put(0, 2).Put(0, 2); };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* why;  // nullptr: accepted
+  } cases[] = {
+      {"the encoder's own limit",
+       BestRun{1.0f, {}, {{Vector3(2e7f, 0, 0), 0, 0}, {Vector3(2e7f, 0, 0), 0, 0}}}.Encode(), nullptr},
+      {"a whole position past the limit", Crafted::Run(1, [&](Crafted& c, int) { whole(c, 2000000000); }),
+       "position out of range"},
+      // Summed in 32 bits this wraps (undefined behaviour) before any check could see it.
+      {"steps past the int limit",
+       Crafted::Run(3,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, 2147483000);
+                      step(c, 32767);
+                    }),
+       "position out of range"},
+      {"steps past the limit",
+       Crafted::Run(2,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, 1000000000);
+                      step(c, 1);
+                    }),
+       "position out of range"},
+      {"steps past the limit from below",
+       Crafted::Run(2,
+                    [&](Crafted& c, int k) {
+                      if (k == 0) return whole(c, -1000000000);
+                      step(c, -32767);
+                    }),
+       "position out of range"},
+      {"more jumps than the encoder writes",
+       Crafted::Run(BestRun::kMaxJumps + 2,
+                    [&](Crafted& c, int k) {
+                      if (k > 0) c.Put(-32768, 2);
+                      whole(c, k);
+                    }),
+       "too many jumps"},
+  };
+  for (const Case& c : cases) {
+    BestRun out;
+    std::string why;
+    EXPECT_EQ(BestRun::Decode(c.text, out, why), c.why == nullptr) << c.what << ": " << why;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.what;
+    }
+  }
+}
+
+// Courses of 100 m legs: at the fastest speed a leg takes at least 0.5 s. A lap ends where it began.
+TEST(BestRunTest, ARunFasterThanTheCourseAllowsOrWithTheWrongSplitsDoesNotFit) {
+  const CourseLine all{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 300), true};
+  const CourseLine lap{Vector3(0, 0, 0), {Vector3(0, 0, 100), Vector3(0, 0, 200)}, Vector3(0, 0, 0), false};
+  const CourseLine unknown{Vector3(0, 0, 0), {}, Vector3(0, 0, 300), false};
+  struct Case {
+    const char* what;
+    const CourseLine& course;
+    BestRun run;
+    bool fits;
+  } cases[] = {
+      {"a real run", all, {30.0f, {10.0f, 20.0f}, {}}, true},
+      {"at the limit", all, {1.5f, {0.5f, 1.0f}, {}}, true},
+      {"a record of 1 ms", all, {0.001f, {0.0005f, 0.0008f}, {}}, false},
+      {"a split too fast", all, {30.0f, {0.1f, 20.0f}, {}}, false},
+      {"a gate missing", all, {30.0f, {10.0f}, {}}, false},
+      {"no splits at all", all, {30.0f, {}, {}}, false},
+      {"more splits than gates", lap, {30.0f, {10.0f, 20.0f, 25.0f}, {}}, false},
+      // Where a run may split at fewer gates, its finish needs only the line through those.
+      {"fewer splits where allowed", lap, {1.0f, {0.5f}, {}}, true},
+      {"too fast through fewer", lap, {0.9f, {0.5f}, {}}, false},
+      // Gates of unknown order (a broken chain) bind only the time, start to finish.
+      {"gates unknown", unknown, {1.5f, {0.1f, 0.2f, 0.3f}, {}}, true},
+      {"gates unknown, too fast", unknown, {1.4f, {}, {}}, false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(c.run.FitsCourse(c.course, why), c.fits) << c.what << ": " << why;
+    EXPECT_EQ(why.empty(), c.fits) << c.what;
+  }
+  EXPECT_FLOAT_EQ(BestRun::LeastTime(all, 0), 1.5f);  // every gate, whatever was passed
+  EXPECT_FLOAT_EQ(BestRun::LeastTime(lap, 2), 2.0f);
 }
 
 // Random damage to the stored text: every mutation is refused or decodes to something sane.
@@ -297,6 +422,58 @@ TEST_F(GhostRaceTest, ADamagedBestRunIsDroppedWithOneLineAndTheGhostSettingIsHon
   Drive(1.5, 20.0f);
   car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
   EXPECT_EQ(Shown("Split"), (std::vector<std::string>{"-0.5 s"}));
+}
+
+// Impossible records with valid checksums would never be beaten: each is dropped with one line and
+// the next finish stores a real run.
+TEST_F(GhostRaceTest, AnImpossibleRecordIsDroppedAndTheNextFinishReplacesIt) {
+  BestRun record = SampleRun(5, 3);
+  record.time = 0.001f;
+  record.splits = {0.0002f, 0.0004f, 0.0006f};
+  Prefs::SetString("BestRunWaypoints0", record.Encode());
+  Prefs::SetFloat("BestTimeWaypoints0", 1e-30f);
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ghost());
+  EXPECT_EQ(race()->bestTime, 0.0f);
+  int lines = 0;
+  for (auto& l : logs)
+    lines += l.find("BestRunWaypoints0 cannot be read (split 1 faster than the course allows)") != std::string::npos ||
+             l.find("BestTimeWaypoints0 is left out (1e-30 s, faster than") != std::string::npos;
+  EXPECT_EQ(lines, 2) << ::testing::PrintToString(logs);
+  RunLevel(2.0, 20.0f);
+  EXPECT_TRUE(Active("NewBest"));
+  EXPECT_NEAR(Prefs::GetFloat("BestTimeWaypoints0"), 8.0f, 0.05f);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+}
+
+// A checkpoint chain with a link missing says nothing of the order of its gates: a real run on
+// such a level is still kept.
+TEST_F(GhostRaceTest, ARunOnALevelWhoseChainIsBrokenIsKept) {
+  // The link from one gate to the gate w2 is cut.
+  std::ifstream in(dir_ / "prefabs/level.json");
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  int cut = 0;
+  std::function<void(nlohmann::ordered_json&)> walk = [&](nlohmann::ordered_json& j) {
+    if (j.is_object() && j.value("type", "") == "WaypointScript" && j.contains("fields") &&
+        j["fields"].value("nextWaypoint", nlohmann::ordered_json::object()).value("ref", "") == "w2") {
+      j.erase("fields");
+      ++cut;
+    }
+    if (j.is_structured())
+      for (auto& child : j) walk(child);
+  };
+  walk(doc);
+  ASSERT_EQ(cut, 1);
+  WriteAsset("prefabs/level.json", doc.dump());
+  Prefab::ClearCache();
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ghost());
+  EXPECT_NEAR(race()->bestTime, 8.0f, 0.05f);
+  for (auto& l : logs) EXPECT_EQ(l.find("cannot be read"), std::string::npos) << l;
 }
 
 TEST_F(GhostRaceTest, RecordingAndReplayingAllocateNothingPerFrame) {

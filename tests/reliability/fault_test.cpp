@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,12 +33,15 @@ namespace fs = std::filesystem;
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   bool dropToNobody = false;
+  fs::path executable = WL_WAKELINE;
 };
+
+constexpr uid_t kNobody = 65534;
 
 // Starts the game with its standard error in errFile; returns the child's process id.
 pid_t Start(const std::vector<std::string>& args, const fs::path& errFile, const Limits& limits = {},
             const fs::path& outFile = "/dev/null") {
-  std::vector<std::string> all = {WL_WAKELINE};
+  std::vector<std::string> all = {limits.executable.string()};
   all.insert(all.end(), args.begin(), args.end());
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -44,7 +49,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& errFile, const
     if (fd >= 0) ::dup2(fd, 2);
     int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) ::dup2(out, 1);
-    if (limits.dropToNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    if (limits.dropToNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
     if (limits.fileSize != RLIM_INFINITY) {
       rlimit r{limits.fileSize, limits.fileSize};
       ::setrlimit(RLIMIT_FSIZE, &r);
@@ -104,8 +109,10 @@ class FaultTest : public ::testing::Test {
     Prefs::Close();
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    if (!shared_.empty()) fs::remove_all(shared_, ec);
   }
   fs::path dir_;
+  fs::path shared_;  // a folder every user can enter, when a test needs one
 };
 
 // Each trial kills the game at a random moment (a race with coin writes, or the menus with their
@@ -169,13 +176,46 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
   EXPECT_EQ(failures.load(), 0) << trials << " trials, " << damaged.load() << " damaged\n" << all;
 }
 
+// True when nobody can run path (through every folder above it): checked in a child that drops
+// privileges, exactly as the game would be started.
+bool NobodyCanRun(const fs::path& path) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+    ::_exit(::access(path.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
+  }
+  return Wait(pid) == 0;
+}
+
 // A full disk (a file-size limit) and a read-only folder during a race: the race goes on to its
 // end, each failed write is logged, and the store stays sound with what it held.
 TEST_F(FaultTest, AFullDiskOrAReadOnlyFolderDuringARaceEndsNormally) {
-  const fs::path data = dir_ / "data";
+  // As root the read-only folder is made by running as nobody, who may be unable to reach the
+  // build, the clone or a private TMPDIR (a clone under /root): that run uses copies of the game
+  // and its assets in a folder of its own under /tmp, which every user can enter.
+  const bool root = ::geteuid() == 0;
+  fs::path base = dir_;
+  Limits nobody;
+  std::vector<std::string> assets;
+  if (root) {
+    std::string pattern = "/tmp/wl_fault_nobody_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    base = pattern;
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    shared_ = base;
+    nobody = Limits{.dropToNobody = true, .executable = base / "wakeline"};
+    fs::copy_file(WL_WAKELINE, nobody.executable);
+    fs::copy(WL_SOURCE_DIR "/assets", base / "assets", fs::copy_options::recursive);
+    assets = {"--assets", (base / "assets").string()};
+    if (!NobodyCanRun(nobody.executable))
+      GTEST_SKIP() << "nobody (uid " << kNobody << ") cannot read " << nobody.executable
+                   << ", so the read-only folder cannot be made by dropping privileges here";
+  }
+  const fs::path data = base / "data";
   Seed(data);
-  const std::vector<std::string> race = {"--headless", "--autopilot", "--scene",   "game",
-                                         "--data-dir", data.string(), "--seconds", "20"};
+  std::vector<std::string> race = {"--headless", "--autopilot", "--scene",   "game",
+                                   "--data-dir", data.string(), "--seconds", "20"};
   // Full disk: the journal may grow a few pages, then every write fails.
   const fs::path err = dir_ / "full.err";
   int code = RunGame(race, err, Limits{.fileSize = 24 * 1024});
@@ -183,16 +223,15 @@ TEST_F(FaultTest, AFullDiskOrAReadOnlyFolderDuringARaceEndsNormally) {
   EXPECT_NE(ReadAll(err).find("could not save"), std::string::npos) << ReadAll(err).substr(0, 2000);
 
   // A read-only folder: the saved values are read, every write logs its failure.
-  fs::permissions(dir_, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
   fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
   for (auto& e : fs::directory_iterator(data))
     fs::permissions(e.path(),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-  const bool root = ::geteuid() == 0;
   if (!root) fs::permissions(data, fs::perms::owner_write, fs::perm_options::remove);
-  const fs::path roErr = dir_ / "ro.err";
-  code = RunGame(race, roErr, Limits{.dropToNobody = root});
+  const fs::path roErr = base / "ro.err";
+  race.insert(race.end(), assets.begin(), assets.end());
+  code = RunGame(race, roErr, nobody);
   if (!root) fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
   if (code == 100) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(code, 0) << ReadAll(roErr).substr(0, 2000);

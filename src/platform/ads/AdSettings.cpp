@@ -7,6 +7,7 @@
 
 #include "platform/ads/AdNetworks.h"
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 
 namespace wl {
 
@@ -39,7 +40,7 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
   auto fail = [&](const char* what) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely about a chain of string additions.
     error.assign(1, '\'');
-    error.append(key).append("' ").append(what).append(", got \"").append(v).append(1, '"');
+    error.append(key).append("' ").append(what).append(", got \"").append(ShownValue(v)).append(1, '"');
     return false;
   };
   if (key == "adFill.admob") return Flag(v, s.fillAdMob) || fail("must be \"1\" (fills) or \"0\" (never fills)");

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/InputFiles.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -88,7 +89,7 @@ const char* AStringList(const nlohmann::json& v) { return IsStringArray(v) ? nul
 
 void Key(ScriptSession& session, const nlohmann::json& s) {
   KeyCode k = KeyCodeFromName(s["key"].get<std::string>());
-  if (k == KeyCode::None) return session.Error("unknown key " + s["key"].get<std::string>());
+  if (k == KeyCode::None) return session.Error("unknown key " + ShownValue(s["key"].get<std::string>()));
   std::string state = s.value("state", "press");
   if (state == "press")
     Input::FeedKeyPress(k);
@@ -122,7 +123,7 @@ void Pointer(ScriptSession& session, const nlohmann::json& s) {
 void Click(ScriptSession& session, const nlohmann::json& s) {
   std::string op = s["click"].get<std::string>();
   size_t dot = op.find('.');
-  if (dot == std::string::npos) return session.Error("click needs Component.Operation, got " + op);
+  if (dot == std::string::npos) return session.Error("click needs Component.Operation, got " + ShownValue(op));
   std::string tn = op.substr(0, dot), mn = op.substr(dot + 1);
   std::vector<Component*> buttons;
   FindObjectsOfType(Button::StaticType(), buttons, false);
@@ -143,41 +144,41 @@ void Click(ScriptSession& session, const nlohmann::json& s) {
       return;
     }
   }
-  session.Error("no visible, interactable button is bound to " + op +
-                (s.contains("arg") ? " with arg " + s["arg"].dump() : ""));
+  session.Error("no visible, interactable button is bound to " + ShownValue(op) +
+                (s.contains("arg") ? " with arg " + ShownValue(s["arg"].dump()) : ""));
 }
 
 void ClickPath(ScriptSession& session, const nlohmann::json& s) {
   std::string path = s["click_path"].get<std::string>();
   GameObject* go = GameObject::Find(path);
   auto* b = go ? go->GetComponent<Button>() : nullptr;
-  if (!b || !b->CanPress()) return session.Error("no visible, interactable button at " + path);
+  if (!b || !b->CanPress()) return session.Error("no visible, interactable button at " + ShownValue(path));
   b->Press();
 }
 
 void Call(ScriptSession& session, const nlohmann::json& s) {
   std::string op = s["call"].get<std::string>();
   size_t dot = op.find('.');
-  if (dot == std::string::npos) return session.Error("call needs Component.Operation, got " + op);
+  if (dot == std::string::npos) return session.Error("call needs Component.Operation, got " + ShownValue(op));
   Component* c = FindLive(op.substr(0, dot));
-  if (!c) return session.Error("no live " + op.substr(0, dot));
+  if (!c) return session.Error("no live " + ShownValue(op.substr(0, dot)));
   const MethodInfo* m = c->GetType().FindMethod(op.substr(dot + 1));
-  if (!m) return session.Error(op.substr(0, dot) + " has no operation " + op.substr(dot + 1));
+  if (!m) return session.Error(ShownValue(op.substr(0, dot)) + " has no operation " + ShownValue(op.substr(dot + 1)));
   bool ok = false;
   Arg a = ArgFrom(s.contains("arg") ? s["arg"] : nlohmann::json(), m->arg, ok);
-  if (!ok) return session.Error(op + " got the wrong argument");
+  if (!ok) return session.Error(ShownValue(op) + " got the wrong argument");
   m->invoke(c, a);
 }
 
 void Dump(ScriptSession& session, const nlohmann::json& s) {
   std::string tn = s["dump"].get<std::string>();
   Component* c = FindLive(tn);
-  if (!c) return session.Error("no live " + tn);
+  if (!c) return session.Error("no live " + ShownValue(tn));
   json fields = json::object();
   if (s.contains("fields")) {
     for (auto& fn : s["fields"]) {
       const FieldInfo* f = c->GetType().FindField(fn.get<std::string>());
-      if (!f) return session.Error(tn + " has no field " + fn.get<std::string>());
+      if (!f) return session.Error(ShownValue(tn) + " has no field " + ShownValue(fn.get<std::string>()));
       fields[f->name] = FieldJson(f->type, f->address(c));
     }
   } else {
@@ -239,12 +240,13 @@ void Pad(ScriptSession& session, const nlohmann::json& s) {
   if (what == "detach") return sdl_input::DetachVirtualPad();
   if (!sdl_input::virtualPadAttached()) return session.Error("pad: attach a pad first");
   if (s.contains("value")) {
-    if (!sdl_input::SetVirtualAxis(what, s["value"].get<float>())) session.Error("pad: unknown axis " + what);
+    if (!sdl_input::SetVirtualAxis(what, s["value"].get<float>()))
+      session.Error("pad: unknown axis " + ShownValue(what));
     return;
   }
   const std::string state = s.value("state", "down");
   if (state != "down" && state != "up") return session.Error("pad: a button's state is down or up");
-  if (!sdl_input::SetVirtualButton(what, state == "down")) session.Error("pad: unknown button " + what);
+  if (!sdl_input::SetVirtualButton(what, state == "down")) session.Error("pad: unknown button " + ShownValue(what));
 }
 
 // The accelerometer of a device tilted this many degrees to the right (a steering turn) from upright.
@@ -333,7 +335,7 @@ bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::str
       const Other* other =
           std::find_if(std::begin(kOthers), std::end(kOthers), [&](const Other& o) { return k == o.key; });
       if (other == std::end(kOthers)) other = nullptr;
-      if (!action && !other) return error = where + ": unknown key '" + k + "'", false;
+      if (!action && !other) return error = where + ": unknown key '" + ShownValue(k) + "'", false;
       actions += action != nullptr;
       times += (k == "t" || k == "frame" || k == "after");
       if ((k == "t" || k == "after") && !(v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxRunSeconds))

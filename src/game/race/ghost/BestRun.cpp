@@ -1,7 +1,9 @@
 #include "game/race/ghost/BestRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "platform/core/Base64.h"
@@ -15,6 +17,8 @@ constexpr int16_t kJump = std::numeric_limits<int16_t>::min();
 constexpr float kPositionUnits = 100.0f;  // centimetres
 constexpr float kHeadingUnits = 65536.0f / 360.0f;
 constexpr float kLeanUnits = 2.0f;  // half degrees
+// The encoder clamps every quantised position to this many centimetres either way.
+constexpr int64_t kMaxPosition = 1000000000;
 
 uint32_t Checksum(std::string_view bytes) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -50,7 +54,8 @@ struct Reader {
 
 int32_t Quantise(float v, float units) {
   const double q = std::round(double(v) * units);
-  return static_cast<int32_t>(std::fmax(-1.0e9, std::fmin(1.0e9, std::isfinite(q) ? q : 0.0)));
+  const double limit = static_cast<double>(kMaxPosition);
+  return static_cast<int32_t>(std::fmax(-limit, std::fmin(limit, std::isfinite(q) ? q : 0.0)));
 }
 
 uint32_t Millis(float seconds) {
@@ -165,13 +170,16 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
   const uint32_t nSamples = r.Get(2);
   if (nSamples > kMaxSamples) return fail("too many samples");
   out.path.reserve(nSamples);
-  int32_t q[3] = {0, 0, 0};
+  // Sums in 64 bits: a crafted step must not wrap a position before it is refused.
+  int64_t q[3] = {0, 0, 0};
+  int jumps = 0;
   for (uint32_t k = 0; k < nSamples && r.ok; ++k) {
     bool whole = k == 0;
     if (!whole) {
       const int32_t dx = r.Signed(2);
       if (dx == kJump) {
         whole = true;
+        if (++jumps > kMaxJumps) return fail("too many jumps");
       } else {
         q[0] += dx;
         q[1] += r.Signed(2);
@@ -180,6 +188,8 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
     }
     if (whole)
       for (int c = 0; c < 3; ++c) q[c] = r.Signed(4);
+    for (int c = 0; c < 3; ++c)
+      if (q[c] < -kMaxPosition || q[c] > kMaxPosition) return fail("position out of range");
     GhostPose p;
     p.position = Vector3(static_cast<float>(q[0]) / kPositionUnits, static_cast<float>(q[1]) / kPositionUnits,
                          static_cast<float>(q[2]) / kPositionUnits);
@@ -189,6 +199,45 @@ bool BestRun::Decode(std::string_view text, BestRun& out, std::string& why) {
   }
   if (!r.ok) return fail("truncated");
   if (r.at != body.size()) return fail("trailing bytes");
+  return true;
+}
+
+float BestRun::LeastTime(const CourseLine& course, size_t gatesPassed) {
+  const size_t n = std::min(course.everyGate ? course.gates.size() : gatesPassed, course.gates.size());
+  float metres = 0.0f;
+  Vector3 at = course.start;
+  for (size_t k = 0; k < n; ++k) {
+    metres += Vector3::Distance(at, course.gates[k]);
+    at = course.gates[k];
+  }
+  metres += Vector3::Distance(at, course.finish);
+  return metres / kFastestMetresPerSecond;
+}
+
+bool BestRun::FitsCourse(const CourseLine& course, std::string& why) const {
+  const size_t gates = std::min(course.gates.size(), kMaxSplits);
+  const bool known = !course.gates.empty();
+  if (known && (splits.size() > gates || (course.everyGate && splits.size() != gates))) {
+    why = std::to_string(splits.size()) + " splits for a course of " + std::to_string(course.gates.size()) + " gates";
+    return false;
+  }
+  float metres = 0.0f;
+  Vector3 at = course.start;
+  for (size_t k = 0; known && k < splits.size(); ++k) {
+    metres += Vector3::Distance(at, course.gates[k]);
+    at = course.gates[k];
+    if (splits[k] < metres / kFastestMetresPerSecond) {
+      why = "split " + std::to_string(k + 1) + " faster than the course allows";
+      return false;
+    }
+  }
+  const float least = LeastTime(course, known ? splits.size() : 0);
+  if (time < least) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f s, faster than the %.1f s the course allows", double(time), double(least));
+    why = text;
+    return false;
+  }
   return true;
 }
 

@@ -17,6 +17,15 @@ struct GhostPose {
   float lean = 0.0f;     // degrees of roll, -63.5 .. 63.5
 };
 
+// The straight lines any run of a course covers at least: from the start through each gate in the
+// order a run splits at them, to the finish.
+struct CourseLine {
+  Vector3 start;
+  std::vector<Vector3> gates;  // none: their order is not known, only the line start to finish binds
+  Vector3 finish;
+  bool everyGate = false;  // a finish needs every gate (checkpoint levels); else a run may split at fewer
+};
+
 struct BestRun {
   static constexpr int kVersion = 1;
   static constexpr float kSampleInterval = 0.1f;
@@ -43,8 +52,19 @@ struct BestRun {
   // The stored text. Positions keep 1 cm, the heading 0.006 degrees, the lean half a degree.
   std::string Encode() const;
   // False, with the reason, for text that is not a best run of this version: bad base64, another
-  // version, a wrong length or checksum, times out of order or range. out is then cleared.
+  // version, a wrong length or checksum, times out of order or range, positions or jumps beyond what
+  // Encode writes. out is then cleared.
   static bool Decode(std::string_view text, BestRun& out, std::string& why);
+
+  // Well above every vehicle's top speed, nitro included (the autopilot averages under 40 m/s), so
+  // that only a time no run could make is refused.
+  static constexpr float kFastestMetresPerSecond = 200.0f;
+  // The least seconds a finish of the course takes after splitting at its first `gatesPassed` gates
+  // (every gate when the course needs them all).
+  static float LeastTime(const CourseLine& course, size_t gatesPassed);
+  // False, with the reason, for a run the course cannot give: a time or a split faster than the
+  // course's straight lines at kFastestMetresPerSecond, or splits that do not match its gates.
+  bool FitsCourse(const CourseLine& course, std::string& why) const;
 };
 
 }  // namespace wl

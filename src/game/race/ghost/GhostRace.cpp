@@ -1,7 +1,9 @@
 #include "game/race/ghost/GhostRace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "game/Activation.h"
 #include "game/localization/LocalizationKeys.h"
@@ -10,6 +12,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
+#include "game/race/course/WaypointScript.h"
 #include "game/race/ghost/GhostRider.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
@@ -61,6 +64,43 @@ void ShowText(Text* label, const char* text, const Color* color = nullptr) {
   label->SetText(text);
 }
 
+// The level's course in the order a run splits at it: checkpoint levels along their checkpoints'
+// chain (a finish needs them all), racing levels along the position checkpoints' chain, round
+// again for each lap.
+CourseLine CourseOf(const LevelInfo& level, const RaceModeRules& rules) {
+  CourseLine c;
+  if (level.vehiclePos) c.start = level.vehiclePos->position();
+  c.finish = level.endPoint ? level.endPoint->position() : c.start;
+  c.everyGate = rules.HasGates();
+  const Transform* chain = c.everyGate ? level.waypoints.get() : level.checkPointsForPosition.get();
+  if (!chain || chain->childCount() == 0) return c;
+  c.gates.reserve(BestRun::kMaxSplits);
+  const size_t children = static_cast<size_t>(chain->childCount());
+  const size_t most = std::min(c.everyGate ? children : BestRun::kMaxSplits, BestRun::kMaxSplits);
+  std::vector<const Transform*> visited;
+  visited.reserve(most);
+  for (const Transform* gate = chain->GetChild(0); gate && c.gates.size() < most;) {
+    // A checkpoint is taken once; a racing level's chain goes round again for each lap.
+    if (c.everyGate && std::find(visited.begin(), visited.end(), gate) != visited.end()) break;
+    c.gates.push_back(gate->position());
+    visited.push_back(gate);
+    const GameObject* next = nullptr;
+    if (c.everyGate) {
+      if (auto* link = gate->gameObject()->GetComponent<WaypointScript>()) next = link->nextWaypoint.get();
+    } else if (auto* link = gate->gameObject()->GetComponent<LapTriggerScript>()) {
+      next = link->nextTrigger.get();
+    }
+    gate = next ? next->transform() : nullptr;
+  }
+  // A chain that leaves checkpoints out says nothing of the order they are taken in: the run is
+  // then held only to the straight line from the start to the finish.
+  if (c.everyGate && c.gates.size() < most) {
+    c.gates.clear();
+    c.everyGate = false;
+  }
+  return c;
+}
+
 }  // namespace
 
 void GhostRace::Start() {
@@ -68,19 +108,34 @@ void GhostRace::Start() {
   if (!gm || !gm->Rules().KeepsBestRun() || !gm->levelInfo) return;
   key_ = gm->Rules().BestRunKey(gm->currentLevel);
   run_.Reserve();
+  // A record no run of this course could make (a crafted or damaged save) would never be beaten:
+  // it is dropped, and the next finish stores a real one.
+  const CourseLine course = CourseOf(*gm->levelInfo, gm->Rules());
   if (Prefs::HasKey(key_)) {
     std::string why;
-    hasBest_ = BestRun::Decode(Prefs::GetString(key_), best_, why);
-    if (!hasBest_)
+    hasBest_ = BestRun::Decode(Prefs::GetString(key_), best_, why) && best_.FitsCourse(course, why);
+    if (!hasBest_) {
+      best_.Clear();
       Debug::LogWarning("GhostRace: the saved best run " + key_ + " cannot be read (" + why +
                         "); racing without it, the next completed run replaces it");
+    }
   }
   bestTime = hasBest_ ? best_.time : 0.0f;
   hasBestTime_ = hasBest_;
   timeKey_ = gm->Rules().BestTimeKey(gm->currentLevel);
   if (Prefs::HasKey(timeKey_)) {
     const float stored = Prefs::GetFloat(timeKey_);
-    if (std::isfinite(stored) && stored > 0.0f && (!hasBest_ || stored < bestTime)) {
+    const float least = BestRun::LeastTime(course, 0);
+    if (!(std::isfinite(stored) && stored > 0.0f && stored >= least)) {
+      char text[160];
+      if (std::isfinite(stored))
+        std::snprintf(text, sizeof text, "%g s, faster than the %.1f s the course allows", double(stored),
+                      double(least));
+      else
+        std::snprintf(text, sizeof text, "not a number of seconds");
+      Debug::LogWarning("GhostRace: the saved best time " + timeKey_ + " is left out (" + text +
+                        "); the next completed run replaces it");
+    } else if (!hasBest_ || stored < bestTime) {
       bestTime = stored;
       hasBestTime_ = true;
     }
