@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,14 +87,51 @@ void Seed(const fs::path& data) {
               0);
 }
 
-// The last acknowledged value of each integer key in a trace (a cut-off last line is skipped).
-std::map<std::string, long long> Acknowledged(const fs::path& trace) {
-  std::map<std::string, long long> out;
+// The last acknowledged value of each integer key in a trace (a cut-off last line is skipped), and
+// how many writes were acknowledged in all.
+struct Acks {
+  std::map<std::string, long long> last;
+  int writes = 0;
+};
+Acks Acknowledged(const fs::path& trace) {
+  Acks out;
   std::ifstream in(trace);
   for (std::string l; std::getline(in, l);) {
     auto j = nlohmann::json::parse(l, nullptr, false);
     if (j.is_discarded() || j.value("type", "") != "pref" || j.value("value_type", "") != "int") continue;
-    out[j["key"].get<std::string>()] = j["value"].get<long long>();
+    out.last[j["key"].get<std::string>()] = j["value"].get<long long>();
+    ++out.writes;
+  }
+  return out;
+}
+
+// Where the kills landed: by delay, and how many came before the first acknowledged write (those
+// test only that an untouched store survives). Reported, never asserted: a slow build or a busy
+// machine moves the moments, and the guarantee under test holds at any of them.
+struct KillMoment {
+  int ms = 0;
+  bool race = false;
+  int writes = 0;
+};
+std::string SpreadOf(std::vector<KillMoment> kills) {
+  if (kills.empty()) return "no trials";
+  std::string out;
+  for (bool race : {true, false}) {
+    std::vector<int> writes;
+    int early = 0, buckets[4] = {};  // 20-199, 200-379, 380-559, 560-700 ms
+    for (const KillMoment& k : kills) {
+      if (k.race != race) continue;
+      writes.push_back(k.writes);
+      early += k.writes == 0;
+      ++buckets[std::min(3, (k.ms - 20) / 180)];
+    }
+    if (writes.empty()) continue;
+    std::sort(writes.begin(), writes.end());
+    out += std::string(race ? "race" : "menus") + ": " + std::to_string(writes.size()) + " kills, by delay " +
+           std::to_string(buckets[0]) + "/" + std::to_string(buckets[1]) + "/" + std::to_string(buckets[2]) + "/" +
+           std::to_string(buckets[3]) + " (20-199/200-379/380-559/560-700 ms), " + std::to_string(early) +
+           " before the first acknowledged write, acknowledged writes min " + std::to_string(writes.front()) +
+           " median " + std::to_string(writes[writes.size() / 2]) + " max " + std::to_string(writes.back()) + "\n";
   }
   return out;
 }
@@ -123,6 +162,7 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
   const int workers = 4;
   std::atomic<int> next{0}, failures{0}, damaged{0};
   std::vector<std::string> problems(static_cast<size_t>(workers));
+  std::vector<std::vector<KillMoment>> moments(static_cast<size_t>(workers));
   auto work = [&](int w) {
     std::string name = "w";
     name += std::to_string(w);  // (not "w" + ...: GCC 12 sees a false overlap there)
@@ -145,10 +185,12 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
       else
         args.insert(args.end(), {"--script", script.string()});
       pid_t pid = Start(args, d / "game.err");
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 700)(rng)));
+      const int ms = std::uniform_int_distribution<int>(20, 700)(rng);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       ::kill(pid, SIGKILL);
       Wait(pid);
-      const auto acked = Acknowledged(trace);
+      const Acks acked = Acknowledged(trace);
+      moments[static_cast<size_t>(w)].push_back({ms, race, acked.writes});
       // The store as the tool sees it: opened without damage, every acknowledged coin in it.
       const fs::path out = d / "list.txt", err = d / "list.err";
       int code = Wait(Start({"prefs", "list", "--data-dir", data.string()}, err, {}, out));
@@ -158,7 +200,7 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
       std::ifstream list(out);
       for (std::string key, type, value; list >> key >> type >> value;)
         if (type == "int") stored[key] = std::atoll(value.c_str());
-      for (auto& [k, v] : acked)
+      for (auto& [k, v] : acked.last)
         if (code == 0 && (k == "Coins" || k == "GameTime") && stored[k] < v) code = 5;
       if (code != 0) {
         ++failures;
@@ -173,7 +215,12 @@ TEST_F(FaultTest, KillNineAtRandomMomentsLosesNoAcknowledgedWrite) {
   for (auto& th : pool) th.join();
   std::string all;
   for (auto& p : problems) all += p;
-  EXPECT_EQ(failures.load(), 0) << trials << " trials, " << damaged.load() << " damaged\n" << all;
+  std::vector<KillMoment> kills;
+  for (auto& m : moments) kills.insert(kills.end(), m.begin(), m.end());
+  const std::string spread = SpreadOf(kills);
+  std::printf("kill moments of %d trials:\n%s", trials, spread.c_str());
+  RecordProperty("kill_moments", spread);
+  EXPECT_EQ(failures.load(), 0) << trials << " trials, " << damaged.load() << " damaged\n" << all << spread;
 }
 
 // True when nobody can run path (through every folder above it): checked in a child that drops
