@@ -21,6 +21,9 @@ struct RaycastHit {
   Transform* transform() const { return collider ? collider->transform() : nullptr; }
 };
 
+// The world's scale: gravity is twice the real one because a world unit is half a metre.
+inline constexpr float kMetresPerUnit = 0.5f;
+
 class Physics {
  public:
   static constexpr int kAllLayers = -1;
