@@ -309,6 +309,24 @@ TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
   EXPECT_EQ(Find("Follow")->transform()->position(), still);
 }
 
+// A wall just behind the ski (a ramp's high end, an island) and a low camera setting: the cameras
+// stand in front of the wall and above the water, every frame, never inside or under either.
+TEST_F(VehicleTest, CamerasPullInFrontOfWallsAndStayAboveTheWater) {
+  Load(Scene(
+      {kWater, Ski("ski", 0, 0),
+       R"({"name": "Wall", "position": [0, 0, -6], "components": [{"type": "BoxCollider", "fields": {"size": [40, 30, 1]}}]})",
+       R"({"name": "Chase", "components": [{"type": "VehicleCameraController", "fields": {"target": {"ref": "ski"}, "height": -3}}]})",
+       R"({"name": "Follow", "components": [{"type": "VehicleCamera", "fields": {"target": {"ref": "ski"}}}]})"}));
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    for (const char* c : {"Chase", "Follow"}) {
+      const Vector3 p = Find(c)->transform()->position();
+      ASSERT_GT(p.z, -5.5f) << c << " went into the wall at frame " << i;
+      ASSERT_GT(p.y, 0.5f) << c << " went under the water at frame " << i;
+    }
+  }
+}
+
 TEST_F(VehicleTest, ShatteringHidesTheObjectAndItsPiecesFlyApartThenVanish) {
   WriteAsset("templates/shard.json",
              R"({"root": {"name": "Shard", "components": [{"type": "Counter"}, {"type": "BoxCollider"}]}})");
