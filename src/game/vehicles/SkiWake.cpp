@@ -1,7 +1,9 @@
 #include "game/vehicles/SkiWake.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Water.h"
@@ -30,10 +32,12 @@ WL_REGISTER(SkiWake) {
   WL_FIELD(splashCount);
   WL_RUNTIME(airTime);
   WL_RUNTIME(splashes);
+  WL_RUNTIME(knockSprays);
 }
 
 void SkiWake::Awake() {
   body_ = GetComponent<Rigidbody>();
+  drive_ = GetComponentInParent<VehiclePhysicsController>();
   for (LineRenderer* w : {wake.get(), leftArm.get(), rightArm.get()})
     if (w) {
       w->useWorldSpace = true;
@@ -118,6 +122,19 @@ void SkiWake::LateUpdate() {
       ++splashes;
     }
     airTime = 0;
+  }
+
+  // A knock throws spray up from the bow, more the harder it was.
+  if (const VehiclePhysicsController* d = drive_.get()) {
+    if (d->impacts != impactsSeen_ && !airborne) {
+      if (ParticleSystem* p = splash.get()) {
+        const Vector3 bow = transform()->TransformPoint(Vector3(0, 0, -sternZ));
+        p->transform()->SetPosition(Vector3(bow.x, surface + 0.1f, bow.z));
+        p->Emit(static_cast<int>(std::lround(splashCount * (0.3f + 0.7f * d->lastImpact))));
+      }
+      ++knockSprays;
+    }
+    impactsSeen_ = d->impacts;
   }
 }
 
