@@ -35,15 +35,16 @@ constexpr float kWallGap = 0.6f;     // how far in front of what it would go int
 constexpr float kAboveWater = 0.6f;  // the lowest it goes above the surface
 }  // namespace
 
-Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers) {
+Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bool catchUp) {
   Vector3 p = want;
   const Vector3 d = want - from;
   const float length = d.magnitude();
   if (length > 1e-4f) {
     RaycastHit hit;
     const Vector3 dir = d / length;
-    if (Physics::Raycast(from, dir, hit, length + kWallGap, layers))
-      p = from + dir * std::max(0.0f, hit.distance - kWallGap);
+    const bool blocked = catchUp ? Physics::Raycast(from, dir, hit, length + kWallGap, layers)
+                                 : Physics::RaycastAsStepped(from, dir, hit, length + kWallGap, layers);
+    if (blocked) p = from + dir * std::max(0.0f, hit.distance - kWallGap);
   }
   float level = 0.0f;
   if (Physics::WaterLevel(level) && p.y < level + kAboveWater) p.y = level + kAboveWater;
@@ -67,7 +68,7 @@ void VehicleCameraController::Snap() {
   Vector3 p = Behind(t->position(), YawOf(t), distance);
   p.y = t->position().y + height;
   const Vector3 look = t->position() + Vector3::up() * lookHeight;
-  transform()->SetPosition(ClearCameraSpot(look, p, obstacleLayers));
+  transform()->SetPosition(ClearCameraSpot(look, p, obstacleLayers, true));
   transform()->LookAt(look);
 }
 
@@ -105,7 +106,7 @@ void VehicleCamera::Snap() {
   offset_ = Wanted(t, distance, height) - t->position();
   hasOffset_ = true;
   transform()->SetPosition(
-      ClearCameraSpot(t->position() + Vector3::up() * lookHeight, t->position() + offset_, obstacleLayers));
+      ClearCameraSpot(t->position() + Vector3::up() * lookHeight, t->position() + offset_, obstacleLayers, true));
   transform()->LookAt(LookPoint(t, lookAhead, lookHeight));
 }
 

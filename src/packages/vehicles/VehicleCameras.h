@@ -9,8 +9,10 @@
 namespace wl {
 
 // Where a camera that wants to be at `want`, looking back at `from`, may stand: in front of the
-// first solid thing of `layers` between them, and at least a little above the water.
-Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers);
+// first solid thing of `layers` between them, and at least a little above the water. Every frame
+// it looks at the world as the last physics step left it; `catchUp` (a camera's first placing,
+// when what was just made may not have stepped yet) brings the world up to date first.
+Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bool catchUp = false);
 
 // Trails the target's heading with separate damping for turning and for height.
 class VehicleCameraController : public Behaviour {

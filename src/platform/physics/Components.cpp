@@ -287,6 +287,10 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
                       int layerMask, bool hitTriggers) {
   return World::Get().Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
 }
+bool Physics::RaycastAsStepped(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                               int layerMask) {
+  return World::Get().Raycast(origin, direction, hit, maxDistance, layerMask, false, false);
+}
 bool Physics::WaterLevel(float& y) {
   Water* w = Water::current();
   if (!w) return false;

@@ -41,6 +41,12 @@ class Physics {
                       float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
                       bool hitTriggers = false);
 
+  // The same against the world as the last physics step left it: what moved since is not caught up
+  // with first. For per-frame queries (a camera's) that must neither cost the catch-up nor change
+  // what the next step does.
+  static bool RaycastAsStepped(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                               int layerMask = kAllLayers);
+
   // Height of the active water surface; false when the scene has none.
   static bool WaterLevel(float& y);
 };
