@@ -281,6 +281,37 @@ TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
   EXPECT_GT(Ctl("ski")->speed, 60.0f);
 }
 
+// Coming down from a jump costs speed, more the further off level the hull lands; bobbing on the
+// water or a ski that never left it costs nothing.
+TEST_F(VehicleTest, ALandingCostsSpeedByHowFarOffLevelItComesDown) {
+  struct Case {
+    float height, pitch;  // dropped from this high (0: riding on the water), nose down this much
+    float keepMin, keepMax;
+  };
+  for (const Case& c : {Case{0.0f, 0, 0.99f, 1.01f}, Case{3.0f, 0, 0.88f, 0.95f}, Case{3.0f, 40, 0.5f, 0.85f}}) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.height << " at " << c.pitch << " degrees");
+    Load(Scene({kWater, Ski("ski", 0, 0)}));
+    Steps(25);
+    Rigidbody* rb = Get<Rigidbody>("ski");
+    rb->transform()->SetPositionAndRotation({0, 0.3f + c.height, 0}, Quaternion::Euler(c.pitch, 0, 0));
+    rb->SetVelocity({0, 0, 40});
+    float before = 40.0f, after = 40.0f;
+    bool wasIn = Ctl("ski")->inWater;
+    for (int i = 0; i < 60; ++i) {
+      const float v = Vector3(rb->velocity().x, 0, rb->velocity().z).magnitude();
+      Steps(1);
+      const bool in = Ctl("ski")->inWater;
+      if (in && !wasIn) {
+        before = v;
+        after = Vector3(rb->velocity().x, 0, rb->velocity().z).magnitude();
+      }
+      wasIn = in;
+    }
+    EXPECT_GE(after / before, c.keepMin);
+    EXPECT_LE(after / before, c.keepMax);
+  }
+}
+
 TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
   Load(Scene(
       {kWater, Ski("ski", 0, 0),
