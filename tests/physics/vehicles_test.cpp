@@ -9,6 +9,7 @@
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "physics/PhysicsTest.h"
+#include "platform/physics/Waves.h"
 
 namespace wl::test {
 namespace {
@@ -279,6 +280,52 @@ TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
   EXPECT_NEAR(t->position().y, 0.3f, 0.4f);
   EXPECT_GT(t->up().y, 0.97f);
   EXPECT_GT(Ctl("ski")->speed, 60.0f);
+}
+
+// On a swell a floating hull rides the same surface the water draws: its float points sample the
+// wave function where they are, so it rises and falls with the surface under them (bridging the
+// short ripples) and its nose follows the slope along it. A calm sea (swell 0) is the flat plane.
+TEST_F(VehicleTest, AHullRidesTheSwellOfTheSharedWaveFunction) {
+  for (float swell : {0.0f, 2.0f}) {
+    SCOPED_TRACE(swell);
+    Load(Scene({kWater, Ski("ski", 3, 7)}));
+    Get<Water>("Water")->swell = swell;
+    Transform* t = Find("ski")->transform();
+    Steps(100);
+    float lo = 1e9f, hi = -1e9f, sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f, pitchAgree = 0, pitchSteps = 0;
+    for (int i = 0; i < 300; ++i) {
+      Steps(1);
+      const Vector3 p = t->position();
+      // What it floats on: the surface under its float points, on average.
+      float surface = 0.0f;
+      const auto& points = Get<Buoyancy>("ski")->floatPoints;
+      for (const Vector3& fp : points) {
+        const Vector3 at = t->TransformPoint(fp);
+        surface += Get<Water>("Water")->SurfaceHeightAt(at.x, at.z, WaveClock(Time::time())) / points.size();
+      }
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+      sLo = std::min(sLo, surface);
+      sHi = std::max(sHi, surface);
+      dLo = std::min(dLo, p.y - surface);
+      dHi = std::max(dHi, p.y - surface);
+      const Vector3 f = t->forward();
+      const Vector2 g = WaveSlope(p.x, p.z, WaveClock(Time::time()));
+      const float uphill = (g.x * f.x + g.y * f.z) * swell;  // the surface's rise along the hull
+      if (std::fabs(uphill) > 0.3f) {
+        pitchSteps += 1;
+        pitchAgree += (f.y > 0) == (uphill > 0) ? 1 : 0;
+      }
+    }
+    if (swell == 0.0f) {
+      EXPECT_LT(hi - lo, 0.05f) << "a flat calm";
+    } else {
+      EXPECT_GT(hi - lo, 0.7f * (sHi - sLo)) << "lifted and lowered with the surface under it";
+      EXPECT_LT(dHi - dLo, 0.5f * (sHi - sLo)) << "never far from it";
+      ASSERT_GT(pitchSteps, 20);
+      EXPECT_GT(pitchAgree / pitchSteps, 0.75f) << "nose up where the surface rises ahead";
+    }
+  }
 }
 
 // Coming down from a jump costs speed, more the further off level the hull lands; bobbing on the

@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Water.h"
+#include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderers.h"
 
@@ -61,8 +62,9 @@ void SkiWake::LateUpdate() {
   const float dt = Time::deltaTime();
   if (dt <= 0) return;  // paused
   const Water* water = Water::current();
-  const float surface = water ? water->SurfaceHeight() : 0.0f;
   const Vector3 pos = transform()->position();
+  const float clock = WaveClock(Time::time());
+  const float surface = water ? water->SurfaceHeightAt(pos.x, pos.z, clock) : 0.0f;
   Vector3 v = body_ ? body_->velocity() : (hasLast_ ? (pos - lastPosition_) * (1.0f / dt) : Vector3::zero());
   lastPosition_ = pos;
   hasLast_ = true;
@@ -73,7 +75,7 @@ void SkiWake::LateUpdate() {
   // The trail: the head follows the stern on the surface; a point is left behind every
   // `spacing` metres and lives `lifetime` seconds. In the air nothing is laid.
   Vector3 stern = transform()->TransformPoint(Vector3(0, 0, sternZ));
-  stern.y = surface + 0.04f;
+  stern.y = (water ? water->SurfaceHeightAt(stern.x, stern.z, clock) : 0.0f) + 0.04f;
   Vector3 side = transform()->right();
   side = Vector3(side.x, 0, side.z).normalized();
   if (!airborne && speed > 1.0f) {

@@ -47,7 +47,7 @@ Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bo
     if (blocked) p = from + dir * std::max(0.0f, hit.distance - kWallGap);
   }
   float level = 0.0f;
-  if (Physics::WaterLevel(level) && p.y < level + kAboveWater) p.y = level + kAboveWater;
+  if (Physics::WaterHeightAt(p.x, p.z, level) && p.y < level + kAboveWater) p.y = level + kAboveWater;
   return p;
 }
 

@@ -47,8 +47,10 @@ class Physics {
   static bool RaycastAsStepped(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                                int layerMask = kAllLayers);
 
-  // Height of the active water surface; false when the scene has none.
+  // Height of the active water surface; false when the scene has none. WaterLevel is its mean
+  // (what a calm sea shows); WaterHeightAt the surface at (x, z) now, swell included.
   static bool WaterLevel(float& y);
+  static bool WaterHeightAt(float x, float z, float& y);
 };
 
 }  // namespace wl

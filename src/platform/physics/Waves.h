@@ -1,5 +1,5 @@
-// The water's travelling waves, written once: the water shader's normals are generated from this
-// table and the hulls pitch and roll with the same waves, so a bike rides what is drawn.
+// The water's travelling waves, written once: the water shader's normals and its swell are
+// generated from this table, and the hulls float on the same waves, so a bike rides what is drawn.
 #pragma once
 
 #include <cmath>
@@ -29,6 +29,27 @@ inline constexpr int kSwellWaves = 2;
 
 // The clock the waves run on: game time wrapped so the phases stay precise in long sessions.
 inline float WaveClock(float gameTime) { return std::fmod(gameTime, 3600.0f); }
+
+// The height of the first `count` waves at (x, z), time t, in world units: each wave rises
+// slope / number above the mean surface and sinks as far below it (the integral of its slope).
+inline float WaveHeight(float x, float z, float t, int count = kWaveCount) {
+  float h = 0.0f;
+  for (int i = 0; i < count && i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    h += w.slope / w.number * std::sin((w.dirX * x + w.dirZ * z) * w.number + t * w.speed);
+  }
+  return h;
+}
+
+// How fast the surface of the first `count` waves rises at (x, z), time t (d height / dt).
+inline float WaveRise(float x, float z, float t, int count = kWaveCount) {
+  float v = 0.0f;
+  for (int i = 0; i < count && i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    v += w.slope / w.number * w.speed * std::cos((w.dirX * x + w.dirZ * z) * w.number + t * w.speed);
+  }
+  return v;
+}
 
 // The surface slope (d height / dx, d height / dz) of the first `count` waves at (x, z), time t.
 inline Vector2 WaveSlope(float x, float z, float t, int count = kWaveCount) {
