@@ -40,7 +40,8 @@ constexpr float kRecoverDistance = 6.0f;  // how far out from what it hit
 constexpr float kSteepFaceUp = 0.6f;      // contact normals with less upward part than this are a wall
 constexpr float kShorePush = 6.0f;        // units per second out from the sand, at least
 constexpr float kBeachThrust = 0.15f;     // of the throttle that still pushes while beached
-constexpr float kJumpSeconds = 0.3f;      // out of the water this long, coming down is a landing
+constexpr float kJumpSeconds = 0.3f;      // out of the water this long...
+constexpr float kJumpHeight = 1.5f;       // ...and this high above it, coming down is a landing (not a hop off a swell)
 }  // namespace
 
 void VehiclePhysicsController::Awake() {
@@ -86,8 +87,13 @@ void VehiclePhysicsController::FixedUpdate() {
   hull::Step(*rb, buoyancy_.get(), tuning, in, dt);
   const bool wasInWater = inWater;
   inWater = buoyancy_ && buoyancy_->inWater;
-  if (inWater && !wasInWater && airSeconds_ >= kJumpSeconds) Land(*rb);
+  if (inWater && !wasInWater && airSeconds_ >= kJumpSeconds && airPeak_ >= kJumpHeight) Land(*rb);
   airSeconds_ = inWater ? 0.0f : airSeconds_ + dt;
+  if (inWater) {
+    airPeak_ = 0.0f;
+  } else if (float surface = 0.0f; Physics::WaterHeightAt(rb->position().x, rb->position().z, surface)) {
+    airPeak_ = std::max(airPeak_, rb->position().y - surface);
+  }
 
   // Trouble: tipped far over (nose up against a shore, or on its side), or pinned against what it
   // hit with the throttle open.

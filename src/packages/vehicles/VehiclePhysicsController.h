@@ -87,6 +87,7 @@ class VehiclePhysicsController : public Behaviour {
   int recoveries_ = 0;
   float beachLeft_ = 0.0f;   // seconds of beach drag still to come
   float airSeconds_ = 0.0f;  // how long the hull has been out of the water
+  float airPeak_ = 0.0f;     // and how high above the surface it has been since
 
   void Land(Rigidbody& rb);
 

@@ -53,16 +53,19 @@ void Buoyancy::FixedUpdate() {
   for (size_t i = 0; i < n; ++i) {
     const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
     // Each point floats on the surface where it is: a swell lifts the bow before the stern.
+    const Vector3 vp = v + Vector3::Cross(w, p - pos);
     float surface = level, rise = 0.0f;
     if (swell) {
+      // The surface under a moving point rises with the wave and as the point runs up its slope.
       surface = water->SurfaceHeightAt(p.x, p.z, clock);
-      rise = water->SurfaceRiseAt(p.x, p.z, clock);
+      const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
+      rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
     }
     const float f = Mathf::Clamp01((surface - p.y) * depthScale);
     if (f <= 0.0f) continue;
     wet += f;
     // Bobbing is damped against the surface, not against still air: a hull rides a rising swell.
-    const float vy = (v + Vector3::Cross(w, p - pos)).y - rise;
+    const float vy = vp.y - rise;
     const float up = lift * f - m / static_cast<float>(n) * heaveDamping * f * vy;
     const Vector3 force = Vector3::up() * up;
     rb->AddForce(force);

@@ -281,6 +281,9 @@ float Water::SurfaceHeightAt(float x, float z, float t) const {
   return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t) : SurfaceHeight();
 }
 float Water::SurfaceRiseAt(float x, float z, float t) const { return swell > 0.0f ? swell * WaveRise(x, z, t) : 0.0f; }
+Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
+  return swell > 0.0f ? WaveSlope(x, z, t) * swell : Vector2{0.0f, 0.0f};
+}
 Water* Water::current() { return World::Get().currentWater(); }
 void Water::OnEnable() { World::Get().WaterEnabled(this); }
 void Water::OnDisable() { World::Get().WaterDisabled(this); }

@@ -16,8 +16,10 @@ class Water : public Behaviour {
   // The mean surface, and the surface at (x, z) at the wave clock's time t (WaveClock).
   float SurfaceHeight() const;
   float SurfaceHeightAt(float x, float z, float t) const;
-  // How fast the surface rises there (units per second; 0 on a calm).
+  // How fast the surface rises there (units per second; 0 on a calm), and its slope (d height /
+  // dx, d height / dz).
   float SurfaceRiseAt(float x, float z, float t) const;
+  Vector2 SurfaceSlopeAt(float x, float z, float t) const;
   // The surface in use, or null.
   static Water* current();
 
