@@ -117,7 +117,8 @@ TEST_F(SessionTest, AStepThatCannotBeCarriedOutEndsTheRunWithAnError) {
                         Case{R"({"call": "Nobody.Add"})", "no live Nobody"},
                         Case{R"({"call": "Probe.Fly"})", "Probe has no operation Fly"},
                         Case{R"({"call": "Probe.Add", "arg": "x"})", "wrong argument"},
-                        Case{R"({"dump": "Probe", "fields": ["wings"]})", "Probe has no field wings"}}) {
+                        Case{R"({"dump": "Probe", "fields": ["wings"]})", "Probe has no field wings"},
+                        Case{R"({"pose": "Nobody/There"})", "pose: nothing is called Nobody/There"}}) {
     int code = 0;
     auto lines = Run(std::string(R"({"steps": [)") + c.step + R"(, {"call": "Probe.Bump"}]})", 2.0, &code);
     EXPECT_EQ(code, 1) << c.step;
@@ -175,13 +176,38 @@ TEST_F(SessionTest, AMalformedScriptIsRefusedWithTheStepAndTheReason) {
         Case{R"({"steps": [{"zoom": 1, "axis": 3}]})", "step 0: 'axis' takes a string"},
         Case{R"({"steps": [{"t": 1, "comment": "no action"}]})", "step 0 needs exactly one action"},
         Case{R"({"steps": [{"quit": true, "dump": "Probe"}]})", "step 0 needs exactly one action"},
-        Case{R"({"steps": [{"t": 1, "after": 2, "quit": true}]})", "step 0 has more than one time"}}) {
+        Case{R"({"steps": [{"t": 1, "after": 2, "quit": true}]})", "step 0 has more than one time"},
+        // A repeat of nothing, or so often it would stall the run.
+        Case{R"({"steps": [{"pose": "P", "every": 0}]})", "step 0: 'every' takes seconds, 0.001 or more"},
+        Case{R"({"steps": [{"dump": "Probe", "every": 1}]})", "step 0: 'every' repeats only a pose"}}) {
     int code = 0;
     std::string err;
     Run(c.script, 1.0, &code, &err);
     EXPECT_EQ(code, -1) << c.script;
     EXPECT_EQ(err, (dir_ / "script.json").string() + ": " + c.says) << c.script;
   }
+}
+
+// A pose names an object by its path and reads it in metres and degrees; "every" repeats it on its
+// own grid of play time until the run ends.
+TEST_F(SessionTest, APoseStepWritesWhereTheObjectIsAndRepeatsOnItsInterval) {
+  WriteAsset("scenes/main.json", R"({"objects": [{"name": "Buoy", "children": [{"name": "Top",
+      "position": [2, 4, -6], "rotation": [0, 90, 0]}]}]})");
+  int code = 0;
+  auto lines =
+      Run(R"({"steps": [{"t": 0.5, "pose": "Buoy/Top", "every": 0.25}, {"t": 1.1, "quit": true}]})", 5.0, &code);
+  EXPECT_EQ(code, 0);
+  auto poses = OfType(lines, "pose");
+  ASSERT_EQ(poses.size(), 3u);
+  EXPECT_EQ(poses[0]["t"], 0.5);
+  EXPECT_EQ(poses[1]["t"], 0.75);
+  EXPECT_EQ(poses[2]["t"], 1.0);
+  EXPECT_EQ(poses[0]["who"], "Buoy/Top");
+  EXPECT_EQ(poses[0]["path"], "Buoy/Top");
+  EXPECT_EQ(poses[0]["position"], nlohmann::json::parse("[1.0, 2.0, -3.0]"));  // half a metre a unit
+  EXPECT_NEAR(poses[0]["euler"][1].get<double>(), 90.0, 1e-3);
+  EXPECT_EQ(poses[0]["velocity"], nlohmann::json::parse("[0.0, 0.0, 0.0]"));
+  EXPECT_TRUE(poses[0]["speed"].is_null());  // no vehicle, no speed reading
 }
 
 // A script nested past the limit is refused with the position, without walking it recursively.

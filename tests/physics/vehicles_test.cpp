@@ -9,6 +9,7 @@
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "physics/PhysicsTest.h"
+#include "platform/physics/Waves.h"
 
 namespace wl::test {
 namespace {
@@ -281,6 +282,83 @@ TEST_F(VehicleTest, RampJumpLandsBackOnTheWaterWithASplash) {
   EXPECT_GT(Ctl("ski")->speed, 60.0f);
 }
 
+// On a swell a floating hull rides the same surface the water draws: its float points sample the
+// wave function where they are, so it rises and falls with the surface under them (bridging the
+// short ripples) and its nose follows the slope along it. A calm sea (swell 0) is the flat plane.
+TEST_F(VehicleTest, AHullRidesTheSwellOfTheSharedWaveFunction) {
+  for (float swell : {0.0f, 2.0f}) {
+    SCOPED_TRACE(swell);
+    Load(Scene({kWater, Ski("ski", 3, 7)}));
+    Get<Water>("Water")->swell = swell;
+    Transform* t = Find("ski")->transform();
+    Steps(100);
+    float lo = 1e9f, hi = -1e9f, sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f, pitchAgree = 0, pitchSteps = 0;
+    for (int i = 0; i < 300; ++i) {
+      Steps(1);
+      const Vector3 p = t->position();
+      // What it floats on: the surface under its float points, on average.
+      float surface = 0.0f;
+      const auto& points = Get<Buoyancy>("ski")->floatPoints;
+      for (const Vector3& fp : points) {
+        const Vector3 at = t->TransformPoint(fp);
+        surface += Get<Water>("Water")->SurfaceHeightAt(at.x, at.z, WaveClock(Time::time())) / points.size();
+      }
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+      sLo = std::min(sLo, surface);
+      sHi = std::max(sHi, surface);
+      dLo = std::min(dLo, p.y - surface);
+      dHi = std::max(dHi, p.y - surface);
+      const Vector3 f = t->forward();
+      const Vector2 g = WaveSlope(p.x, p.z, WaveClock(Time::time()));
+      const float uphill = (g.x * f.x + g.y * f.z) * swell;  // the surface's rise along the hull
+      if (std::fabs(uphill) > 0.3f) {
+        pitchSteps += 1;
+        pitchAgree += (f.y > 0) == (uphill > 0) ? 1 : 0;
+      }
+    }
+    if (swell == 0.0f) {
+      EXPECT_LT(hi - lo, 0.05f) << "a flat calm";
+    } else {
+      EXPECT_GT(hi - lo, 0.7f * (sHi - sLo)) << "lifted and lowered with the surface under it";
+      EXPECT_LT(dHi - dLo, 0.5f * (sHi - sLo)) << "never far from it";
+      ASSERT_GT(pitchSteps, 20);
+      EXPECT_GT(pitchAgree / pitchSteps, 0.75f) << "nose up where the surface rises ahead";
+    }
+  }
+}
+
+// Coming down from a jump costs speed, more the further off level the hull lands; bobbing on the
+// water or a ski that never left it costs nothing.
+TEST_F(VehicleTest, ALandingCostsSpeedByHowFarOffLevelItComesDown) {
+  struct Case {
+    float height, pitch;  // dropped from this high (0: riding on the water), nose down this much
+    float keepMin, keepMax;
+  };
+  for (const Case& c : {Case{0.0f, 0, 0.99f, 1.01f}, Case{3.0f, 0, 0.88f, 0.95f}, Case{3.0f, 40, 0.5f, 0.85f}}) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.height << " at " << c.pitch << " degrees");
+    Load(Scene({kWater, Ski("ski", 0, 0)}));
+    Steps(25);
+    Rigidbody* rb = Get<Rigidbody>("ski");
+    rb->transform()->SetPositionAndRotation({0, 0.3f + c.height, 0}, Quaternion::Euler(c.pitch, 0, 0));
+    rb->SetVelocity({0, 0, 40});
+    float before = 40.0f, after = 40.0f;
+    bool wasIn = Ctl("ski")->inWater;
+    for (int i = 0; i < 60; ++i) {
+      const float v = Vector3(rb->velocity().x, 0, rb->velocity().z).magnitude();
+      Steps(1);
+      const bool in = Ctl("ski")->inWater;
+      if (in && !wasIn) {
+        before = v;
+        after = Vector3(rb->velocity().x, 0, rb->velocity().z).magnitude();
+      }
+      wasIn = in;
+    }
+    EXPECT_GE(after / before, c.keepMin);
+    EXPECT_LE(after / before, c.keepMax);
+  }
+}
+
 TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
   Load(Scene(
       {kWater, Ski("ski", 0, 0),
@@ -307,6 +385,24 @@ TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
   const Vector3 still = Find("Follow")->transform()->position();
   Frames(30);
   EXPECT_EQ(Find("Follow")->transform()->position(), still);
+}
+
+// A wall just behind the ski (a ramp's high end, an island) and a low camera setting: the cameras
+// stand in front of the wall and above the water, every frame, never inside or under either.
+TEST_F(VehicleTest, CamerasPullInFrontOfWallsAndStayAboveTheWater) {
+  Load(Scene(
+      {kWater, Ski("ski", 0, 0),
+       R"({"name": "Wall", "position": [0, 0, -6], "components": [{"type": "BoxCollider", "fields": {"size": [40, 30, 1]}}]})",
+       R"({"name": "Chase", "components": [{"type": "VehicleCameraController", "fields": {"target": {"ref": "ski"}, "height": -3}}]})",
+       R"({"name": "Follow", "components": [{"type": "VehicleCamera", "fields": {"target": {"ref": "ski"}}}]})"}));
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    for (const char* c : {"Chase", "Follow"}) {
+      const Vector3 p = Find(c)->transform()->position();
+      ASSERT_GT(p.z, -5.5f) << c << " went into the wall at frame " << i;
+      ASSERT_GT(p.y, 0.5f) << c << " went under the water at frame " << i;
+    }
+  }
 }
 
 TEST_F(VehicleTest, ShatteringHidesTheObjectAndItsPiecesFlyApartThenVanish) {

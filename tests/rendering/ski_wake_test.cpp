@@ -9,6 +9,7 @@
 #include "game/vehicles/SkiWake.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -95,6 +96,22 @@ TEST_F(SkiWakeTest, ComingDownFromAJumpSplashesOnce) {
   EXPECT_NEAR(wake->splash->transform()->position().y, 0.1f, 1e-3f);
   Frames(120);  // bobbing on the water afterwards is no second landing
   EXPECT_EQ(wake->splashes, 1);
+}
+
+// Straight into a wall: the knock throws spray from the bow.
+TEST_F(SkiWakeTest, AKnockThrowsSprayFromTheBow) {
+  Ride();
+  auto* wall = GameObject::Find("Sea")->AddComponent<BoxCollider>();
+  wall->center = Vector3(0, 0, 40);
+  wall->size = Vector3(40, 10, 2);
+  pc->throttleInput = 1.0f;
+  for (int f = 0; f < 600 && pc->impacts == 0; ++f) Frames(1);
+  ASSERT_EQ(pc->impacts, 1);
+  Frames(1);
+  EXPECT_EQ(wake->knockSprays, 1);
+  EXPECT_GT(wake->splash->particleCount(), 5);
+  EXPECT_GT(wake->splash->transform()->position().z, wake->transform()->position().z);  // at the bow
+  EXPECT_EQ(wake->splashes, 0);                                                         // no landing
 }
 
 TEST_F(SkiWakeTest, RidingAllocatesNothingOnceUnderWayHeadlessAndDrawn) {

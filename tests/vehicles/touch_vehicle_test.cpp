@@ -206,13 +206,20 @@ TEST(TouchControlsRules, TheStoredChoiceAndTheTilt) {
 TEST_F(TouchVehicleTest, AKnockRumblesAConnectedPadOnce) {
   LoadVehicle();
   auto* rumble = mvc->gameObject()->AddComponent<CollisionRumble>();
-  Collision c;
+  // A knock into a wall, and the same speed onto a ramp's deck (driven over, no knock).
+  Collision c, deck;
+  c.contacts.push_back({{}, {0, 0.1f, -1}});
+  c.relativeVelocity = {0, 0, 40};
+  deck.contacts.push_back({{}, {0, 0.97f, -0.2f}});
+  deck.relativeVelocity = {0, 0, 40};
   rumble->OnCollisionEnter(c);
   EXPECT_EQ(Input::rumbleCount(), 0);  // no pad
   float axes[static_cast<int>(GamepadAxis::Count)] = {};
   bool buttons[static_cast<int>(GamepadButton::Count)] = {};
   Input::FeedGamepad(true, axes, buttons);
   Frames(30);
+  rumble->OnCollisionEnter(deck);
+  EXPECT_EQ(Input::rumbleCount(), 0);
   rumble->OnCollisionEnter(c);
   rumble->OnCollisionEnter(c);  // the same knock's other contacts
   EXPECT_EQ(Input::rumbleCount(), 1);

@@ -130,11 +130,15 @@ void VehicleStandardInput::ReleaseTouch() {
 
 WL_REGISTER(CollisionRumble) {}
 
-void CollisionRumble::OnCollisionEnter(const Collision&) {
+void CollisionRumble::OnCollisionEnter(const Collision& c) {
+  auto* drive = GetComponentInParent<VehiclePhysicsController>();
+  const float knock =
+      VehiclePhysicsController::KnockStrength(c, drive ? drive->tuning.topSpeed : VehicleTuning{}.topSpeed);
+  if (knock <= 0.0f) return;
   // Knocks closer together than this are one knock.
   if (Time::time() - last_ < kGap) return;
   last_ = Time::time();
-  Input::Rumble(kStrength, kSeconds);
+  Input::Rumble(std::min(1.0f, kStrength + knock), kSeconds + 0.3f * knock);
 }
 
 void VehicleStandardInput::RaceInput(int i) { race = i; }

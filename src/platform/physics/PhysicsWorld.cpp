@@ -546,13 +546,13 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 bool World::Raycast(const Vector3& origin, const Vector3& dir, RaycastHit& hit, float maxDistance, int layerMask,
-                    bool hitTriggers) {
+                    bool hitTriggers, bool catchUp) {
   hit = {};
   if (!world_) return false;
   Vector3 d = dir.normalized();
   if (d == Vector3::zero() || !IsFiniteVec(origin)) return false;
   if (!std::isfinite(maxDistance)) maxDistance = 1e6f;
-  Sync();
+  if (catchUp) Sync();
   const btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
   RayCallback cb(from, to, this, layerMask, hitTriggers);
   world_->rayTest(from, to, cb);

@@ -42,7 +42,7 @@ class World : public EngineSystem {
   void IgnoreLayers(int a, int b, bool ignore);
   bool LayersIgnored(int a, int b) const;
   bool Raycast(const Vector3& origin, const Vector3& dir, RaycastHit& hit, float maxDistance, int layerMask,
-               bool hitTriggers);
+               bool hitTriggers, bool catchUp = true);
 
   // Filter and identity helpers used by the Bullet call-backs.
   struct Side {

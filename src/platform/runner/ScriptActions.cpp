@@ -15,6 +15,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PoseNames.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/FieldWriter.h"
 #include "platform/runner/GamepadSDL.h"
@@ -255,6 +257,38 @@ void Tilt(ScriptSession&, const nlohmann::json& s) {
   Input::FeedAcceleration(true, {-std::sin(a), std::cos(a), 0.0f});
 }
 
+// Rounded to a tenth of a millimetre (or of a thousandth of a degree): readable, stable traces.
+double Rounded(float v, double perUnit) { return std::round(v * perUnit) / perUnit + 0.0; }
+json Metres(Vector3 v) {
+  return {Rounded(v.x * kMetresPerUnit, 1e4), Rounded(v.y * kMetresPerUnit, 1e4), Rounded(v.z * kMetresPerUnit, 1e4)};
+}
+
+// Where an object is and how it moves: a named vehicle or an object path, in metres and degrees.
+void Pose(ScriptSession& session, const nlohmann::json& s) {
+  const std::string who = s["pose"].get<std::string>();
+  const PoseNames& names = PoseNames::InUse();
+  GameObject* go = names.find ? names.find(who) : nullptr;
+  if (!go) go = GameObject::Find(who);
+  if (!go) return session.Error("pose: nothing is called " + who);
+  Transform* t = go->transform();
+  const Rigidbody* body = go->GetComponentInParent<Rigidbody>();
+  const Vector3 e = t->eulerAngles();
+  json speed = nullptr;
+  if (float reading = 0; names.speedReading && names.speedReading(go, reading)) speed = Rounded(reading, 1e3);
+  session.Line({{"type", "pose"},
+                {"who", who},
+                {"path", go->path()},
+                {"position", Metres(t->position())},
+                {"euler", {Rounded(e.x, 1e3), Rounded(e.y, 1e3), Rounded(e.z, 1e3)}},
+                {"velocity", Metres(body ? body->velocity() : Vector3{})},
+                {"speed", speed}});
+  if (s.contains("every")) {
+    nlohmann::json again = s;  // the repeats themselves start no more repeats
+    again.erase("every");
+    session.Repeat(again, s["every"].get<double>());
+  }
+}
+
 void Quit(ScriptSession& session, const nlohmann::json&) { session.Quit(); }
 
 // The README's table of actions, in its order.
@@ -271,6 +305,7 @@ const ScriptAction kActions[] = {
     {"screenshot", AScreenshotFile, Screenshot},
     {"pad", AString, Pad},
     {"tilt", ANumberOfDegrees, Tilt},
+    {"pose", AString, Pose},
     {"quit", nullptr, Quit},
 };
 
@@ -283,15 +318,19 @@ const char* AnArg(const nlohmann::json& v) {
 }
 const char* AFieldList(const nlohmann::json& v) { return IsStringArray(v) ? nullptr : "takes an array of field names"; }
 const char* Anything(const nlohmann::json&) { return nullptr; }
+// At least a frame of 1000 per second apart, so a repeating step cannot stall the run.
+const char* AnInterval(const nlohmann::json& v) {
+  return IsFloat(v) && v.get<double>() >= 0.001 ? nullptr : "takes seconds, 0.001 or more";
+}
 
 // Keys a step may carry besides its action (its time is checked on its own), each with its check.
 struct Other {
   const char* key;
   const char* (*check)(const nlohmann::json& value);
 };
-const Other kOthers[] = {{"t", Anything},    {"frame", Anything},    {"after", Anything},  {"state", AString},
-                         {"value", ANumber}, {"x", ANumber},         {"y", ANumber},       {"id", AnInt},
-                         {"arg", AnArg},     {"fields", AFieldList}, {"comment", Anything}};
+const Other kOthers[] = {{"t", Anything},    {"frame", Anything},    {"after", Anything},   {"state", AString},
+                         {"value", ANumber}, {"x", ANumber},         {"y", ANumber},        {"id", AnInt},
+                         {"arg", AnArg},     {"fields", AFieldList}, {"comment", Anything}, {"every", AnInterval}};
 
 }  // namespace
 
@@ -346,6 +385,7 @@ bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::str
       if (want) return error = where + ": '" + k + "' " + want, false;
     }
     if (actions != 1) return error = where + " needs exactly one action", false;
+    if (s.contains("every") && !s.contains("pose")) return error = where + ": 'every' repeats only a pose", false;
     if (times > 1) return error = where + " has more than one time", false;
   }
   return true;

@@ -52,10 +52,10 @@ void PlayClip(const Ref<AudioClip>& clip) {
   if (auto* sm = SoundManager::instance.get()) sm->PlayOneShotClip(clip.get());
 }
 
-void PlayRandom(const std::vector<Ref<AudioClip>>& clips) {
+void PlayRandom(const std::vector<Ref<AudioClip>>& clips, float volume = 1.0f) {
   if (clips.empty()) return;
   if (auto* sm = SoundManager::instance.get())
-    sm->PlayOneShotClip(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))].get());
+    sm->PlayOneShotClip(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))].get(), volume);
 }
 
 }  // namespace
@@ -153,7 +153,11 @@ void CarController::OnTriggerEnter(Collider* other) {
 
 void CarController::OnCollisionEnter(const Collision& collision) {
   if (collision.CompareTag(Props)) return;
-  if (auto* sm = SoundManager::instance.get()) PlayRandom(sm->collisionClips);
+  // A knock (not a ramp's deck) sounds as hard as it was; CollisionRumble shakes the pad.
+  auto* drive = GetComponent<VehiclePhysicsController>();
+  const float knock = drive ? VehiclePhysicsController::KnockStrength(collision, drive->tuning.topSpeed) : 1.0f;
+  if (knock <= 0.0f) return;
+  if (auto* sm = SoundManager::instance.get()) PlayRandom(sm->collisionClips, 0.35f + 0.65f * knock);
 }
 
 Routine CarController::ScaleWaypoint(Transform* waypoint) {
