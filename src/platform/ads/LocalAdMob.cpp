@@ -155,7 +155,7 @@ class LocalBanner final : public admob::BannerView, public std::enable_shared_fr
     raw->texture = HousePicture(BannerAd());
     raw->raycastTarget = false;
     Text* t = Label(band, "Headline", BannerText(BannerAd()), static_cast<int>(std::min(22.0f, h * 0.45f)), {0, 0},
-                    {1, 1}, {h * 16 / 18, 0}, {-h * 16 / 9, 0}, Text::Anchor::MiddleCenter);
+                    {1, 1}, {h * 16 / 18, 0}, {-h * 16 / 9, 0}, TextAnchor::MiddleCenter);
     t->color = Color(1, 1, 1, 1);
     if (hidden_) root->SetActive(false);
   }

@@ -70,7 +70,7 @@ Button* CardButton(GameObject* parent, HouseAdCard* card, const char* name, cons
   call.target = card;
   call.method = card->GetType().FindMethod(method);
   b->onClick.push_back(call);
-  Text* t = Label(g, "Text", label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Text::Anchor::MiddleCenter);
+  Text* t = Label(g, "Text", label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0}, TextAnchor::MiddleCenter);
   t->color = Color(0.1f, 0.1f, 0.1f, 1);
   return b;
 }
@@ -141,7 +141,7 @@ RectTransform* Place(GameObject* g, Vector2 aMin, Vector2 aMax, Vector2 pivot, V
 }
 
 Text* Label(GameObject* parent, const char* name, const std::string& text, int size, Vector2 aMin, Vector2 aMax,
-            Vector2 pos, Vector2 sizeDelta, Text::Anchor align) {
+            Vector2 pos, Vector2 sizeDelta, TextAnchor align) {
   GameObject* g = GameObject::Create(name, parent->transform());
   Place(g, aMin, aMax, {0.5f, 0.5f}, pos, sizeDelta);
   auto* t = g->AddComponent<Text>();
@@ -264,11 +264,11 @@ void Service::ShowCard(CardKind kind, std::function<void(bool finished)> onClose
   auto* raw = pic->AddComponent<RawImage>();
   raw->texture = HousePicture(index);
   raw->raycastTarget = false;
-  Label(root, "Tag", CardText("ad.tag", "Ad"), 22, {0, 1}, {0, 1}, {60, -30}, {100, 40}, Text::Anchor::MiddleCenter);
+  Label(root, "Tag", CardText("ad.tag", "Ad"), 22, {0, 1}, {0, 1}, {60, -30}, {100, 40}, TextAnchor::MiddleCenter);
   Label(root, "Headline", HouseText(index, "headline"), 48, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -100}, {1000, 64},
-        Text::Anchor::MiddleCenter);
+        TextAnchor::MiddleCenter);
   Label(root, "Body", HouseText(index, "body"), 26, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {1000, 40},
-        Text::Anchor::MiddleCenter);
+        TextAnchor::MiddleCenter);
   card_ = {};
   card_.kind = kind;
   card_.root = root;
@@ -296,7 +296,7 @@ void Service::ShowCard(CardKind kind, std::function<void(bool finished)> onClose
     bar->raycastTarget = false;
     card_.bar = bar;
     card_.secondsText =
-        Label(root, "SecondsLeft", "", 26, {0.5f, 0}, {0.5f, 0}, {340, 60}, {160, 40}, Text::Anchor::MiddleLeft);
+        Label(root, "SecondsLeft", "", 26, {0.5f, 0}, {0.5f, 0}, {340, 60}, {160, 40}, TextAnchor::MiddleLeft);
     card_.skip = CardButton(root, cardComp, "Skip", "Skip", CardText("ads.skip", "Skip"), {1, 0}, {-110, 60});
     card_.close->gameObject()->SetActive(false);
   } else {

@@ -470,7 +470,7 @@ void ShowErrorScreen(Window& win, const std::string& error) {
   fill(label, 160);
   auto* text = label->AddComponent<Text>();
   text->fontSize = 26;
-  text->alignment = Text::Anchor::MiddleCenter;
+  text->alignment = TextAnchor::MiddleCenter;
   text->SetText("The game cannot go on.\n\n" + error + "\n\nPress Escape to close.");
   while (win.PumpEvents()) {
     Engine::Get().Frame(Time::kTicksPerSecond / 30);

@@ -142,7 +142,7 @@ Texture* HousePicture(int index);  // null when the ad has none
 // ---- Widgets built in code ----
 RectTransform* Place(GameObject* g, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos, Vector2 size);
 Text* Label(GameObject* parent, const char* name, const std::string& text, int size, Vector2 aMin, Vector2 aMax,
-            Vector2 pos, Vector2 sizeDelta, Text::Anchor align);
+            Vector2 pos, Vector2 sizeDelta, TextAnchor align);
 
 }  // namespace local_ads
 }  // namespace wl
