@@ -16,7 +16,7 @@
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
 #include "packages/vehicles/VehicleControl.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"

@@ -78,7 +78,7 @@ Hud BuildHud() {
   h.dial->fillMethod = Image::FillMethod::Radial360;
   h.timer = Widget<Text>(root, "Timer", {0, 260}, {300, 70});
   h.timer->fontSize = 56;
-  h.timer->alignment = Text::Anchor::MiddleCenter;
+  h.timer->alignment = TextAnchor::MiddleCenter;
   h.timer->text = "00:00";
   for (int i = 0; i < 24; ++i) {
     auto* t = Widget<Text>(root, "Label", {-560.0f + 50.0f * (i % 6), 200.0f - 40.0f * (i / 6)}, {200, 36});

@@ -1,4 +1,5 @@
-// Downloaded icons: the header check and the decode that gate what reaches the cache and the screen.
+// Downloaded icons: the header check and the decode that gate what reaches the cache and the
+// screen, at the real size limit of an icon download (tools/fuzz sets -max_len to 512 KiB).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,13 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  wl::ImageInfo info;
+  wl::Texture t;
   std::string error;
-  if (wl::ReadImageHeader(bytes, info, error)) {
-    wl::Texture t;
-    if (wl::DecodeImage(bytes, 1024, 256, &t, error) &&
-        t.rgba.size() != static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4)
-      __builtin_trap();
-  }
+  if (wl::DecodeImage(bytes, 1024, 256, &t, error) &&
+      t.rgba.size() != static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4)
+    __builtin_trap();
   return 0;
 }

@@ -1,17 +1,25 @@
-// Image files (PNG, JPEG): the header checks and the decoders behind them.
+// Image files (PNG, JPEG) through the asset texture path: the "Texture" loader reads the file
+// as a scene's texture reference would, with the header checks, the chunk walk and the decoders
+// with their work bounds behind it.
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/render/ImageDecode.h"
+#include "FuzzSupport.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
+  static const bool quiet = [] {
+    wl::Debug::SetEcho(false);
+    return true;
+  }();
+  (void)quiet;
+  const auto file = wl::fuzz::Scratch("image") / "input.png";
+  wl::fuzz::WriteFile(file, data, size);
   std::string error;
-  // A smaller side limit keeps each run fast; the checks are the same.
-  if (wl::DecodeImage(data, size, w, h, rgba, error, 1024) &&
-      rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
-    __builtin_trap();
+  auto* t = static_cast<wl::Texture*>(wl::AssetRegistry::Load("Texture", file.string(), error));
+  if (t && t->rgba.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4) __builtin_trap();
+  if (!t && error.empty()) __builtin_trap();  // a refusal always says why
+  wl::AssetRegistry::UnloadAll();
   return 0;
 }

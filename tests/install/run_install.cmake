@@ -22,7 +22,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/pref
 if(NOT rc EQUAL 0)
   fail("cmake --install failed (${rc}): ${err}")
 endif()
-foreach(f bin/wakeline share/wakeline/assets/build.json share/applications/wakeline.desktop)
+foreach(f bin/wakeline share/wakeline/assets/build.json share/applications/net.wakeline.wakeline.desktop
+          share/metainfo/net.wakeline.wakeline.metainfo.xml share/man/man6/wakeline.6.gz share/doc/wakeline/copyright)
   if(NOT EXISTS ${OUT}/prefix/${f})
     fail("${f} is not installed")
   endif()
@@ -58,7 +59,7 @@ find_program(VALIDATE desktop-file-validate)
 if(NOT VALIDATE)
   fail("desktop-file-validate is missing (tools/install-deps installs desktop-file-utils)")
 endif()
-execute_process(COMMAND ${VALIDATE} ${root}/share/applications/wakeline.desktop RESULT_VARIABLE rc
+execute_process(COMMAND ${VALIDATE} ${root}/share/applications/net.wakeline.wakeline.desktop RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0 OR out)
   fail("desktop-file-validate: ${out}")

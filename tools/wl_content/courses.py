@@ -185,6 +185,9 @@ def checkpoint_level(level, calibrated=None):
     return root, distance
 
 
+FREE_RIDE_START = (0.0, 0.0)  # (x, z) where free ride puts the bike
+
+
 def free_ride():
     rng = random.Random(7)
     kids = []
@@ -205,11 +208,14 @@ def free_ride():
             else:
                 kids.append(instance(P.PROP, "Crate%d" % n, position=[x, 0.7, z], rotation=[0, rng.uniform(0, 90), 0]))
             n += 1
+    # Six ramps on a ring about the bay, each on a route straight out from the start.
     ramps = []
     for k in range(6):
         a = 2 * math.pi * k / 6
         x, z = 110 * math.sin(a), 110 * math.cos(a) + 60
-        ramps.append(instance(P.RAMP, "Ramp%d" % k, position=[x, 1.2, z], rotation=[-10, math.degrees(a) + 180, 0]))
+        position, rotation = P.ramp_pose(x, z, *FREE_RIDE_START)
+        ramps.append(instance(P.RAMP, "Ramp%d" % k, position=position, rotation=rotation))
+    P.check_ramps(ramps, lambda x, z: FREE_RIDE_START)
     islands = [P.island("Island%d" % k, [150 * math.sin(k * 1.3) + 20, 0, 150 * math.cos(k * 1.3) + 60],
                         rng.uniform(10, 20)) for k in range(7)]
     landmark(islands, random.Random(77))

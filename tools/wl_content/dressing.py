@@ -144,9 +144,10 @@ def island_parts(r, height, rng, big=False):
 
 
 def dressed_island(name, position, r, height, seed, big=True):
-    """A solid island (the vehicle stops at its capsule) with its look and its shallows."""
+    """A solid island with its look and its shallows; its capsule is sand to a bike (it slows hard
+    there and is pushed back to the water)."""
     rng = random.Random(seed)
-    return obj(name, position=position,
+    return obj(name, position=position, tag="Sand",
                components=[comp("CapsuleCollider", radius=r, height=2 * r + 40, direction=1)],
                children=[scenery("Look", island_parts(r, height, rng, big))] + water.shore_water(r))
 
@@ -214,8 +215,8 @@ def outline_around(points, margin, rng, count=72, coves=0.1):
 
 
 def shoreline(name, outline, height=22.0, width=170.0, wall=True):
-    """The land behind a waterline loop: the look, and a low invisible wall just up the beach so a
-    bike runs aground rather than out of the world."""
+    """The land behind a waterline loop: the look, and a low invisible wall of sand just up the beach
+    so a bike runs aground (and is pushed back) rather than out of the world."""
     kids = []
     if wall:
         n = len(outline)
@@ -228,7 +229,7 @@ def shoreline(name, outline, height=22.0, width=170.0, wall=True):
             d = math.hypot(dx, dz)
             ox, oz = dx / d * 10, dz / d * 10  # inland
             yaw = math.degrees(math.atan2(bx - ax, bz - az))
-            kids.append(obj("Bank%d" % i, position=[mx + ox, 2, mz + oz], rotation=[0, yaw, 0],
+            kids.append(obj("Bank%d" % i, tag="Sand", position=[mx + ox, 2, mz + oz], rotation=[0, yaw, 0],
                             components=[comp("BoxCollider", size=[20, 8, math.hypot(bx - ax, bz - az) + 4])]))
     return obj(name, children=[scenery("Land", [], outline=outline, shoreHeight=height, shoreWidth=width)] + kids)
 

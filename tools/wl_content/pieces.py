@@ -15,6 +15,13 @@ CHEST = "prefabs/race/chest.json"
 PROP = "prefabs/race/prop.json"
 PROP_PIECE = "prefabs/race/prop_piece.json"
 RAMP = "prefabs/race/ramp.json"
+# A ramp in its own space: a deck RAMP_WIDTH x RAMP_LENGTH whose top face is at y = RAMP_TOP, the
+# high end at +z; placed pitched up by RAMP_PITCH with the low end's top under water.
+RAMP_WIDTH, RAMP_LENGTH, RAMP_TOP, RAMP_BODY = 10.0, 18.0, 0.5, 6.0
+RAMP_PITCH = 12.0
+RAMP_FRICTION = 0.02  # a wet, slick deck: the bike keeps its speed up it
+RAMP_LIP = -0.5  # height of the low end's top: under the hull, so the bike meets only the deck
+RAMP_MAX_MISALIGN = 25.0  # degrees between the way a ramp rises and the way a bike comes at it
 FIREWORKS = "prefabs/race/fireworks.json"
 
 # Props sit on their own layer; the vehicle's forward sensor only meets this layer.
@@ -89,9 +96,12 @@ def write_pieces():
         comp("MeshFracture", piecesPerSide=2, pieceTemplate=PROP_PIECE, explosionSpeed=10, lifetime=2.5)] +
         mesh("box", "Lit #c68642"), children=[scenery("Frame", crate_frame())]))
 
+    # The deck's collider reaches deep below its top face: nothing can slip under the high end,
+    # which stands as a wall to a bike that comes at it from behind.
     write_template(RAMP, obj("Ramp", children=[
-        obj("Deck", scale=[10, 1, 18], components=[comp("BoxCollider", size=[1, 1, 1])]),
-        scenery("Look", ramp_parts(10, 1, 18))]))
+        obj("Deck", position=[0, RAMP_TOP - RAMP_BODY / 2, 0], scale=[RAMP_WIDTH, RAMP_BODY, RAMP_LENGTH],
+            components=[comp("BoxCollider", size=[1, 1, 1], friction=RAMP_FRICTION)]),
+        scenery("Look", ramp_parts(RAMP_WIDTH, RAMP_BODY, RAMP_LENGTH))]))
     D.write_props()
 
     write_template(FIREWORKS, obj("FireWorks", active=False, children=[
@@ -172,21 +182,42 @@ def gate_parts(y_centre):
 
 
 def ramp_parts(w, h, d):
-    """A floating ramp, in the ramp's own space (the deck is the box w x h x d about the origin):
-    a grey deck with yellow chevrons, red side rails, and orange floats under it."""
-    parts = [part("box", [0, 0, 0], [w, h, d], [0.56, 0.6, 0.64])]
+    """A ramp in its own space (the deck's top face at RAMP_TOP, its body h deep below it): a grey
+    deck with yellow chevrons pointing up the slope, red side rails, and an orange body into the
+    water."""
+    top = RAMP_TOP
+    parts = [part("box", [0, top - 0.5, 0], [w, 1, d], [0.56, 0.6, 0.64]),
+             part("box", [0, top - 1 - (h - 1) / 2, 0], [w * 0.96, h - 1, d * 0.98], [1.0, 0.45, 0.1])]
     for k in range(5):
         z = -d / 2 + d * (k + 0.5) / 5
         for side in (-1, 1):
-            parts.append(part("box", [side * w * 0.22, h / 2 + 0.03, z], [w * 0.42, 0.06, 0.9], D.BUOY_YELLOW,
+            parts.append(part("box", [side * w * 0.22, top + 0.03, z], [w * 0.42, 0.06, 0.9], D.BUOY_YELLOW,
                               rot=[0, side * 30, 0]))
     for side in (-1, 1):
-        parts.append(part("box", [side * (w / 2 + 0.2), h / 2 + 0.25, 0], [0.4, 0.5 + h, d], [0.85, 0.15, 0.12]))
-    for z in (-d * 0.35, 0, d * 0.35):
-        for side in (-1, 1):
-            parts.append(part("cylinder", [side * w * 0.3, -h / 2 - 0.35, z], [1.6, w * 0.35, 1.6], [1.0, 0.45, 0.1],
-                              rot=[0, 0, 90]))
+        parts.append(part("box", [side * (w / 2 + 0.2), top - 0.25, 0], [0.4, 1.5, d], [0.85, 0.15, 0.12]))
     return parts
+
+
+def ramp_pose(x, z, toward_x, toward_z):
+    """Position and rotation of a ramp at (x, z) that rises along the way from (toward_x, toward_z)
+    to it: its low end meets a bike coming from there."""
+    yaw = math.degrees(math.atan2(x - toward_x, z - toward_z))
+    pitch = math.radians(RAMP_PITCH)
+    # The low end's top (local z = -d/2 on the top face) at RAMP_LIP.
+    y = RAMP_LIP - (RAMP_TOP * math.cos(pitch) - RAMP_LENGTH / 2 * math.sin(pitch))
+    return [x, round(y, 3), z], [-RAMP_PITCH, round(yaw, 3), 0]
+
+
+def check_ramps(ramps, approach):
+    """Every ramp must rise the way the course comes at it: `approach(x, z)` gives the point a bike
+    comes from (the racing line's previous point, or a free-ride route's start)."""
+    for r in ramps:
+        (x, _, z), (_, yaw, _) = r["position"], r["rotation"]
+        ax, az = approach(x, z)
+        come = math.degrees(math.atan2(x - ax, z - az))
+        off = abs((yaw - come + 180) % 360 - 180)
+        if off > RAMP_MAX_MISALIGN:
+            raise SystemExit("%s rises %.0f degrees away from the way bikes come at it" % (r["name"], off))
 
 
 def crate_frame():

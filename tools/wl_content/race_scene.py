@@ -11,6 +11,9 @@ from . import way_out
 from . import widgets as W
 from .widgets import CENTER, rect, label, box, full
 
+# The chase cameras pull in in front of everything solid but the crates, which break at a touch.
+CAMERA_OBSTACLES = -1 & ~(1 << P.PROPS_LAYER)
+
 VSI = "VehicleStandardInput"
 GM = "GameManager"
 
@@ -276,8 +279,10 @@ def game_scene(vehicles, displays, levels, racing_levels):
         env,
         obj("CamController", id="camController", position=[0, 6, -14], components=[
             # Its camera is switched off: the main camera, drawn after it, covers the whole screen.
-            comp("VehicleCameraController"), comp("Camera", enabled=False, fieldOfView=60, farClipPlane=1500, depth=-1)]),
-        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10], components=[comp("VehicleCamera")] +
+            comp("VehicleCameraController", obstacleLayers=CAMERA_OBSTACLES),
+            comp("Camera", enabled=False, fieldOfView=60, farClipPlane=1500, depth=-1)]),
+        obj("VehicleCamera", id="vehicleCamera", position=[0, 4, -10],
+            components=[comp("VehicleCamera", obstacleLayers=CAMERA_OBSTACLES)] +
             free_ride_camera(), children=[
             obj("MainCamera", components=[comp("Camera", fieldOfView=60, farClipPlane=1500, depth=0),
                                           comp("AudioListener")])]),

@@ -48,7 +48,7 @@ int AdMob_KVX::AdaptiveWidth(float safeAreaWidth, float screenWidth, float devic
 
 void AdMob_KVX::Start() {
   admob::Network& sdk = AdPlatform::AdMob();
-  sdk.SetiOSAppPauseOnBackground(true);
+  sdk.SetPauseDuringFullScreenAds(true);
   sdk.Initialize(appId);
   // A copy that arrives with its scene starts the SDK and the two full-screen ads again, then
   // stays in place of the older one, so copies do not pile up over a long run.

@@ -5,6 +5,7 @@
 #include "game/ads/CheckInternetPing_KVX.h"
 #include "game/progress/PrefKeys.h"
 #include "platform/core/Application.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
 
@@ -27,18 +28,9 @@ WL_REGISTER(Adscaller_KVX) {
 
 WL_REGISTER(DestroyAdsLoadPannel) {}
 
-namespace {
-template <class F>
-void Caught(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    Debug::LogError(ex.what());
-  }
-}
-}  // namespace
-
 void Adscaller_KVX::OnEnable() {
+  // The game-end caller shows only as the player leaves a race's end panel.
+  if (adLocation == AdLocation::GameEnd) AdPlatform::NoteRaceEnded();
   Debug::Log("ShowAd");
   WaitToAdLoad();
 }
@@ -82,7 +74,7 @@ void Adscaller_KVX::AdsCall() {
 }
 
 void Adscaller_KVX::ShowMainMenuAd() {
-  Caught([] {
+  Guarded([] {
     if (AdMob_KVX::IsInterstitialReady()) AdMob_KVX::ShowInterstitial();
   });
 }
@@ -90,7 +82,7 @@ void Adscaller_KVX::ShowMainMenuAd() {
 void Adscaller_KVX::ShowSelectionAd() { ShowMainMenuAd(); }
 
 void Adscaller_KVX::ShowPauseAd() {
-  Caught([] {
+  Guarded([] {
     vidnet::Network& v = AdPlatform::VideoAds();
     applovin::Network& l = AdPlatform::AppLovin();
     if (v.IsReady()) {
@@ -105,7 +97,7 @@ void Adscaller_KVX::ShowPauseAd() {
 }
 
 void Adscaller_KVX::AdSequence() {
-  Caught([this] {
+  Guarded([this] {
     switch (count) {
       case 0: AdCallMnager(AdsIds_KVX::AdPriority0); break;
       case 1: AdCallMnager(AdsIds_KVX::AdPriority1); break;
@@ -117,7 +109,7 @@ void Adscaller_KVX::AdSequence() {
 }
 
 void Adscaller_KVX::AdCallMnager(int adnum) {
-  Caught([this, adnum] {
+  Guarded([this, adnum] {
     switch (adnum) {
       case 0:
       case 1: AdmobInterstitail(); break;
@@ -129,7 +121,7 @@ void Adscaller_KVX::AdCallMnager(int adnum) {
 }
 
 void Adscaller_KVX::AdmobInterstitail() {
-  Caught([this] {
+  Guarded([this] {
     if (AdMob_KVX::IsInterstitialReady()) {
       AdMob_KVX::ShowInterstitial();
       count = 0;
@@ -141,7 +133,7 @@ void Adscaller_KVX::AdmobInterstitail() {
 }
 
 void Adscaller_KVX::VidnetInterstitail() {
-  Caught([this] {
+  Guarded([this] {
     vidnet::Network& v = AdPlatform::VideoAds();
     if (v.IsReady()) {
       v.Show();
@@ -154,7 +146,7 @@ void Adscaller_KVX::VidnetInterstitail() {
 }
 
 void Adscaller_KVX::ApplovinInterstial() {
-  Caught([this] {
+  Guarded([this] {
     applovin::Network& l = AdPlatform::AppLovin();
     if (l.HasPreloadedInterstitial()) {
       l.ShowInterstitial();

@@ -33,7 +33,7 @@ void Lovin_KVX::Start() {
   n.SetSdkKey(sdkKey);
   n.InitializeSdk();
   n.LoadRewardedInterstitial();
-  n.SetUnityAdListener(gameObject()->name());
+  n.SetEventListener(gameObject()->name());
   n.PreloadInterstitial();
 }
 

@@ -1,8 +1,9 @@
 #include "game/ai/VehicleInfo.h"
 
 #include "game/race/GameManager.h"
-#include "game/race/LapTriggerScript.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LapTriggerScript.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Renderers.h"
 
@@ -43,7 +44,7 @@ void VehicleInfo::Start() {
   ShowLabel(textMesh.get(), false);
   RefreshDistance();
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->Mode() == RaceMode::Racing) Invoke("EnableTextMesh", 5.0f);
+  if (gm && gm->Rules().HasStandings()) Invoke("EnableTextMesh", 5.0f);
 }
 
 void VehicleInfo::Update() { RefreshDistance(); }

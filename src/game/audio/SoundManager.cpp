@@ -77,12 +77,12 @@ std::string SoundManager::SlotName(const AudioClip* clip) const {
   return clip->name();
 }
 
-void SoundManager::PlayOneShotClip(AudioClip* clip) {
+void SoundManager::PlayOneShotClip(AudioClip* clip, float volume) {
   if (!clip) return Debug::LogWarning("SoundManager: PlayOneShotClip got an empty clip slot");
   AudioSource* fx = fxAudioSource.get();
   if (!fx) return Debug::LogWarning("SoundManager: no sound-effects source");
   // The slot's name is only worked out when someone listens (the trace); plays stay allocation-free.
-  fx->PlayOneShot(clip, 1.0f, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
+  fx->PlayOneShot(clip, volume, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
 }
 
 void SoundManager::PlaySlot(const std::string& slot) {

@@ -37,8 +37,8 @@ class SoundManager : public Behaviour {
   std::vector<Ref<AudioClip>> collisionClips;
 
   // Plays a clip once on the sound-effects source.
-  void PlayOneShotClip(AudioClip* clip);
-  void PlayOneShotClip(const Ref<AudioClip>& clip) { PlayOneShotClip(clip.get()); }
+  void PlayOneShotClip(AudioClip* clip, float volume = 1.0f);
+  void PlayOneShotClip(const Ref<AudioClip>& clip, float volume = 1.0f) { PlayOneShotClip(clip.get(), volume); }
   // Plays the clip of a slot by its name (for bindings in scenes).
   void PlaySlot(const std::string& slot);
   // Stops everything playing on the sound-effects source.

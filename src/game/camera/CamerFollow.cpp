@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 
 namespace wl {
 
@@ -102,8 +104,9 @@ void CamerFollow::SmoothFollowStep(float dt) {
   const float r = yaw * Mathf::Deg2Rad;
   Vector3 place = pos - Vector3{std::sin(r), 0.0f, std::cos(r)} * s.distance;
   place.y = h;
-  self->SetPosition(place);
-  self->LookAt(pos + Vector3{0.0f, s.height * s.viewHeightRatio, 0.0f});
+  const Vector3 look = pos + Vector3{0.0f, s.height * s.viewHeightRatio, 0.0f};
+  self->SetPosition(ClearCameraSpot(look, place, Physics::kAllLayers));
+  self->LookAt(look);
 }
 
 void CamerFollow::OrbitStep(float dt) {
@@ -120,7 +123,8 @@ void CamerFollow::OrbitStep(float dt) {
   const Quaternion want = Quaternion::Euler(m_orbitY, m_orbitX, 0.0f);
   const Quaternion rot = Quaternion::Slerp(self->rotation(), want, o.orbitDamping * dt);
   self->SetRotation(rot);
-  self->SetPosition(t->position() + rot * Vector3{0.0f, 0.0f, -m_orbitDistance});
+  self->SetPosition(
+      ClearCameraSpot(t->position(), t->position() + rot * Vector3{0.0f, 0.0f, -m_orbitDistance}, Physics::kAllLayers));
 }
 
 }  // namespace wl

@@ -2,6 +2,7 @@
 
 #include "game/camera/CamerFollow.h"
 #include "game/race/GameManager.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Application.h"
 
@@ -16,7 +17,7 @@ WL_REGISTER(FreeRideCamera) {
 
 namespace {
 bool Riding(const GameManager* gm) {
-  return gm && gm->Mode() == RaceMode::FreeRide && !gm->isGameOver && !gm->isPaused && gm->vehicleObj;
+  return gm && gm->Rules().HasFreeCamera() && !gm->isGameOver && !gm->isPaused && gm->vehicleObj;
 }
 }  // namespace
 

@@ -44,7 +44,7 @@ bool LocalizationData::Load(const std::string& name, LocalizationData& out, std:
   out.localizationItems.clear();
   const std::string rel = "data/" + name + ".json";
   std::string text;
-  if (!ReadInputFile(Application::assetsPath() + "/" + rel, text, error)) return false;
+  if (!ReadInputFile(Application::assetsPath() + "/" + rel, text, error, kMaxTableBytes)) return false;
   nlohmann::json doc;
   if (!ParseJson(text, doc, error)) {
     error = rel + ": " + error;
@@ -56,6 +56,8 @@ bool LocalizationData::Load(const std::string& name, LocalizationData& out, std:
     return false;
   }
   std::unordered_set<std::string> seen;
+  size_t duplicates = 0;
+  std::string firstDuplicate;
   for (size_t i = 0; i < items->size(); ++i) {
     const nlohmann::json& row = (*items)[i];
     const std::string where = rel + ": row " + std::to_string(i);
@@ -74,12 +76,17 @@ bool LocalizationData::Load(const std::string& name, LocalizationData& out, std:
       item.values.push_back(v.get<std::string>());
     }
     if (!seen.insert(item.key).second) {
-      Debug::LogWarning("LocalizationData: duplicate key \"" + item.key + "\" in " + where +
-                        " left out; the first row stands");
+      // One line for them all: a table of repeated rows must not flood the log.
+      if (duplicates++ == 0) firstDuplicate = "\"" + ShownValue(item.key) + "\" in row " + std::to_string(i);
       continue;
     }
     out.localizationItems.push_back(std::move(item));
   }
+  if (duplicates > 0)
+    Debug::LogWarning("LocalizationData: " + rel + ": " + std::to_string(duplicates) +
+                      (duplicates == 1 ? " row repeats a key" : " rows repeat a key") + " (the first: duplicate key " +
+                      firstDuplicate + ") and " + (duplicates == 1 ? "is" : "are") +
+                      " left out; the first row of each key stands");
   return true;
 }
 

@@ -27,8 +27,10 @@ struct LocalizationData {
   std::vector<LocalizationItem> localizationItems;
   // Reads the data asset of that name (data/<name>.json under the assets folder): {"localizationItems":
   // [{"key", "values"}]}. False with the reason when the file is missing or malformed; a row with a
-  // key seen before is left out and logged, so the first row of a key stands.
+  // key seen before is left out (all such rows told in one log line), so the first row of a key stands.
   static bool Load(const std::string& name, LocalizationData& out, std::string& error);
+  // The shipped table is about 30 KB; parsed, a table costs some ten times its size in memory.
+  static constexpr size_t kMaxTableBytes = size_t{4} << 20;
 };
 
 class LocalizationManager : public Behaviour {

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "packages/rewards/RewardKeys.h"
+
 namespace wl::PrefKeys {
 
 // Saved progress (written through DatabaseManager).
 inline constexpr std::string_view Coins = "Coins";  // int: the coin balance; only AddCoins/SubtractCoins write it
-inline constexpr std::string_view Mode = "Mode";    // int: 0 free ride, 1 checkpoint levels, 2 racing levels
+inline constexpr std::string_view Mode = "Mode";    // int: the race mode's number (modes/RaceMode.h)
 inline constexpr std::string_view CurrentLevel = "CurrentLevel";      // int: level index within the mode
 inline constexpr std::string_view CurrentVehicle = "CurrentVehicle";  // int: chosen vehicle index
 inline constexpr std::string_view LevelsUnlockedWaypoints =
@@ -44,10 +46,11 @@ inline constexpr std::string_view Ghosts =
 inline constexpr int GhostsDefault = 1;
 
 // Best runs, one per checkpoint level and racing level: "BestRunWaypoints" or "BestRunRacing"
-// followed by the level index in decimal (BestRunWaypoints3, BestRunRacing12). string: base64 of
-// the binary form in src/game/race/BestRun.cpp, whose first byte is its version (now 1): the time,
-// the split at each gate and the path at 10 Hz from "Go". Written only when a completed run beats
-// it, in the same commit as the unlock; an unreadable or older one is dropped with a log line.
+// followed by the level index in decimal (BestRunWaypoints3, BestRunRacing12; each mode's rules
+// name their prefix and compose the key). string: base64 of the binary form in src/game/race/ghost/BestRun.cpp, whose
+// first byte is its version (now 1): the time, the split at each gate and the path at 10 Hz from "Go". Written only
+// when a completed run beats it, in the same commit as the unlock; an unreadable or older one is dropped with a log
+// line.
 inline constexpr std::string_view BestRunWaypointsPrefix = "BestRunWaypoints";
 inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
 // Best times, one per checkpoint level and racing level: "BestTimeWaypoints" or "BestTimeRacing"
@@ -66,10 +69,10 @@ inline constexpr std::string_view VSync = "VSync";  // int: 1 (or absent) swaps 
 inline constexpr int VSyncDefault = 1;
 // The window's last size and position in window points, and whether it was maximised; written
 // when the window closes, from its last state as a window (never the full-screen size).
-inline constexpr std::string_view WindowX = "WindowX";                  // int: left edge
-inline constexpr std::string_view WindowY = "WindowY";                  // int: top edge
-inline constexpr std::string_view WindowWidth = "WindowWidth";          // int: absent: 1280, shrunk to fit the display
-inline constexpr std::string_view WindowHeight = "WindowHeight";        // int: absent: 720, shrunk to fit the display
+inline constexpr std::string_view WindowX = "WindowX";                  // int: client area's left edge
+inline constexpr std::string_view WindowY = "WindowY";                  // int: client area's top edge
+inline constexpr std::string_view WindowWidth = "WindowWidth";          // int: absent: a share of the display
+inline constexpr std::string_view WindowHeight = "WindowHeight";        // int: absent: a share of the display
 inline constexpr std::string_view WindowMaximized = "WindowMaximized";  // int: 1 maximised, 0 (or absent) not
 
 // Coin store, ads and tools.
@@ -80,23 +83,12 @@ inline constexpr std::string_view RewardedAdNote = "a";         // string: writt
 inline constexpr std::string_view ScreenshotNumber = "ssNo";    // int: number of the next screenshot file
 
 // The daily and timed rewards package's own entries; their formats belong to that package.
-inline constexpr std::string_view LastReward = "LastReward";
-inline constexpr std::string_view LastRewardTime = "LastRewardTime";
-inline constexpr std::string_view TimedRewardsTime = "TimedRewardsTime";
+inline constexpr std::string_view LastReward = RewardKeys::LastReward;
+inline constexpr std::string_view LastRewardTime = RewardKeys::LastRewardTime;
+inline constexpr std::string_view TimedRewardsTime = RewardKeys::TimedRewardsTime;
 
 // "Vehicle" + the decimal index, no leading zeros or separator.
 inline std::string VehicleKey(int index) { return std::string(VehiclePrefix) + std::to_string(index); }
-
-// The best run's key of a level of mode 1 (checkpoints) or 2 (racing); empty for any other mode.
-inline std::string BestRunKey(int mode, int level) {
-  if (mode != 1 && mode != 2) return {};
-  return std::string(mode == 1 ? BestRunWaypointsPrefix : BestRunRacingPrefix) + std::to_string(level);
-}
-
-inline std::string BestTimeKey(int mode, int level) {
-  if (mode != 1 && mode != 2) return {};
-  return std::string(mode == 1 ? BestTimeWaypointsPrefix : BestTimeRacingPrefix) + std::to_string(level);
-}
 
 // Achievement keys by achievement number 1..6; an empty view for any other number.
 constexpr std::string_view AchievementAvailable(int n) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 
 namespace wl {
 
@@ -63,6 +64,8 @@ bool ParseCatalogue(std::string_view text, CrossPromoDescriptor& out, std::strin
   const bool wellFormed = json::sax_parse(text, &depth);
   if (depth.tooDeep) return error = "nested deeper than " + std::to_string(kMaxDepth) + " levels", false;
   if (!wellFormed) return error = "not JSON", false;
+  size_t nul = 0;
+  if (FindStrayNul(text, nul)) return error = "not JSON (a NUL byte at offset " + std::to_string(nul) + ")", false;
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) return error = "not JSON", false;
   if (!doc.is_object()) return error = "not a JSON object", false;

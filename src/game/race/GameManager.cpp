@@ -8,10 +8,10 @@
 #include "game/ai/VehicleInfo.h"
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceAchievements.h"
-#include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehicleCameras.h"
@@ -76,27 +76,27 @@ WL_REGISTER(GameManager) {
   WL_RUNTIME(startCoins);
   WL_RUNTIME(isPaused);
   WL_RUNTIME(startTime);
-  WL_RUNTIME(isTimeAdded);
-  WL_RUNTIME(finishCounter);
+  WL_RUNTIME_IN(clock(), isTimeAdded);
+  WL_RUNTIME_IN(racing(), finishCounter);
   WL_RUNTIME(checkPointCounter);
   WL_RUNTIME(levelInfo);
-  WL_RUNTIME(timeLeft);
-  WL_FIELD(colonText);
+  WL_RUNTIME_IN(clock(), timeLeft);
+  WL_FIELD_IN(clock(), colonText);
   WL_FIELD(finishPointMat);
   WL_FIELD(foamMat);
   WL_RUNTIME(finishPointOffset);
   WL_RUNTIME(foamOffset);
   WL_RUNTIME(isRacingEnd);
-  WL_RUNTIME(levelEarning);
-  WL_RUNTIME(coinsEarned);
-  WL_RUNTIME(levelReward);
+  WL_RUNTIME_IN(outcome(), levelEarning);
+  WL_RUNTIME_IN(outcome(), coinsEarned);
+  WL_RUNTIME_IN(outcome(), levelReward);
   WL_RUNTIME(velocity);
   WL_RUNTIME(counter);
-  WL_RUNTIME(currentReward);
-  WL_RUNTIME(coinsAnimCounter);
-  WL_RUNTIME(tenCoinsAnimCounter);
-  WL_FIELD(coinAnims);
-  WL_FIELD(tenCoinAnims);
+  WL_RUNTIME_IN(outcome(), currentReward);
+  WL_RUNTIME_IN(popups(), coinsAnimCounter);
+  WL_RUNTIME_IN(popups(), tenCoinsAnimCounter);
+  WL_FIELD_IN(popups(), coinAnims);
+  WL_FIELD_IN(popups(), tenCoinAnims);
   WL_FIELD(captureAllCheckpoints);
 
   WL_METHOD(MissionComplete);
@@ -143,7 +143,7 @@ void GameManager::Awake() {
   instance = this;
   Time::SetTimeScale(1.0f);
   SetActiveIfPresent(envObj, true);
-  hud_.Connect(events_);
+  popups_.Connect(events_);
   ListenForAchievements(events_);
 
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -156,7 +156,7 @@ void GameManager::Awake() {
   currentMode = db->GetCurrentMode();
   startCoins = db->GetCoins();
 
-  if (!IsKnownRaceMode(currentMode)) {
+  if (!RaceModeRules::Find(currentMode)) {
     Debug::LogWarning("GameManager: stored mode " + std::to_string(currentMode) + " is unknown; using free ride (0)");
     currentMode = RaceModeNumber(RaceMode::FreeRide);
   }
@@ -183,7 +183,7 @@ void GameManager::Awake() {
   if (waterEnterPS) waterEnterPS->transform()->SetParent(vehicle->transform());
   Rules().BuildCourse(*this);
   // The timer box shows the level's whole time from the start, not an empty box until the timer runs.
-  if (timerText && timerText->gameObject()->activeInHierarchy()) ShowTimeLeft(false);
+  if (timerText && timerText->gameObject()->activeInHierarchy()) clock_.ShowTimeLeft(false);
 
   startTime = static_cast<int>(Time::time());
   Aim();
@@ -216,7 +216,7 @@ void GameManager::Update() {
     MissionFail();
 }
 
-const RaceModeRules& GameManager::Rules() const { return RaceModeRules::For(Mode()); }
+const RaceModeRules& GameManager::Rules() const { return RaceModeRules::For(currentMode); }
 
 // ---- Set-up steps --------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The race controller of the game scene: set-up from the stored selections, the countdown, the
 // race timer, the outcome and its rewards, the pickups' payments and the in-race menu.
-// Its fields and operations are what scenes, scripts and traces see; behind them each mode's rules
-// live in their own unit (RaceModeRules), and what happens in the race goes out as RaceEvents.
+// Its fields and operations are what scenes, scripts and traces see; behind them the state lives in
+// the parts that own it (the clock, the pick-up pop-ups, the racing state, the outcome), each mode's
+// rules live in their own unit (RaceModeRules), and what happens in the race goes out as RaceEvents.
 // The members are defined by topic: GameManager.cpp (set-up, per frame), GameManagerCountdown.cpp,
 // GameManagerCourse.cpp (pickups and course events), GameManagerOutcome.cpp, GameManagerMenu.cpp.
 #pragma once
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game/race/RaceClock.h"
 #include "game/race/RaceEvents.h"
-#include "game/race/RaceHud.h"
-#include "game/race/RaceMode.h"
+#include "game/race/RaceOutcome.h"
+#include "game/race/hud/PickupPopups.h"
+#include "game/race/modes/RacingState.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
@@ -77,42 +80,24 @@ class GameManager : public Behaviour {
   int startCoins = 0;
   bool isPaused = false;
   int startTime = 0;
-  bool isTimeAdded = false;
-  int finishCounter = 0;
   int checkPointCounter = 0;
   static Ref<GameManager> instance;
   Ref<LevelInfo> levelInfo;
-  int timeLeft = 0;
-  std::string colonText = " : ";
-  Coroutine timerCoroutine;
-  WaitForSeconds waitOneSecond{1.0f};
   Ref<Material> finishPointMat;
   Ref<Material> foamMat;
   Vector2 finishPointOffset;
   Vector2 foamOffset;
   bool isRacingEnd = false;
-  WaitForSeconds waitTemp{0.02f};
-  int levelEarning = 0;
-  int coinsEarned = 0;
-  int levelReward = 0;
   Vector3 velocity;
   int counter = 0;
-  int currentReward = 0;
-  int coinsAnimCounter = 0;
-  int tenCoinsAnimCounter = 0;
-  std::vector<Ref<GameObject>> coinAnims;
-  std::vector<Ref<GameObject>> tenCoinAnims;
   Ref<GameObject> captureAllCheckpoints;
 
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
-  // Countdown and timer.
+  // The countdown.
   Routine CountTextAnim();
-  Routine TimerCoroutine();
-  // The timer label at `timeLeft`; the first label shows the seconds without a leading zero.
-  void ShowTimeLeft(bool leadingZero);
 
   // Outcome and rewards.
   void MissionComplete();
@@ -149,9 +134,18 @@ class GameManager : public Behaviour {
   void NextLevel();
   void Heiyaaaa();
 
-  // For the course's components: what they may ask and report instead of touching the fields.
-  RaceMode Mode() const { return RaceModeFromNumber(currentMode); }
+  // The stored mode's rules: what every "which mode?" asks.
+  const RaceModeRules& Rules() const;
   RaceEvents& events() { return events_; }
+  // The parts that hold the race's state.
+  RaceClock& clock() { return clock_; }
+  const RaceClock& clock() const { return clock_; }
+  PickupPopups& popups() { return popups_; }
+  RacingState& racing() { return racing_; }
+  const RacingState& racing() const { return racing_; }
+  RaceOutcome& outcome() { return outcome_; }
+
+  // For the course's components: what they report instead of touching the fields.
   // The player's vehicle took the next checkpoint.
   void CheckpointTaken();
   // An opponent's vehicle reached the finish.
@@ -160,40 +154,34 @@ class GameManager : public Behaviour {
   void PositionCheckpointEntered(const Transform* checkpoint);
   // The player's vehicle entered the finish.
   void PlayerReachedFinish();
-  // The player's bike has counted at a racing level's finish.
-  bool playerAtFinish() const { return playerFinished_; }
   // A pickup paid coins into the store (gifts and chests pay for themselves).
   void PickupPaid(RacePickup pickup, int coins);
 
- private:
-  friend class FreeRideMode;
-  friend class CheckpointMode;
-  friend class RacingMode;
-  friend class RaceHud;
-
-  const RaceModeRules& Rules() const;
   // Set-up steps the modes compose.
   void SpawnLevel(const Prefab& level);
   void ShowTimerBox(bool show);
   void RemoveStandings();
-  void StartRaceTimer();
+  // For the parts: the cameras on or off, the balance on a label.
+  void EnableCameras(bool controller, bool follower);
+  void ShowBalance(Text* label) const;
+
+ private:
   void Aim();
   // Until "Go" the player's bike has no drive and no nitro.
   void HoldOnGrid(bool hold);
   // Outcome.
   Routine CountUp(int value, Text* label);
-  void ShowBalance(Text* label) const;
   void ShowEndModel(bool cheering);
-  void EnableCameras(bool controller, bool follower);
   void MoveCameras(const Ref<Transform>& pose);
   void CamerasLookAt(Transform* target);
   void ShowEndView();
 
   RaceEvents events_;
-  RaceHud hud_{*this};
+  RaceClock clock_{*this};
+  PickupPopups popups_{*this};
+  RacingState racing_;
+  RaceOutcome outcome_;
   std::vector<Ref<GameObject>> cycleLevels_;
-  // The player's bike has counted at the finish (its colliders may touch the trigger again).
-  bool playerFinished_ = false;
   // The failure comes from the declined add-time offer: its panel shows without the usual wait.
   bool failAtOnce_ = false;
   // Once the end view shows, the cameras keep looking here instead of at the (hidden) bike.

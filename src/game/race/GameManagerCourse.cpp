@@ -4,9 +4,9 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace wl {
@@ -29,9 +29,9 @@ void GameManager::FootballHit() {
 
 void GameManager::PickupPaid(RacePickup pickup, int coins) { events_.coinsPicked.Notify({pickup, coins}); }
 
-void GameManager::DisableCoinAnim() { hud_.HideOldestCoinPopup(); }
+void GameManager::DisableCoinAnim() { popups_.HideOldestCoinPopup(); }
 
-void GameManager::DisableTenCoinAnim() { hud_.HideOldestFootballPopup(); }
+void GameManager::DisableTenCoinAnim() { popups_.HideOldestFootballPopup(); }
 
 void GameManager::CheckpointTaken() {
   checkPointCounter += 1;
@@ -39,8 +39,8 @@ void GameManager::CheckpointTaken() {
 }
 
 void GameManager::OpponentFinished() {
-  finishCounter += 1;
-  events_.opponentFinished.Notify({finishCounter});
+  racing_.finishCounter += 1;
+  events_.opponentFinished.Notify({racing_.finishCounter});
 }
 
 void GameManager::PositionCheckpointEntered(const Transform* checkpoint) {

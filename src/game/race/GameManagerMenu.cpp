@@ -4,8 +4,8 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/LevelInfo.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -89,9 +89,9 @@ void GameManager::ShowAdAndLoadScene(const std::string& sceneName) { StartCorout
 
 Routine GameManager::LoadingRoutine(std::string sceneName) {
   SetActiveIfPresent(loadingPanel, true);
-  co_await waitOneSecond;
+  co_await clock_.waitOneSecond;
   SetActiveIfPresent(adsCallerEnd, true);
-  co_await waitOneSecond;
+  co_await clock_.waitOneSecond;
   SceneManager::LoadScene(sceneName);
 }
 

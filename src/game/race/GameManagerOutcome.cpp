@@ -8,9 +8,9 @@
 #include "game/ads/RewardedAdsController.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
-#include "game/race/LevelInfo.h"
-#include "game/race/RaceModeRules.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -33,8 +33,6 @@ constexpr int kExtraSeconds = 60;
 constexpr float kEndFieldOfView = 60.0f;
 // Count-ups longer than this many coins take this many steps.
 constexpr int kCountUpSteps = 50;
-
-enum RewardChoice : int { kDoubleReward = 0, kExtraTime = 1 };
 
 void ScaleMusic(float factor) {
   if (auto* sm = SoundManager::instance.get())
@@ -59,7 +57,7 @@ void GameManager::MissionComplete() {
   isGameOver = true;
   CalculateGameTime();
   race_scene::PlayClip(&SoundManager::levelCompleteClip);
-  StopCoroutine(timerCoroutine);
+  clock_.Stop();
 
   {
     // The unlock, the achievement it raises and the best run (the listeners of finished) reach
@@ -80,32 +78,32 @@ void GameManager::MissionComplete() {
     SetActiveIfPresent(levelInfo->fireWorks, true);
   }
   race_scene::PlayClip(&SoundManager::fireworkClip);
-  coinsEarned = db->GetCoins() - startCoins;
+  outcome_.coinsEarned = db->GetCoins() - startCoins;
   const int reward = levelInfo ? levelInfo->levelReward : 0;
   db->AddCoins(reward);
-  levelReward = reward;
+  outcome_.levelReward = reward;
   events_.rewardPaid.Notify({RaceReward::LevelReward, reward});
   ScaleMusic(0.5f);
   StartCoroutine(MissionCompleteCoroutine());
 }
 
 Routine GameManager::MissionCompleteCoroutine() {
-  co_await waitOneSecond;
-  co_await waitOneSecond;
+  co_await clock_.waitOneSecond;
+  co_await clock_.waitOneSecond;
   SetActiveIfPresent(gameplayPanel, false);
   SetActiveIfPresent(missionCompletePanel, true);
   SetActiveIfPresent(vehicleObj, false);
   if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
   ShowEndModel(true);
   ScaleMusic(2.0f);
-  co_await CountUp(coinsEarned, coinsEarnedText.get());
+  co_await CountUp(outcome_.coinsEarned, coinsEarnedText.get());
   StopEffects();
-  co_await CountUp(levelReward, levelCompleteRewardText.get());
+  co_await CountUp(outcome_.levelReward, levelCompleteRewardText.get());
   StopEffects();
   const int total = DatabaseManager::instance ? DatabaseManager::instance->GetCoins() : 0;
   co_await CountUp(total, coinsTextGameComplete.get());
-  levelEarning = coinsEarned + levelReward;
-  events_.earningsCounted.Notify({levelEarning});
+  outcome_.levelEarning = outcome_.coinsEarned + outcome_.levelReward;
+  events_.earningsCounted.Notify({outcome_.levelEarning});
 }
 
 // Both race cameras at the level's end pose, turned to where the display model stands: the pose is
@@ -140,7 +138,7 @@ Routine GameManager::CountUp(int value, Text* label) {
     shown += increment;
     std::snprintf(text, sizeof text, "%d", shown);
     if (label) label->SetText(text);
-    co_await waitTemp;
+    co_await clock_.waitTemp;
   }
   std::snprintf(text, sizeof text, "%d", value);
   if (label) label->SetText(text);
@@ -155,7 +153,7 @@ void GameManager::MissionFail() {
   isGameOver = true;
   events_.failed.Notify({currentLevel});
   SetActiveIfPresent(gameplayPanel, false);
-  StopCoroutine(timerCoroutine);
+  clock_.Stop();
   if (rules.FailureShowsLevelEnd()) {
     if (checkPointsText) {
       // The tally counts the finish as one more gate.
@@ -167,14 +165,14 @@ void GameManager::MissionFail() {
   }
   StartCoroutine(MissionFailCoroutine());
   DatabaseManager* db = DatabaseManager::instance.get();
-  coinsEarned = (db ? db->GetCoins() : 0) - startCoins;
-  events_.earningsCounted.Notify({coinsEarned});
+  outcome_.coinsEarned = (db ? db->GetCoins() : 0) - startCoins;
+  events_.earningsCounted.Notify({outcome_.coinsEarned});
 }
 
 Routine GameManager::MissionFailCoroutine() {
   // Straight after the declined add-time offer the panel follows at once: the cameras are already
   // off, so a wait would show a second of bare scene.
-  if (!failAtOnce_) co_await waitOneSecond;
+  if (!failAtOnce_) co_await clock_.waitOneSecond;
   EnableCameras(false, false);
   // A race lost at the finish: the panel stands over the same open view as a win.
   if (!Rules().FailureShowsLevelEnd() && levelInfo) ShowEndView();
@@ -199,7 +197,7 @@ void GameManager::CalculateGameTime() {
 }
 
 void GameManager::WatchVideoToAddTime() {
-  currentReward = kExtraTime;
+  outcome_.Choose(RewardOffer::ExtraTime);
   RewardedAdsController::Request();
 }
 
@@ -210,32 +208,32 @@ void GameManager::NoThanks() {
 }
 
 void GameManager::DoubleReward() {
-  currentReward = kDoubleReward;
+  outcome_.Choose(RewardOffer::DoubleReward);
   RewardedAdsController::Request();
 }
 
 // One call per watched video, for whichever offer asked for it.
 void GameManager::RewardUser() {
-  if (currentReward == kExtraTime) {
-    isTimeAdded = true;
+  if (outcome_.Chose(RewardOffer::ExtraTime)) {
+    clock_.isTimeAdded = true;
     SetActiveIfPresent(addTimePanel, false);
-    timeLeft = kExtraSeconds;
+    clock_.timeLeft = kExtraSeconds;
     SetActiveIfPresent(gameplayPanel, true);
     EnableCameras(false, true);
-    StartRaceTimer();
+    clock_.Start();
     events_.rewardPaid.Notify({RaceReward::ExtraTime, 0});
-  } else if (currentReward == kDoubleReward) {
+  } else if (outcome_.Chose(RewardOffer::DoubleReward)) {
     DatabaseManager* db = DatabaseManager::instance.get();
     if (!db) return;
     const int reward = levelInfo ? levelInfo->levelReward : 0;
-    db->AddCoins(coinsEarned);
+    db->AddCoins(outcome_.coinsEarned);
     db->AddCoins(reward);
-    race_scene::ShowNumber(coinsEarnedText, 2 * coinsEarned);
+    race_scene::ShowNumber(coinsEarnedText, 2 * outcome_.coinsEarned);
     race_scene::ShowNumber(levelCompleteRewardText, 2 * reward);
     ShowBalance(coinsTextGameComplete.get());
     SetActiveIfPresent(doubleRewardButton, false);
     Debug::Log("GameManager Rewarded");
-    events_.rewardPaid.Notify({RaceReward::DoubleReward, coinsEarned + reward});
+    events_.rewardPaid.Notify({RaceReward::DoubleReward, outcome_.coinsEarned + reward});
   }
 }
 

@@ -1,10 +1,9 @@
 // What happens during a race, told to whoever listens (the race screen, the achievement rules,
 // tests, the best run's ghost and split times) instead of components writing one another's fields.
-// Listeners are plain function pointers in fixed slots, so subscribing and notifying never allocate.
+// Each event is a Signal (fixed slots, so subscribing and notifying never allocate).
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "platform/core/Signal.h"
 
 namespace wl {
 
@@ -55,57 +54,18 @@ struct EarningsCounted {
 
 }  // namespace race
 
-// One kind of event and its listeners, in the order they subscribed.
-template <typename Event, std::size_t Capacity = 8>
-class RaceSignal {
- public:
-  using Handler = void (*)(void* listener, const Event& event);
-
-  // False when every slot is taken; the listener then hears nothing.
-  bool Subscribe(void* listener, Handler handler) {
-    if (count_ == Capacity || !handler) return false;
-    slots_[count_++] = Slot{listener, handler};
-    return true;
-  }
-  // A member function of a listener object: Subscribe<&Hud::OnCoins>(&hud).
-  template <auto Method, typename Listener>
-  bool Subscribe(Listener* listener) {
-    return Subscribe(listener, [](void* l, const Event& e) { (static_cast<Listener*>(l)->*Method)(e); });
-  }
-  // Drops every subscription of a listener.
-  void Unsubscribe(const void* listener) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count_; ++i)
-      if (slots_[i].listener != listener) slots_[kept++] = slots_[i];
-    count_ = kept;
-  }
-  // Listeners must not subscribe or unsubscribe from inside a notification.
-  void Notify(const Event& event) const {
-    for (std::size_t i = 0; i < count_; ++i) slots_[i].handler(slots_[i].listener, event);
-  }
-  std::size_t size() const { return count_; }
-
- private:
-  struct Slot {
-    void* listener = nullptr;
-    Handler handler = nullptr;
-  };
-  std::array<Slot, Capacity> slots_{};
-  std::size_t count_ = 0;
-};
-
 // Every race event of one race scene.
 struct RaceEvents {
-  RaceSignal<race::Started> started;
-  RaceSignal<race::CheckpointTaken> checkpointTaken;
-  RaceSignal<race::PositionCheckpointEntered> positionCheckpointEntered;
-  RaceSignal<race::CoinsPicked> coinsPicked;
-  RaceSignal<race::OpponentFinished> opponentFinished;
-  RaceSignal<race::Finished> finished;
-  RaceSignal<race::Failed> failed;
-  RaceSignal<race::RewardPaid> rewardPaid;
-  RaceSignal<race::PlayTimeCounted> playTimeCounted;
-  RaceSignal<race::EarningsCounted> earningsCounted;
+  Signal<race::Started> started;
+  Signal<race::CheckpointTaken> checkpointTaken;
+  Signal<race::PositionCheckpointEntered> positionCheckpointEntered;
+  Signal<race::CoinsPicked> coinsPicked;
+  Signal<race::OpponentFinished> opponentFinished;
+  Signal<race::Finished> finished;
+  Signal<race::Failed> failed;
+  Signal<race::RewardPaid> rewardPaid;
+  Signal<race::PlayTimeCounted> playTimeCounted;
+  Signal<race::EarningsCounted> earningsCounted;
 
   void Unsubscribe(const void* listener) {
     started.Unsubscribe(listener);

@@ -10,13 +10,13 @@ namespace wl {
 WL_REGISTER(IntegrationTimedRewards) { WL_METHOD(OnClaimPrizeTimedRewards); }
 
 void IntegrationTimedRewards::OnEnable() {
-  if (listener_ == 0)
-    listener_ = TimedRewards::AddClaimListener([this](int index) { OnClaimPrizeTimedRewards(index); });
+  if (!listening_)
+    listening_ = TimedRewards::ClaimEvent().Subscribe<&IntegrationTimedRewards::OnClaimPrizeTimedRewards>(this);
 }
 
 void IntegrationTimedRewards::OnDisable() {
-  TimedRewards::RemoveClaimListener(listener_);
-  listener_ = 0;
+  TimedRewards::ClaimEvent().Unsubscribe(this);
+  listening_ = false;
 }
 
 void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index) {

@@ -16,7 +16,7 @@ class IntegrationTimedRewards : public Behaviour {
   void OnClaimPrizeTimedRewards(int index);
 
  private:
-  int listener_ = 0;
+  bool listening_ = false;
 };
 
 }  // namespace wl

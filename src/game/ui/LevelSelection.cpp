@@ -5,8 +5,8 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/RaceMode.h"
-#include "game/race/RaceModeRules.h"
+#include "game/race/modes/RaceMode.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 
@@ -27,12 +27,10 @@ WL_REGISTER(LevelSelection) {
 
 void LevelSelection::OnEnable() {
   DatabaseManager* db = DatabaseManager::instance.get();
-  const RaceMode mode = RaceModeFromNumber(db ? db->GetCurrentMode() : 0);
-  if (Image* img = modeImage.get()) img->sprite = mode == RaceMode::Checkpoints ? careerModeSprite : racingModeSprite;
-  static const std::string kCheckpointLevels = "Checkpoint levels", kRacingLevels = "Racing levels";
-  if (Text* t = headingText.get())
-    t->SetText(mode == RaceMode::Checkpoints ? Localized(loc::kCheckpointLevels, kCheckpointLevels)
-                                             : Localized(loc::kRacingLevels, kRacingLevels));
+  const RaceModeRules& mode = RaceModeRules::For(db ? db->GetCurrentMode() : 0);
+  if (Image* img = modeImage.get())
+    img->sprite = mode.LevelPicture() == LevelScreenPicture::Career ? careerModeSprite : racingModeSprite;
+  if (Text* t = headingText.get()) t->SetText(mode.LevelScreenHeading());
   CheckUnlockLevels();
 }
 
@@ -42,7 +40,7 @@ void LevelSelection::CheckUnlockLevels() {
     Debug::LogWarning("level screen: no progress store");
     return;
   }
-  const int count = RaceModeRules::For(RaceModeFromNumber(db->GetCurrentMode())).UnlockedLevels(*db);
+  const int count = RaceModeRules::For(db->GetCurrentMode()).UnlockedLevels(*db);
   for (size_t i = 0; i < levelButtons.size(); ++i) {
     Button* b = levelButtons[i].get();
     if (!b) continue;
@@ -75,7 +73,7 @@ Routine LevelSelection::PopIn() {
 void LevelSelection::SelectLevel(int i) {
   // A locked level does not start, whichever button asked for it.
   if (DatabaseManager* db = DatabaseManager::instance.get()) {
-    const int open = RaceModeRules::For(RaceModeFromNumber(db->GetCurrentMode())).UnlockedLevels(*db);
+    const int open = RaceModeRules::For(db->GetCurrentMode()).UnlockedLevels(*db);
     if (i < 0 || i > open) {
       Debug::Log("LevelSelection: level " + std::to_string(i + 1) + " is locked");
       return;

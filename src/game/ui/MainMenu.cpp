@@ -72,12 +72,12 @@ void MainMenu::Start() {
 }
 
 void MainMenu::OnEnable() {
-  if (listener_ == 0) listener_ = DailyRewards::AddClaimListener([this](int day) { OnClaimPrizeDailyRewards(day); });
+  if (!listening_) listening_ = DailyRewards::ClaimEvent().Subscribe<&MainMenu::OnClaimPrizeDailyRewards>(this);
 }
 
 void MainMenu::OnDisable() {
-  DailyRewards::RemoveClaimListener(listener_);
-  listener_ = 0;
+  DailyRewards::ClaimEvent().Unsubscribe(this);
+  listening_ = false;
 }
 
 void MainMenu::RefreshCoins() {

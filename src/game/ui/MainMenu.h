@@ -59,7 +59,7 @@ class MainMenu : public Behaviour {
   void RefreshCoins();
 
  private:
-  int listener_ = 0;
+  bool listening_ = false;
 };
 
 // Plays the shared click sound if the sound manager is alive.

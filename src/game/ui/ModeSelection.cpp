@@ -2,7 +2,8 @@
 
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
-#include "game/race/RaceMode.h"
+#include "game/race/modes/RaceMode.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
 
@@ -34,8 +35,9 @@ void ModeSelection::SelectMode(int i) {
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentMode(i);
   gameObject()->SetActive(false);
   PlayClick();
-  // Free ride needs no level: straight to the showroom.
-  SetActiveIfPresent(RaceModeFromNumber(i) != RaceMode::FreeRide ? levelSelection : vehicleSelection, true);
+  // A mode without a course of levels (free ride) goes straight to the showroom.
+  const RaceModeRules* rules = RaceModeRules::Find(i);
+  SetActiveIfPresent(!rules || rules->HasCourse() ? levelSelection : vehicleSelection, true);
 }
 
 void ModeSelection::SelectLevel(int i) {

@@ -6,7 +6,8 @@
 
 #include "game/race/DeveloperKeys.h"
 #include "game/race/GameManager.h"
-#include "game/race/LevelInfo.h"
+#include "game/race/course/LevelInfo.h"
+#include "game/race/modes/RaceModeRules.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "game/vehicles/VehicleStandardInput.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -87,6 +88,8 @@ class AutopilotSystem final : public EngineSystem {
   float bestDistance_ = 0.0f;
   float noGainFor_ = 0.0f;
   Transform* progressTarget_ = nullptr;
+  // The course's marks are passed on the way (counted here), not taken by the game.
+  bool passedOnTheWay_ = false;
 
   void Reload() {
     Release();
@@ -111,6 +114,7 @@ class AutopilotSystem final : public EngineSystem {
     stuckFor_ = reverseLeft_ = sinceAttempt_ = noGainFor_ = 0.0f;
     attempts_ = 0;
     progressTarget_ = nullptr;
+    passedOnTheWay_ = false;
   }
 
   // Where to steer: the next checkpoint, then the finish; in racing levels the position
@@ -118,8 +122,10 @@ class AutopilotSystem final : public EngineSystem {
   Transform* PickTarget(GameManager& gm, const Vector3& pos, const Vector3& fwd) {
     LevelInfo* li = gm.levelInfo.get();
     if (!li) return nullptr;
-    if (gm.Mode() == RaceMode::Racing) {
-      Transform* group = li->checkPointsForPosition.get();
+    const AutopilotCourse course = gm.Rules().AutopilotTargets(*li);
+    passedOnTheWay_ = course.passedOnTheWay;
+    if (course.passedOnTheWay) {
+      Transform* group = course.marks;
       const int n = group ? group->childCount() : 0;
       while (positionIndex_ < n) {
         Transform* cp = group->GetChild(positionIndex_);
@@ -133,7 +139,7 @@ class AutopilotSystem final : public EngineSystem {
       }
       return li->endPoint.get();
     }
-    Transform* wps = li->waypoints.get();
+    Transform* wps = course.marks;
     const int taken = gm.checkPointCounter;
     if (wps && taken < wps->childCount()) return wps->GetChild(taken);
     return li->endPoint.get();
@@ -152,7 +158,7 @@ class AutopilotSystem final : public EngineSystem {
 
     Transform* goal = PickTarget(gm, pos, fwd);
     if (goal != progressTarget_) {
-      if (progressTarget_ && gm.Mode() != RaceMode::Racing) ++stats.targetsReached;
+      if (progressTarget_ && !passedOnTheWay_) ++stats.targetsReached;
       progressTarget_ = goal;
       bestDistance_ = 1e30f;
       noGainFor_ = 0.0f;
@@ -296,7 +302,7 @@ class AutopilotSystem final : public EngineSystem {
                   "longest stuck %.2f s, nitro %.2f s, %d s left",
                   static_cast<double>(stats.seconds), gm.checkPointCounter, stats.targetsReached, stats.reverses,
                   stats.resets, static_cast<double>(stats.longestStuck), static_cast<double>(stats.nitroTime),
-                  gm.timeLeft);
+                  gm.clock().timeLeft);
     Debug::Log(line);
   }
 

@@ -7,6 +7,7 @@
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Waves.h"
 #include "platform/render/Renderers.h"
 
 namespace wl {
@@ -358,21 +359,11 @@ void JetSkiBody::Awake() {
   }
 }
 
-namespace {
-// The slope of the water's two long waves at p (the water shader's, at the same clock); the
-// shorter ripples are bridged by the hull.
-Vector2 SwellSlope(float x, float z, float t) {
-  const float a = 0.22f * std::cos((0.80f * x + 0.60f * z) * 0.45f + t * 2.1f);
-  const float b = 0.18f * std::cos((-0.55f * x + 0.83f * z) * 0.83f + t * 2.85f);
-  return {0.80f * a - 0.55f * b, 0.60f * a + 0.83f * b};
-}
-}  // namespace
-
 void JetSkiBody::LateUpdate() {
   if (rideWaves) {
-    const float t = std::fmod(Time::time(), 3600.0f);
     const Vector3 p = transform()->position();
-    const Vector2 g = SwellSlope(p.x, p.z, t);
+    // The long swell only: the shorter ripples are bridged by the hull.
+    const Vector2 g = WaveSlope(p.x, p.z, WaveClock(Time::time()), kSwellWaves);
     Transform* root = transform()->parent() ? transform()->parent() : transform();
     const Vector3 f = root->forward(), r = root->right();
     // Uphill along the ski lifts the nose; the hull follows the swell smoothly, not every ripple.

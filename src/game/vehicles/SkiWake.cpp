@@ -1,10 +1,13 @@
 #include "game/vehicles/SkiWake.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Water.h"
+#include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderers.h"
 
@@ -30,10 +33,12 @@ WL_REGISTER(SkiWake) {
   WL_FIELD(splashCount);
   WL_RUNTIME(airTime);
   WL_RUNTIME(splashes);
+  WL_RUNTIME(knockSprays);
 }
 
 void SkiWake::Awake() {
   body_ = GetComponent<Rigidbody>();
+  drive_ = GetComponentInParent<VehiclePhysicsController>();
   for (LineRenderer* w : {wake.get(), leftArm.get(), rightArm.get()})
     if (w) {
       w->useWorldSpace = true;
@@ -57,8 +62,9 @@ void SkiWake::LateUpdate() {
   const float dt = Time::deltaTime();
   if (dt <= 0) return;  // paused
   const Water* water = Water::current();
-  const float surface = water ? water->SurfaceHeight() : 0.0f;
   const Vector3 pos = transform()->position();
+  const float clock = WaveClock(Time::time());
+  const float surface = water ? water->SurfaceHeightAt(pos.x, pos.z, clock) : 0.0f;
   Vector3 v = body_ ? body_->velocity() : (hasLast_ ? (pos - lastPosition_) * (1.0f / dt) : Vector3::zero());
   lastPosition_ = pos;
   hasLast_ = true;
@@ -69,7 +75,7 @@ void SkiWake::LateUpdate() {
   // The trail: the head follows the stern on the surface; a point is left behind every
   // `spacing` metres and lives `lifetime` seconds. In the air nothing is laid.
   Vector3 stern = transform()->TransformPoint(Vector3(0, 0, sternZ));
-  stern.y = surface + 0.04f;
+  stern.y = (water ? water->SurfaceHeightAt(stern.x, stern.z, clock) : 0.0f) + 0.04f;
   Vector3 side = transform()->right();
   side = Vector3(side.x, 0, side.z).normalized();
   if (!airborne && speed > 1.0f) {
@@ -118,6 +124,19 @@ void SkiWake::LateUpdate() {
       ++splashes;
     }
     airTime = 0;
+  }
+
+  // A knock throws spray up from the bow, more the harder it was.
+  if (const VehiclePhysicsController* d = drive_.get()) {
+    if (d->impacts != impactsSeen_ && !airborne) {
+      if (ParticleSystem* p = splash.get()) {
+        const Vector3 bow = transform()->TransformPoint(Vector3(0, 0, -sternZ));
+        p->transform()->SetPosition(Vector3(bow.x, surface + 0.1f, bow.z));
+        p->Emit(static_cast<int>(std::lround(splashCount * (0.3f + 0.7f * d->lastImpact))));
+      }
+      ++knockSprays;
+    }
+    impactsSeen_ = d->impacts;
   }
 }
 

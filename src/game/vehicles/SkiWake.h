@@ -1,6 +1,6 @@
 // Life on the water behind a jet ski: a foam trail on the surface that widens and fades behind it,
 // a plume of spray from the jet that grows with speed, and a splash when it comes down from a
-// jump. Fixed pools: the trail's points and the particles are all made when the ski loads.
+// jump or knocks into something. Fixed pools: the trail's points and the particles are all made when the ski loads.
 #pragma once
 
 #include "platform/core/GameObject.h"
@@ -10,6 +10,7 @@ namespace wl {
 class LineRenderer;
 class ParticleSystem;
 class Rigidbody;
+class VehiclePhysicsController;
 
 class SkiWake : public Behaviour {
  public:
@@ -37,6 +38,7 @@ class SkiWake : public Behaviour {
   // Readings.
   float airTime = 0;
   int splashes = 0;
+  int knockSprays = 0;  // bursts thrown by knocks (the player's ski: its controller's impacts)
   int pointCount() const { return count_; }
 
   void Awake() override;
@@ -51,6 +53,8 @@ class SkiWake : public Behaviour {
   Vector3 lastPosition_;
   bool hasLast_ = false;
   Ref<Rigidbody> body_;
+  Ref<VehiclePhysicsController> drive_;
+  int impactsSeen_ = 0;
 };
 
 }  // namespace wl

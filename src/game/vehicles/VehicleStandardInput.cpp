@@ -63,9 +63,11 @@ void VehicleStandardInput::Update() {
   VehiclePhysicsController* t = target.get();
   if (!t || !t->gameObject()->activeInHierarchy() || Time::timeScale() <= 0.0f) return;
   if (Input::GetGamepadButtonDown(GamepadButton::Y)) m_doReset = true;
-  // The pad's nitro button works as the on-screen one does.
-  if (Input::GetGamepadButtonDown(GamepadButton::A)) NitroDown();
-  if (Input::GetGamepadButtonUp(GamepadButton::A) && nitor) NitroUp();
+  // The pad's nitro button works as the on-screen one does (A, or elsewhere on a pad whose A
+  // throttles for want of triggers).
+  const GamepadButton nitroButton = Input::gamepadNitroButton();
+  if (Input::GetGamepadButtonDown(nitroButton)) NitroDown();
+  if (Input::GetGamepadButtonUp(nitroButton) && nitor) NitroUp();
 }
 
 VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {
@@ -128,11 +130,15 @@ void VehicleStandardInput::ReleaseTouch() {
 
 WL_REGISTER(CollisionRumble) {}
 
-void CollisionRumble::OnCollisionEnter(const Collision&) {
+void CollisionRumble::OnCollisionEnter(const Collision& c) {
+  auto* drive = GetComponentInParent<VehiclePhysicsController>();
+  const float knock =
+      VehiclePhysicsController::KnockStrength(c, drive ? drive->tuning.topSpeed : VehicleTuning{}.topSpeed);
+  if (knock <= 0.0f) return;
   // Knocks closer together than this are one knock.
   if (Time::time() - last_ < kGap) return;
   last_ = Time::time();
-  Input::Rumble(kStrength, kSeconds);
+  Input::Rumble(std::min(1.0f, kStrength + knock), kSeconds + 0.3f * knock);
 }
 
 void VehicleStandardInput::RaceInput(int i) { race = i; }

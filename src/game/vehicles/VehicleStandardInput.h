@@ -67,12 +67,13 @@ class VehicleStandardInput : public Behaviour {
   static Outputs ContinuousRule(float forward, float reverse, float speed);
 };
 
-// A short rumble of the pad when the player's vehicle hits something (the race set-up adds it).
+// A short rumble of the pad when the player's vehicle hits something (the race set-up adds it),
+// as strong and as long as the knock was hard; driving onto a ramp's deck is no knock.
 class CollisionRumble : public Behaviour {
  public:
   WL_COMPONENT(CollisionRumble, Behaviour)
-  static constexpr float kStrength = 0.6f;
-  static constexpr float kSeconds = 0.15f;
+  static constexpr float kStrength = 0.25f;  // the lightest knock's; a head-on one at top speed adds up to 1
+  static constexpr float kSeconds = 0.1f;    // plus up to 0.3 s
   static constexpr float kGap = 0.3f;
   void OnCollisionEnter(const Collision& c) override;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "packages/rewards/ClaimListeners.h"
+#include "packages/rewards/RewardKeys.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/core/TextCatalog.h"
@@ -27,14 +27,6 @@ WL_REGISTER(DailyRewards) {
 }
 
 namespace {
-// The package's own keys (the game's key table names the same texts).
-constexpr const char* kLastReward = "LastReward";
-constexpr const char* kLastRewardTime = "LastRewardTime";
-
-ClaimListeners& Listeners() {
-  static ClaimListeners l;
-  return l;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
@@ -47,11 +39,11 @@ struct Streak {
 };
 Streak ReadStreak() {
   Streak s;
-  s.lastDay = Prefs::GetInt(kLastReward);
-  s.lastDate = DailyRewards::ParseDay(Prefs::GetString(kLastRewardTime));
+  s.lastDay = Prefs::GetInt(RewardKeys::LastReward);
+  s.lastDate = DailyRewards::ParseDay(Prefs::GetString(RewardKeys::LastRewardTime));
   if (s.lastDay < 1 || s.lastDay > DailyRewards::kDays || s.lastDate < 0) {
-    if (Prefs::HasKey(kLastReward) || Prefs::HasKey(kLastRewardTime))
-      if (s.lastDate < 0 && Prefs::HasKey(kLastRewardTime))
+    if (Prefs::HasKey(RewardKeys::LastReward) || Prefs::HasKey(RewardKeys::LastRewardTime))
+      if (s.lastDate < 0 && Prefs::HasKey(RewardKeys::LastRewardTime))
         Debug::LogWarning("daily rewards: the stored date is unreadable; the streak starts again");
     s = Streak{};
   }
@@ -141,10 +133,10 @@ void DailyRewards::ClaimPrize() {
   }
   const int64_t today = RewardsClock::LocalDay(RewardsClock::Now());
   // Stored before the prize is paid, so a second press can never claim the same day twice.
-  Prefs::SetInt(kLastReward, day);
-  Prefs::SetString(kLastRewardTime, FormatDay(today));
+  Prefs::SetInt(RewardKeys::LastReward, day);
+  Prefs::SetString(RewardKeys::LastRewardTime, FormatDay(today));
   Refresh();
-  Listeners().Notify(day);
+  ClaimEvent().Notify(day);
   Close();
 }
 
@@ -153,8 +145,9 @@ void DailyRewards::Close() {
   (p ? p : gameObject())->SetActive(false);
 }
 
-int DailyRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
-
-void DailyRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
+Signal<int>& DailyRewards::ClaimEvent() {
+  static Signal<int> event;
+  return event;
+}
 
 }  // namespace wl

@@ -5,11 +5,11 @@
 // date of that claim as YYYY-MM-DD).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 
@@ -41,9 +41,8 @@ class DailyRewards : public Behaviour {
   void Close();
   void Refresh();
 
-  // The claim event: listeners get the day number 1..7. Returns a handle for RemoveClaimListener.
-  static int AddClaimListener(std::function<void(int day)> f);
-  static void RemoveClaimListener(int handle);
+  // The claim event: listeners hear the day number 1..7.
+  static Signal<int>& ClaimEvent();
 
   // "YYYY-MM-DD" of a day number (days since 1970-01-01) and back; -1 for text that is no date.
   static std::string FormatDay(int64_t day);

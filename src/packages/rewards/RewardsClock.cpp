@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/Time.h"
 
 namespace wl {
@@ -43,7 +44,7 @@ int64_t RewardsClock::Now() {
     static std::string warned;
     if (warned != start) {
       warned = start;
-      Debug::LogWarning("rewards: the rewardsClock setting '" + start.substr(0, 40) +
+      Debug::LogWarning("rewards: the rewardsClock setting '" + ShownValue(start, 40) +
                         "' is not Unix seconds from 0 to 253402300799; using the system clock");
     }
   }

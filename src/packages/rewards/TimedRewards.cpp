@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "packages/rewards/ClaimListeners.h"
+#include "packages/rewards/RewardKeys.h"
 #include "packages/rewards/RewardsClock.h"
 #include "platform/core/Application.h"
 #include "platform/core/TextCatalog.h"
@@ -28,17 +28,11 @@ WL_REGISTER(TimedRewards) {
 Ref<TimedRewards> TimedRewards::instance;
 
 namespace {
-constexpr const char* kTimedRewardsTime = "TimedRewardsTime";
-
-ClaimListeners& Listeners() {
-  static ClaimListeners l;
-  return l;
-}
 
 // Unix seconds of the last claim; -1 when never claimed or unreadable.
 int64_t LastClaim() {
-  if (!Prefs::HasKey(kTimedRewardsTime)) return -1;
-  const std::string s = Prefs::GetString(kTimedRewardsTime);
+  if (!Prefs::HasKey(RewardKeys::TimedRewardsTime)) return -1;
+  const std::string s = Prefs::GetString(RewardKeys::TimedRewardsTime);
   char* end = nullptr;
   const long long v = std::strtoll(s.c_str(), &end, 10);
   if (s.empty() || !end || *end != '\0' || v < 0) {
@@ -109,10 +103,10 @@ void TimedRewards::ClaimReward(int index) {
     return;
   }
   lastClaim_ = RewardsClock::Now();
-  Prefs::SetString(kTimedRewardsTime, std::to_string(lastClaim_));
+  Prefs::SetString(RewardKeys::TimedRewardsTime, std::to_string(lastClaim_));
   shownLeft_ = -2;
   ShowState(SecondsLeft());
-  Listeners().Notify(index);
+  ClaimEvent().Notify(index);
 }
 
 const TimedReward& TimedRewards::GetReward(int index) {
@@ -122,8 +116,9 @@ const TimedReward& TimedRewards::GetReward(int index) {
   return t->rewards[index];
 }
 
-int TimedRewards::AddClaimListener(std::function<void(int)> f) { return Listeners().Add(std::move(f)); }
-
-void TimedRewards::RemoveClaimListener(int handle) { Listeners().Remove(handle); }
+Signal<int>& TimedRewards::ClaimEvent() {
+  static Signal<int> event;
+  return event;
+}
 
 }  // namespace wl

@@ -4,11 +4,11 @@
 // back before the last claim keeps the rewards closed until the cooldown has passed from it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 
@@ -41,8 +41,8 @@ class TimedRewards : public Behaviour {
   // The reward record of the live list for an index; an empty record when there is none.
   static const TimedReward& GetReward(int index);
 
-  static int AddClaimListener(std::function<void(int index)> f);
-  static void RemoveClaimListener(int handle);
+  // The claim event: listeners hear the index of the claimed reward in the list.
+  static Signal<int>& ClaimEvent();
 
  private:
   void ShowState(int64_t left);

@@ -167,7 +167,7 @@ float RestHeight(const Buoyancy& b) {
 
 void PlaceOnWater(Rigidbody& rb, const Buoyancy* b, const Vector3& p, float yaw) {
   float level = 0.0f;
-  const float y = Physics::WaterLevel(level) ? level + (b ? RestHeight(*b) : 0.0f) : p.y;
+  const float y = Physics::WaterHeightAt(p.x, p.z, level) ? level + (b ? RestHeight(*b) : 0.0f) : p.y;
   rb.transform()->SetPositionAndRotation({p.x, y, p.z}, Quaternion::Euler(0.0f, yaw, 0.0f));
   rb.SetVelocity(Vector3::zero());
   rb.SetAngularVelocity(Vector3::zero());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 
 namespace wl {
 
@@ -13,6 +14,7 @@ WL_REGISTER(VehicleCameraController) {
   WL_FIELD(lookHeight);
   WL_FIELD(rotationDamping);
   WL_FIELD(heightDamping);
+  WL_FIELD(obstacleLayers);
   WL_METHOD(Snap);
 }
 
@@ -24,7 +26,29 @@ WL_REGISTER(VehicleCamera) {
   WL_FIELD(lookHeight);
   WL_FIELD(followDamping);
   WL_FIELD(rotationDamping);
+  WL_FIELD(obstacleLayers);
   WL_METHOD(Snap);
+}
+
+namespace {
+constexpr float kWallGap = 0.6f;     // how far in front of what it would go into
+constexpr float kAboveWater = 0.6f;  // the lowest it goes above the surface
+}  // namespace
+
+Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bool catchUp) {
+  Vector3 p = want;
+  const Vector3 d = want - from;
+  const float length = d.magnitude();
+  if (length > 1e-4f) {
+    RaycastHit hit;
+    const Vector3 dir = d / length;
+    const bool blocked = catchUp ? Physics::Raycast(from, dir, hit, length + kWallGap, layers)
+                                 : Physics::RaycastAsStepped(from, dir, hit, length + kWallGap, layers);
+    if (blocked) p = from + dir * std::max(0.0f, hit.distance - kWallGap);
+  }
+  float level = 0.0f;
+  if (Physics::WaterHeightAt(p.x, p.z, level) && p.y < level + kAboveWater) p.y = level + kAboveWater;
+  return p;
 }
 
 namespace {
@@ -43,8 +67,9 @@ void VehicleCameraController::Snap() {
   following_ = t;
   Vector3 p = Behind(t->position(), YawOf(t), distance);
   p.y = t->position().y + height;
-  transform()->SetPosition(p);
-  transform()->LookAt(t->position() + Vector3::up() * lookHeight);
+  const Vector3 look = t->position() + Vector3::up() * lookHeight;
+  transform()->SetPosition(ClearCameraSpot(look, p, obstacleLayers, true));
+  transform()->LookAt(look);
 }
 
 void VehicleCameraController::LateUpdate() {
@@ -56,8 +81,9 @@ void VehicleCameraController::LateUpdate() {
   const float y = Mathf::Lerp(transform()->position().y, t->position().y + height, heightDamping * dt);
   Vector3 p = Behind(t->position(), yaw, distance);
   p.y = y;
-  transform()->SetPosition(p);
-  transform()->LookAt(t->position() + Vector3::up() * lookHeight);
+  const Vector3 look = t->position() + Vector3::up() * lookHeight;
+  transform()->SetPosition(ClearCameraSpot(look, p, obstacleLayers));
+  transform()->LookAt(look);
 }
 
 namespace {
@@ -79,7 +105,8 @@ void VehicleCamera::Snap() {
   following_ = t;
   offset_ = Wanted(t, distance, height) - t->position();
   hasOffset_ = true;
-  transform()->SetPosition(t->position() + offset_);
+  transform()->SetPosition(
+      ClearCameraSpot(t->position() + Vector3::up() * lookHeight, t->position() + offset_, obstacleLayers, true));
   transform()->LookAt(LookPoint(t, lookAhead, lookHeight));
 }
 
@@ -95,7 +122,9 @@ void VehicleCamera::LateUpdate() {
   if (!hasOffset_) offset_ = transform()->position() - t->position();
   hasOffset_ = true;
   offset_ = Vector3::Lerp(offset_, Wanted(t, distance, height) - t->position(), followDamping * dt);
-  transform()->SetPosition(t->position() + offset_);
+  // The eased offset stays where it wants to be; only where the camera stands is pulled clear.
+  transform()->SetPosition(
+      ClearCameraSpot(t->position() + Vector3::up() * lookHeight, t->position() + offset_, obstacleLayers));
   const Vector3 look = LookPoint(t, lookAhead, lookHeight) - transform()->position();
   if (look.sqrMagnitude() > 1e-6f)
     transform()->SetRotation(

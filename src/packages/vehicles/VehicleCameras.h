@@ -1,11 +1,18 @@
 // The package's two chase cameras. Each moves its own object after a target, smoothly behind and
 // above it, after the frame's updates; the camera component itself sits on the object or below
-// it. Disabling one leaves it where it is.
+// it. Disabling one leaves it where it is. Neither goes into solid geometry (it pulls in in front
+// of whatever stands between it and the target) nor below the water's surface.
 #pragma once
 
 #include "platform/core/GameObject.h"
 
 namespace wl {
+
+// Where a camera that wants to be at `want`, looking back at `from`, may stand: in front of the
+// first solid thing of `layers` between them, and at least a little above the water. Every frame
+// it looks at the world as the last physics step left it; `catchUp` (a camera's first placing,
+// when what was just made may not have stepped yet) brings the world up to date first.
+Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bool catchUp = false);
 
 // Trails the target's heading with separate damping for turning and for height.
 class VehicleCameraController : public Behaviour {
@@ -17,6 +24,7 @@ class VehicleCameraController : public Behaviour {
   float lookHeight = 1.5f;       // the point looked at, above the target
   float rotationDamping = 3.0f;  // 1/s
   float heightDamping = 3.0f;    // 1/s
+  int obstacleLayers = -1;       // layers it keeps clear of (all)
 
   void SetTarget(const Ref<Transform>& t) { target = t; }
   void LateUpdate() override;
@@ -38,6 +46,7 @@ class VehicleCamera : public Behaviour {
   float lookHeight = 1.0f;       // ...and this far above it
   float followDamping = 5.0f;    // 1/s
   float rotationDamping = 8.0f;  // 1/s
+  int obstacleLayers = -1;       // layers it keeps clear of (all)
 
   void SetTarget(const Ref<Transform>& t) { target = t; }
 

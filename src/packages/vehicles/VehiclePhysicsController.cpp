@@ -17,6 +17,15 @@ WL_REGISTER(VehiclePhysicsController) {
   WL_FIELD(tuning);
   WL_FIELD(drivesHull);
   WL_FIELD(respawnTags);
+  WL_FIELD(bounce);
+  WL_FIELD(scrape);
+  WL_FIELD(shoreTags);
+  WL_FIELD(shoreBounce);
+  WL_FIELD(beachDrag);
+  WL_FIELD(beachSeconds);
+  WL_FIELD(landingKeep);
+  WL_RUNTIME(lastImpact);
+  WL_RUNTIME(impacts);
   WL_RUNTIME(speed);
   WL_METHOD(ResetVehicle);
   WL_METHOD(Respawn);
@@ -29,6 +38,10 @@ constexpr float kPinnedWindow = 1.5f;     // seconds after a hit in which a stan
 constexpr float kPinnedSpeed = 1.5f;      // units per second
 constexpr float kRecoverDistance = 6.0f;  // how far out from what it hit
 constexpr float kSteepFaceUp = 0.6f;      // contact normals with less upward part than this are a wall
+constexpr float kShorePush = 6.0f;        // units per second out from the sand, at least
+constexpr float kBeachThrust = 0.15f;     // of the throttle that still pushes while beached
+constexpr float kJumpSeconds = 0.3f;      // out of the water this long...
+constexpr float kJumpHeight = 1.5f;       // ...and this high above it, coming down is a landing (not a hop off a swell)
 }  // namespace
 
 void VehiclePhysicsController::Awake() {
@@ -60,8 +73,27 @@ void VehiclePhysicsController::FixedUpdate() {
   in.handbrake = std::isfinite(handbrakeInput) ? handbrakeInput : 0.0f;
   in.steer = std::isfinite(steerInput) ? steerInput : 0.0f;
   const float dt = Time::fixedDeltaTime();
+  if (beachLeft_ > 0.0f) {
+    beachLeft_ -= dt;
+    in.throttle *= kBeachThrust;
+    Vector3 v = rb->velocity();
+    const float keep = std::exp(-std::max(beachDrag, 0.0f) * dt);
+    rb->SetVelocity(Vector3(v.x * keep, v.y, v.z * keep));
+    // Eased back towards the water: never slower out from the sand than the push.
+    v = rb->velocity();
+    const float out = Vector3::Dot(v, pushAway_);
+    if (out < kShorePush) rb->SetVelocity(v + pushAway_ * (kShorePush - out));
+  }
   hull::Step(*rb, buoyancy_.get(), tuning, in, dt);
+  const bool wasInWater = inWater;
   inWater = buoyancy_ && buoyancy_->inWater;
+  if (inWater && !wasInWater && airSeconds_ >= kJumpSeconds && airPeak_ >= kJumpHeight) Land(*rb);
+  airSeconds_ = inWater ? 0.0f : airSeconds_ + dt;
+  if (inWater) {
+    airPeak_ = 0.0f;
+  } else if (float surface = 0.0f; Physics::WaterHeightAt(rb->position().x, rb->position().z, surface)) {
+    airPeak_ = std::max(airPeak_, rb->position().y - surface);
+  }
 
   // Trouble: tipped far over (nose up against a shore, or on its side), or pinned against what it
   // hit with the throttle open.
@@ -72,26 +104,59 @@ void VehiclePhysicsController::FixedUpdate() {
   if (troubleSeconds_ >= kTroubleSeconds) Recover(*rb);
 }
 
-void VehiclePhysicsController::OnCollisionEnter(const Collision& collision) {
-  Rigidbody* rb = body_.get();
-  if (!rb || collision.rigidbody || collision.contactCount() == 0) return;
+float VehiclePhysicsController::KnockStrength(const Collision& collision, float topSpeed, Vector3* normal) {
   Vector3 n;
   for (int i = 0; i < collision.contactCount(); ++i) n = n + collision.GetContact(i).normal;
-  if (n.sqrMagnitude() < 1e-6f) return;
-  // A surface that faces up (a ramp) is driven over; only a steep face is a knock.
-  if (n.normalized().y > kSteepFaceUp) return;
+  if (n.sqrMagnitude() < 1e-6f || n.normalized().y > kSteepFaceUp) return 0.0f;
   n.y = 0.0f;
-  if (n.sqrMagnitude() < 1e-6f) return;
-  pushAway_ = n.normalized();
+  if (n.sqrMagnitude() < 1e-6f) return 0.0f;
+  n = n.normalized();
+  if (normal) *normal = n;
+  // How fast it came at the face, before the solver stopped it there (relative to a rival).
+  const float into = -Vector3::Dot(collision.relativeVelocity, n);
+  return into > 0.0f ? Mathf::Clamp01(into / std::max(topSpeed, 1.0f)) : 0.0f;
+}
+
+void VehiclePhysicsController::OnCollisionEnter(const Collision& collision) {
+  Rigidbody* rb = body_.get();
+  Vector3 n;
+  const float knock = rb ? KnockStrength(collision, tuning.topSpeed, &n) : 0.0f;
+  if (knock <= 0.0f) return;
+  const float into = -Vector3::Dot(collision.relativeVelocity, n);
+  pushAway_ = n;
   sinceHit_ = 0.0f;
-  // No pitch or roll from the knock (a sloping shore would lift the nose), and no speed into it.
+  lastImpact = knock;
+  ++impacts;
+  const bool sand = std::find(shoreTags.begin(), shoreTags.end(), collision.tag()) != shoreTags.end();
+  if (sand) beachLeft_ = beachSeconds;
+  // No pitch or roll from the knock (a sloping face would lift the nose).
   const Vector3 w = rb->angularVelocity();
   rb->SetAngularVelocity(Vector3(0.0f, w.y, 0.0f));
-  Vector3 v = rb->velocity();
-  const float into = Vector3::Dot(v, pushAway_);
-  if (into < 0.0f) v = v - pushAway_ * into;
-  if (v.y > 0.0f) v.y = 0.0f;
-  rb->SetVelocity(v);
+  // Thrown back along the face: what went into it comes back smaller, what went along it mostly
+  // stays, so a glancing blow keeps its speed and a head-on one rebounds.
+  const Vector3 v = rb->velocity();
+  const float back = into * (sand ? shoreBounce : bounce);
+  Vector3 out;
+  if (const Rigidbody* o = collision.rigidbody; o && !o->isKinematic) {
+    // A rival: the solver shared the momentum; the two part at half the rebound each.
+    const Vector3 vo = o->velocity();
+    const float parting = Vector3::Dot(v - vo, n);
+    out = parting < 0.5f * back ? v + n * (0.5f * back - parting) : v;
+  } else {
+    Vector3 along = collision.relativeVelocity - n * Vector3::Dot(collision.relativeVelocity, n);
+    along.y = 0.0f;
+    out = along * scrape + n * back;
+  }
+  out.y = std::min(v.y, 0.0f);
+  rb->SetVelocity(out);
+}
+
+// Coming down from a jump: the splash takes a little of the speed, more the less level it lands.
+void VehiclePhysicsController::Land(Rigidbody& rb) {
+  const float tilt = std::acos(Mathf::Clamp(transform()->up().y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+  const float keep = Mathf::Lerp(Mathf::Clamp01(landingKeep), 0.5f, Mathf::Clamp01(tilt / 60.0f));
+  const Vector3 v = rb.velocity();
+  rb.SetVelocity(Vector3(v.x * keep, v.y, v.z * keep));
 }
 
 // Back on the water a few metres out from what it hit, upright, heading along it (the way of the

@@ -26,6 +26,19 @@ class VehiclePhysicsController : public Behaviour {
   bool drivesHull = true;
   // Triggers of these tags are the places Respawn brings the vehicle back to.
   std::vector<std::string> respawnTags{"Waypoint", "CPPosition"};
+  // Contact. A steep face throws the bike back along it: the speed into the face returns times
+  // `bounce`, the speed along it is kept times `scrape`. Sand (colliders of `shoreTags`) gives
+  // little back and then drags: for `beachSeconds` the level speed dies at `beachDrag` per second,
+  // the jet has almost nothing to push against, and the bike is eased back towards the water.
+  float bounce = 0.35f;
+  float scrape = 0.85f;
+  std::vector<std::string> shoreTags{"Sand"};
+  float shoreBounce = 0.2f;
+  float beachDrag = 2.5f;
+  float beachSeconds = 1.2f;
+  // Landing: a level landing keeps `landingKeep` of the speed; every degree of tilt off level
+  // (nose down, nose up or on a side) costs more, down to half the speed at 60 degrees.
+  float landingKeep = 0.92f;
 
   // Readings.
   float speed = 0.0f;  // signed forward speed, world units per second (negative backwards)
@@ -44,9 +57,18 @@ class VehiclePhysicsController : public Behaviour {
   void FixedUpdate() override;
   void Update() override;
   void OnTriggerEnter(Collider* other) override;
-  // A knock against a steep fixed face (an island's shore, a post) is taken sideways: no pitch, no
-  // climb, no speed into it. Ramps (faces that look up) are driven over as before.
+  // A knock against a steep face (a rock, a post, a ramp's high end, a rival's side) bounces the
+  // bike back along the face; sand slows it hard. Faces that look up (ramp decks) are driven over.
   void OnCollisionEnter(const Collision& collision) override;
+  // How hard a contact is a knock: 0 for a face that looks up (a ramp deck is driven over), else
+  // the speed into the face as a fraction of `topSpeed` (0..1). `normal` gets the level direction
+  // away from the face.
+  static float KnockStrength(const Collision& collision, float topSpeed, Vector3* normal = nullptr);
+  // Readings for the rumble and the hit sound: how hard the last knock was (0..1 of the top speed
+  // into the face), and how many there were.
+  float lastImpact = 0.0f;
+  int impacts = 0;
+  bool onBeach() const { return beachLeft_ > 0.0f; }
 
   // Standing on its tail, on its side, or held against something fixed with the throttle open for
   // this long puts the bike back on the water, upright, beside what it hit.
@@ -63,6 +85,11 @@ class VehiclePhysicsController : public Behaviour {
   float sinceHit_ = 1e9f;  // seconds since that hit
   float troubleSeconds_ = 0.0f;
   int recoveries_ = 0;
+  float beachLeft_ = 0.0f;   // seconds of beach drag still to come
+  float airSeconds_ = 0.0f;  // how long the hull has been out of the water
+  float airPeak_ = 0.0f;     // and how high above the surface it has been since
+
+  void Land(Rigidbody& rb);
 
   void Recover(Rigidbody& rb);
 };

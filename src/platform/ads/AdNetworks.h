@@ -139,7 +139,7 @@ class Network {
   virtual ~Network() = default;
   virtual void Initialize(const std::string& appId) = 0;
   // Pauses the app while a full-screen ad shows (a setting of one phone system only).
-  virtual void SetiOSAppPauseOnBackground(bool pause) = 0;
+  virtual void SetPauseDuringFullScreenAds(bool pause) = 0;
   // Physical pixels per density-independent pixel.
   virtual float DeviceScale() const = 0;
   virtual AdSize AnchoredAdaptiveBannerAdSizeWithWidth(int widthDp) const = 0;
@@ -175,7 +175,8 @@ class Network {
   virtual ~Network() = default;
   virtual void SetSdkKey(const std::string& key) = 0;
   virtual void InitializeSdk() = 0;
-  virtual void SetUnityAdListener(const std::string& objectName) = 0;
+  // Names the object that receives the events (looked up when each event is delivered).
+  virtual void SetEventListener(const std::string& objectName) = 0;
   virtual bool HasPreloadedInterstitial() = 0;
   virtual void ShowInterstitial() = 0;
   virtual void PreloadInterstitial() = 0;
@@ -217,6 +218,9 @@ struct AdPlatform {
   // The connectivity probe's address ("host:port").
   static std::string pingTarget();
   static std::unique_ptr<Ping> StartPing(const std::string& address);
+  // The game tells the ad layer that the player has come to the end of a race. The local service
+  // fills no interstitial before the first of a run (see the adInterstitialGapSeconds setting).
+  static void NoteRaceEnded();
 };
 
 }  // namespace wl

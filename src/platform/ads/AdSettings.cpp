@@ -7,6 +7,7 @@
 
 #include "platform/ads/AdNetworks.h"
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 
 namespace wl {
 
@@ -39,7 +40,7 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
   auto fail = [&](const char* what) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely about a chain of string additions.
     error.assign(1, '\'');
-    error.append(key).append("' ").append(what).append(", got \"").append(v).append(1, '"');
+    error.append(key).append("' ").append(what).append(", got \"").append(ShownValue(v)).append(1, '"');
     return false;
   };
   if (key == "adFill.admob") return Flag(v, s.fillAdMob) || fail("must be \"1\" (fills) or \"0\" (never fills)");
@@ -50,6 +51,8 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
     return Number(v, 0, 600, false, s.latency) || fail("must be a number of seconds from 0 to 600");
   if (key == "adVideoSeconds")
     return Number(v, 0, 3600, true, s.videoSeconds) || fail("must be a number of seconds above 0, at most 3600");
+  if (key == "adInterstitialGapSeconds")
+    return Number(v, 0, 86400, false, s.interstitialGap) || fail("must be a number of seconds from 0 to 86400");
   if (key == "reachability") {
     int r = Reach(v);
     if (r < -1) return fail("must be \"none\", \"carrier\" or \"local\"");
@@ -72,8 +75,9 @@ bool Apply(std::string_view key, const std::string& v, AdSettings* into, std::st
   return true;
 }
 
-constexpr const char* kKeys[] = {"adFill.admob",   "adFill.vidnet", "adFill.applovin", "adLatency",     "adShowFails",
-                                 "adVideoSeconds", "reachability",  "pingTarget",      "remoteSettings"};
+constexpr const char* kKeys[] = {"adFill.admob", "adFill.vidnet",  "adFill.applovin",          "adLatency",
+                                 "adShowFails",  "adVideoSeconds", "adInterstitialGapSeconds", "reachability",
+                                 "pingTarget",   "remoteSettings"};
 
 }  // namespace
 

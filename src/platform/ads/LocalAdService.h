@@ -1,7 +1,8 @@
 // The desktop stand-in behind all three ad networks and the remote settings: one in-process
 // service that behaves as a network does. Loads finish after the `adLatency` setting (seconds of
 // unscaled play, so headless runs stay repeatable), fills and shows fail when the settings say so,
-// and what it shows is the game's own house ads, drawn with the game's widgets over everything:
+// interstitials come no faster than `adInterstitialGapSeconds` allows, and what it shows is the
+// game's own house ads (HouseAds.h), drawn with the game's widgets over everything:
 //
 // - a banner strip at the requested position and size;
 // - an interstitial: a full-screen card whose Close button becomes active after 3 seconds;
@@ -11,7 +12,8 @@
 // While a full-screen card shows, the app is covered (Engine::SetCovered: the scenes get no
 // frames, the time scale is left alone), its sound is paused (AudioListener::pause, so it comes
 // back at the player's own volume) and the card's canvas is modal (nothing behind it can be
-// pressed). Scripts press the card's buttons as "HouseAdCard.Skip" and "HouseAdCard.Close".
+// pressed). Scripts press the card's buttons as "HouseAdCard.Skip" and "HouseAdCard.Close"; Close
+// is also the card's way out (Escape, the pad's B) once it is active.
 //
 // The service's worker thread delivers the native ad loader's loaded event (as the real SDK does,
 // off the main thread; the main thread waits for that delivery so runs stay repeatable) and

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/core/Application.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Scheduler.h"
 #include "platform/input/Input.h"
 
@@ -161,15 +162,6 @@ void Engine::NotifyDisabled(Behaviour* b) {
 }
 
 namespace {
-template <class F>
-void Guarded(Behaviour* b, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    Debug::LogError(b->GetType().name() + "." + what + " failed: " + ex.what());
-  }
-}
-
 void CollectBehaviours(GameObject* go, std::vector<Behaviour*>& out, bool onlyActive) {
   if (onlyActive && !go->activeSelf()) return;
   for (auto& c : go->components())

@@ -4,6 +4,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/internal/SceneLoading.h"
@@ -316,13 +317,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   Component* c = type.Create();
   c->go_ = this;
   components_.emplace_back(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
-    try {
-      b->Prepare();
-    } catch (const std::exception& ex) {
-      Debug::LogError(type.name() + ".Prepare failed: " + ex.what());
-    }
-  }
+  if (auto* b = dynamic_cast<Behaviour*>(c)) Guarded(b, "Prepare", [b] { b->Prepare(); });
   if (auto* b = dynamic_cast<Behaviour*>(c); b && activeInHierarchy()) {
     Engine& e = Engine::Get();
     b->awoken_ = true;

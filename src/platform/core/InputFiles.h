@@ -28,4 +28,13 @@ bool CheckInputFile(const std::string& path, std::string& error, size_t maxBytes
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
+// A NUL byte outside a string (at its offset): the parser would end the text there and take what
+// came before as the whole document. ParseJson refuses such text; other readers check with this.
+bool FindStrayNul(std::string_view text, size_t& at);
+
+// A value from a file, a setting or the command line as it may be echoed in a message: control
+// bytes (terminal escapes included) and bytes that are not UTF-8 shown as \xNN (\n, \r, \t and
+// \\ by name), and anything past maxBytes cut, whole characters only, with "... (N bytes)".
+std::string ShownValue(std::string_view value, size_t maxBytes = 64);
+
 }  // namespace wl

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -306,6 +307,17 @@ class TypeBuilder {
     return AddField(name, member, true);
   }
 
+  // A field published under the owner's name while it lives in a part of the owner: `at` returns
+  // it from the owner (for example `[](auto& o) -> auto& { return o.clock().timeLeft; }`).
+  template <class F>
+  TypeBuilder& FieldIn(const char* name, F at) {
+    return AddFieldAt(name, at, false);
+  }
+  template <class F>
+  TypeBuilder& RuntimeFieldIn(const char* name, F at) {
+    return AddFieldAt(name, at, true);
+  }
+
   template <class R, class C>
   TypeBuilder& Method(const char* name, R (C::*fn)()) {
     return Add(name, ArgKind::None, [fn](Component* c, const Arg&) { (static_cast<T*>(c)->*fn)(); });
@@ -330,6 +342,14 @@ class TypeBuilder {
  private:
   template <class M>
   TypeBuilder& AddField(const char* name, M T::*member, bool runtime) {
+    return AddFieldAt(
+        name, [member](T& owner) -> M& { return owner.*member; }, runtime);
+  }
+  template <class F>
+  TypeBuilder& AddFieldAt(const char* name, F at, bool runtime) {
+    using M = std::remove_cvref_t<decltype(at(std::declval<T&>()))>;
+    static_assert(std::is_lvalue_reference_v<decltype(at(std::declval<T&>()))>,
+                  "a published field must be returned by reference");
     for (const FieldInfo& f : fields_)
       if (f.name == name) detail::RefuseRegistration(owner_, "field", name, "registered twice");
     if (base_ && base_->FindField(name))
@@ -337,7 +357,7 @@ class TypeBuilder {
     FieldInfo f;
     f.name = name;
     f.type = FieldTypeOf<M>::Get();
-    f.address = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+    f.address = [at](void* owner) -> void* { return &at(*static_cast<T*>(owner)); };
     f.runtime = runtime;
     fields_.push_back(std::move(f));
     return *this;
@@ -440,3 +460,11 @@ StructInfo& DeclareStruct(const char* name, void (*reflect)(TypeBuilder<T>&)) {
 #define WL_FIELD(member) r.Field(#member, &std::remove_reference_t<decltype(r)>::Owner::member)
 #define WL_RUNTIME(member) r.RuntimeField(#member, &std::remove_reference_t<decltype(r)>::Owner::member)
 #define WL_METHOD(member) r.Method(#member, &std::remove_reference_t<decltype(r)>::Owner::member)
+// A field of a part of the component, published under the member's own spelling: `part` is how
+// the owner reaches the part (a member or an accessor call, such as `clock()`).
+#define WL_FIELD_IN(part, member) \
+  r.FieldIn(                      \
+      #member, [](auto& o) -> auto& { return o.part.member; })
+#define WL_RUNTIME_IN(part, member) \
+  r.RuntimeFieldIn(                 \
+      #member, [](auto& o) -> auto& { return o.part.member; })

@@ -152,7 +152,7 @@ class Parser {
     if (!doc.is_object()) throw SceneError(td_.path + ": the file must hold a JSON object");
     for (auto& [k, v] : doc.items())
       if (k != "objects" && k != "root" && k != "name" && k != "comment")
-        throw SceneError(td_.path + ": unknown key '" + k + "'");
+        throw SceneError(td_.path + ": unknown key '" + ShownValue(k) + "'");
     if (doc.contains("root")) {
       if (!doc["root"].is_object()) throw SceneError(td_.path + ": 'root' must be an object");
       td_.roots.push_back(ParseNode(doc["root"], -1, "", 1));
@@ -182,9 +182,10 @@ class Parser {
 
   [[noreturn]] void Fail(const std::string& objPath, const std::string& comp, const std::string& field,
                          const std::string& what) {
-    std::string m = td_.path + ": object '" + objPath + "'";
-    if (!comp.empty()) m += ", component '" + comp + "'";
-    if (!field.empty()) m += ", field '" + field + "'";
+    // Names come from the file: shown with their control bytes named, and a path cut only when long.
+    std::string m = td_.path + ": object '" + ShownValue(objPath, 256) + "'";
+    if (!comp.empty()) m += ", component '" + ShownValue(comp) + "'";
+    if (!field.empty()) m += ", field '" + ShownValue(field) + "'";
     throw SceneError(m + ": " + what);
   }
 
@@ -208,7 +209,8 @@ class Parser {
 
   int ParseNode(const json& j, int parent, const std::string& parentPath, int depth) {
     std::string path = parentPath;
-    if (!j.is_object()) throw SceneError(td_.path + ": object under '" + parentPath + "' is not a JSON object");
+    if (!j.is_object())
+      throw SceneError(td_.path + ": object under '" + ShownValue(parentPath, 256) + "' is not a JSON object");
     if (depth > kMaxObjectDepth)
       throw SceneError(td_.path + ": objects nest more than " + std::to_string(kMaxObjectDepth) + " deep (under '" +
                        parentPath.substr(0, 200) + (parentPath.size() > 200 ? "...'" : "'") + ")");
@@ -234,12 +236,12 @@ class Parser {
                                                 "position", "rotation",  "scale",  "components", "children",
                                                 "prefab",   "overrides", "comment"};
     for (auto& [k, v] : j.items())
-      if (!kKeys.count(k)) Fail(path, "", "", "unknown key '" + k + "'");
+      if (!kKeys.count(k)) Fail(path, "", "", "unknown key '" + ShownValue(k) + "'");
     TNode& n = td_.nodes[idx];
     if (j.contains("id")) {
       if (!j["id"].is_string()) Fail(path, "", "", "'id' must be a string");
       std::string id = j["id"].get<std::string>();
-      if (!td_.ids.emplace(id, idx).second) Fail(path, "", "", "duplicate id '" + id + "'");
+      if (!td_.ids.emplace(id, idx).second) Fail(path, "", "", "duplicate id '" + ShownValue(id) + "'");
     }
     if (j.contains("tag")) {
       if (!j["tag"].is_string()) Fail(path, "", "", "'tag' must be a string");
@@ -299,7 +301,7 @@ class Parser {
         if (!t->instantiable()) Fail(path, tn, "", "this type cannot be placed on an object");
         for (auto& [k, vv] : c.items())
           if (k != "type" && k != "enabled" && k != "fields" && k != "comment")
-            Fail(path, tn, "", "unknown key '" + k + "'");
+            Fail(path, tn, "", "unknown key '" + ShownValue(k) + "'");
         TComponent tc;
         tc.type = t;
         if (c.contains("enabled")) {
@@ -360,7 +362,7 @@ class Parser {
     const TemplateData* ttd;
     int tidx;
     if (!ResolvePath(&td_, p.node, ov.path, ttd, tidx))
-      Fail(p.path, tn, "", "no object at '" + ov.path + "' inside the template");
+      Fail(p.path, tn, "", "no object at '" + ShownValue(ov.path, 256) + "' inside the template");
     if (!NodeHas(ttd, tidx, *ov.type, nullptr, 0)) Fail(p.path, tn, "", "the template object has no such component");
     if (o.contains("fields")) {
       if (!o["fields"].is_object()) Fail(p.path, tn, "", "'fields' must be an object");
@@ -381,15 +383,15 @@ class Parser {
     size_t slash = r.find('/');
     std::string id = r.substr(0, slash);
     auto it = td_.ids.find(id);
-    if (it == td_.ids.end()) Fail(path, comp, field, "dangling reference to '" + id + "'");
+    if (it == td_.ids.end()) Fail(path, comp, field, "dangling reference to '" + ShownValue(id) + "'");
     out.refNode = it->second;
     out.refSub = slash == std::string::npos ? "" : r.substr(slash + 1);
     const TemplateData* ttd;
     int tidx;
     if (!ResolvePath(&td_, out.refNode, out.refSub, ttd, tidx))
-      Fail(path, comp, field, "dangling reference to '" + r + "'");
+      Fail(path, comp, field, "dangling reference to '" + ShownValue(r) + "'");
     if (needType && !NodeHas(ttd, tidx, *needType, nullptr, 0))
-      Fail(path, comp, field, "'" + r + "' has no " + needType->name());
+      Fail(path, comp, field, "'" + ShownValue(r) + "' has no " + needType->name());
   }
 
   TValue ParseValue(const json& j, const FieldType* ft, const std::string& path, const std::string& comp,
@@ -495,12 +497,12 @@ class Parser {
           bad("a call {\"target\": {\"ref\": ...}, \"component\": ..., \"method\": ...}");
         std::string tn = j["component"].get<std::string>();
         out.callType = TypeRegistry::Find(tn);
-        if (!out.callType) Fail(path, comp, field, "call to unknown component type " + tn);
+        if (!out.callType) Fail(path, comp, field, "call to unknown component type " + ShownValue(tn));
         ParseRef(j["target"], out, path, comp, field, out.callType);
         if (out.isNull) Fail(path, comp, field, "a call needs a target");
         std::string mn = j["method"].get<std::string>();
         out.method = out.callType->FindMethod(mn);
-        if (!out.method) Fail(path, comp, field, tn + " has no operation " + mn);
+        if (!out.method) Fail(path, comp, field, tn + " has no operation " + ShownValue(mn));
         const json* a = j.contains("arg") ? &j["arg"] : nullptr;
         switch (out.method->arg) {
           case ArgKind::None:

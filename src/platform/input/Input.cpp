@@ -70,6 +70,8 @@ struct State {
   std::vector<Touch> touches;
   // The pad: what the backend fed, and this frame's latched state.
   bool fedPadConnected = false, padConnected = false;
+  bool fedPadTriggers = true, padTriggers = true;
+  PadButtonDrive buttonDrive;
   float fedPadAxes[kPadAxes] = {}, padAxes[kPadAxes] = {};
   bool fedPadButtons[kPadButtons] = {}, padHeld[kPadButtons] = {}, padDown[kPadButtons] = {}, padUp[kPadButtons] = {};
   bool accelAvailable = false;
@@ -98,8 +100,8 @@ float RawFromKeys(const AxisDef& a) {
   if (k(a.neg1) || k(a.neg2)) v -= 1;
   return v;
 }
-// What the pad adds to a named axis: the left stick or d-pad steers, the triggers drive, B is
-// the handbrake, A submits and B cancels.
+// What the pad adds to a named axis: the left stick or d-pad steers, the triggers drive (on a pad
+// without them, the button drive's buttons), B is the handbrake, A submits and B cancels.
 float FromPad(int axis) {
   const State& s = S();
   if (!s.padConnected) return 0.0f;
@@ -110,6 +112,8 @@ float FromPad(int axis) {
       return held(GamepadButton::DPadLeft) ? -1.0f : 1.0f;
     return s.padAxes[static_cast<int>(GamepadAxis::LeftX)];
   }
+  if (name == "Vertical" && !s.padTriggers)
+    return (held(s.buttonDrive.throttle) ? 1.0f : 0.0f) - (held(s.buttonDrive.brake) ? 1.0f : 0.0f);
   if (name == "Vertical")
     return s.padAxes[static_cast<int>(GamepadAxis::RightTrigger)] -
            s.padAxes[static_cast<int>(GamepadAxis::LeftTrigger)];
@@ -313,6 +317,7 @@ void Input::BeginFrame(float dt) {
     }
   // The pad: buttons' edges, sticks and triggers with their dead zones.
   s.padConnected = s.fedPadConnected;
+  s.padTriggers = s.fedPadTriggers;
   bool padUsed = false;
   for (int b = 0; b < kPadButtons; ++b) {
     const bool now = s.padConnected && s.fedPadButtons[b];
@@ -437,6 +442,14 @@ void Input::FeedGamepad(bool connected, const float (&axes)[kPadAxes], const boo
   for (int a = 0; a < kPadAxes; ++a)
     s.fedPadAxes[a] = connected && std::isfinite(axes[a]) ? std::clamp(axes[a], -1.0f, 1.0f) : 0.0f;
   for (int b = 0; b < kPadButtons; ++b) s.fedPadButtons[b] = connected && buttons[b];
+}
+void Input::FeedGamepadTriggers(bool analogue) { S().fedPadTriggers = analogue; }
+bool Input::gamepadHasTriggers() { return S().padTriggers; }
+PadButtonDrive Input::gamepadButtonDrive() { return S().buttonDrive; }
+void Input::SetGamepadButtonDrive(const PadButtonDrive& drive) { S().buttonDrive = drive; }
+GamepadButton Input::gamepadNitroButton() {
+  const State& s = S();
+  return s.padTriggers ? GamepadButton::A : s.buttonDrive.nitro;
 }
 void Input::FeedAcceleration(bool available, Vector3 g) {
   State& s = S();

@@ -114,6 +114,14 @@ enum class GamepadButton : int {
 };
 enum class GamepadAxis : int { LeftX = 0, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
+// The buttons that drive a pad without analogue triggers (the common twin-stick pad drives on its
+// triggers and fires nitro on A); the controls' remapping may replace them.
+struct PadButtonDrive {
+  GamepadButton throttle = GamepadButton::A;
+  GamepadButton brake = GamepadButton::X;
+  GamepadButton nitro = GamepadButton::RightShoulder;
+};
+
 // The kind of device the player touched last: on-screen controls show for pointers only.
 enum class InputDevice { None, Keyboard, Pointer, Gamepad };
 
@@ -152,6 +160,13 @@ class Input {
   static bool GetGamepadButtonUp(GamepadButton b);
   // Sticks -1..1 with the dead zone taken out (y positive up), triggers 0..1.
   static float GetGamepadAxis(GamepadAxis a);
+  // Whether the pad has analogue triggers; without them "Vertical" comes from the button drive's
+  // throttle and brake buttons and nitro moves to its nitro button.
+  static bool gamepadHasTriggers();
+  static PadButtonDrive gamepadButtonDrive();
+  static void SetGamepadButtonDrive(const PadButtonDrive& drive);
+  // The pad button that fires nitro: A, or the button drive's on a pad without triggers.
+  static GamepadButton gamepadNitroButton();
   // A short rumble where the pad has one; strength 0..1.
   static void Rumble(float strength, float seconds);
   static int rumbleCount();  // rumbles asked for since the last reset (for tests and traces)
@@ -179,6 +194,8 @@ class Input {
   // The pad's whole state as read this frame (raw: sticks -1..1 with y down, triggers 0..1).
   static void FeedGamepad(bool connected, const float (&axes)[static_cast<int>(GamepadAxis::Count)],
                           const bool (&buttons)[static_cast<int>(GamepadButton::Count)]);
+  // Whether the pad fed has analogue triggers (assumed until a backend says otherwise).
+  static void FeedGamepadTriggers(bool analogue);
   static void FeedAcceleration(bool available, Vector3 g);
   // The backend that polls devices before each frame, and the one that rumbles the pad.
   static void SetPollHook(void (*poll)());

@@ -53,7 +53,8 @@ bool CacheFile::Exists(const std::string& path) {
 
 bool CacheFile::Read(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO or a device named like a cache file must not stall the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = Errno("cannot open"), false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace wl {
 
@@ -207,8 +208,13 @@ void HttpRequest::Finish(int code) {
   } else if (c == CURLE_TOO_MANY_REDIRECTS) {
     error_ = "more than " + std::to_string(limits_.maxRedirects) + " redirects";
   } else if (c == CURLE_UNSUPPORTED_PROTOCOL) {
-    // The first address was checked before sending, so this is where a redirect pointed.
-    error_ = "redirected to an address that is not http or https";
+    // The first address was checked before sending: either a redirect pointed to another scheme
+    // (the address curl ended on is no longer http), or what came back was not an HTTP answer.
+    const char* last = nullptr;
+    curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &last);
+    const std::string_view at = last ? last : "";
+    const bool http = at.substr(0, 7) == "http://" || at.substr(0, 8) == "https://";
+    error_ = http ? "the server's answer is not HTTP" : "redirected to an address that is not http or https";
   } else if (c == CURLE_OPERATION_TIMEDOUT) {
     error_ = connect <= 0 ? "no connection within " + Secs(limits_.timing.connectTimeoutMs)
                           : "took longer than " + Secs(limits_.timing.totalTimeoutMs);

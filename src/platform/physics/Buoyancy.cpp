@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Waves.h"
 
 namespace wl {
 
@@ -29,6 +31,9 @@ void Buoyancy::FixedUpdate() {
     inWater = false;
     return;
   }
+  const Water* water = Water::current();
+  const bool swell = water && water->swell > 0.0f;
+  const float clock = WaveClock(Time::time());
   const Vector3 pos = rb->position();
   const Quaternion rot = rb->rotation();
   const Vector3 fwd = rot * Vector3::forward();
@@ -47,10 +52,20 @@ void Buoyancy::FixedUpdate() {
   float wet = 0.0f;
   for (size_t i = 0; i < n; ++i) {
     const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
-    const float f = Mathf::Clamp01((level - p.y) * depthScale);
+    // Each point floats on the surface where it is: a swell lifts the bow before the stern.
+    const Vector3 vp = v + Vector3::Cross(w, p - pos);
+    float surface = level, rise = 0.0f;
+    if (swell) {
+      // The surface under a moving point rises with the wave and as the point runs up its slope.
+      surface = water->SurfaceHeightAt(p.x, p.z, clock);
+      const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
+      rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
+    }
+    const float f = Mathf::Clamp01((surface - p.y) * depthScale);
     if (f <= 0.0f) continue;
     wet += f;
-    const float vy = (v + Vector3::Cross(w, p - pos)).y;
+    // Bobbing is damped against the surface, not against still air: a hull rides a rising swell.
+    const float vy = vp.y - rise;
     const float up = lift * f - m / static_cast<float>(n) * heaveDamping * f * vy;
     const Vector3 force = Vector3::up() * up;
     rb->AddForce(force);

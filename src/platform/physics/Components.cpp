@@ -5,6 +5,7 @@
 #include "platform/core/Application.h"
 
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Waves.h"
 
 namespace wl {
 
@@ -270,9 +271,19 @@ void Rigidbody::WakeUp() { wakeRequested_ = true; }
 
 // ---- water ------------------------------------------------------------------------------------
 
-WL_REGISTER(Water) { WL_FIELD(level); }
+WL_REGISTER(Water) {
+  WL_FIELD(level);
+  WL_FIELD(swell);
+}
 
 float Water::SurfaceHeight() const { return transform()->position().y + level; }
+float Water::SurfaceHeightAt(float x, float z, float t) const {
+  return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t) : SurfaceHeight();
+}
+float Water::SurfaceRiseAt(float x, float z, float t) const { return swell > 0.0f ? swell * WaveRise(x, z, t) : 0.0f; }
+Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
+  return swell > 0.0f ? WaveSlope(x, z, t) * swell : Vector2{0.0f, 0.0f};
+}
 Water* Water::current() { return World::Get().currentWater(); }
 void Water::OnEnable() { World::Get().WaterEnabled(this); }
 void Water::OnDisable() { World::Get().WaterDisabled(this); }
@@ -286,6 +297,16 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) { return World::Get().Layers
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, bool hitTriggers) {
   return World::Get().Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+}
+bool Physics::RaycastAsStepped(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                               int layerMask) {
+  return World::Get().Raycast(origin, direction, hit, maxDistance, layerMask, false, false);
+}
+bool Physics::WaterHeightAt(float x, float z, float& y) {
+  Water* w = Water::current();
+  if (!w) return false;
+  y = w->SurfaceHeightAt(x, z, WaveClock(Time::time()));
+  return true;
 }
 bool Physics::WaterLevel(float& y) {
   Water* w = Water::current();

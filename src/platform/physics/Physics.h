@@ -21,6 +21,9 @@ struct RaycastHit {
   Transform* transform() const { return collider ? collider->transform() : nullptr; }
 };
 
+// The world's scale: gravity is twice the real one because a world unit is half a metre.
+inline constexpr float kMetresPerUnit = 0.5f;
+
 class Physics {
  public:
   static constexpr int kAllLayers = -1;
@@ -38,8 +41,16 @@ class Physics {
                       float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
                       bool hitTriggers = false);
 
-  // Height of the active water surface; false when the scene has none.
+  // The same against the world as the last physics step left it: what moved since is not caught up
+  // with first. For per-frame queries (a camera's) that must neither cost the catch-up nor change
+  // what the next step does.
+  static bool RaycastAsStepped(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                               int layerMask = kAllLayers);
+
+  // Height of the active water surface; false when the scene has none. WaterLevel is its mean
+  // (what a calm sea shows); WaterHeightAt the surface at (x, z) now, swell included.
   static bool WaterLevel(float& y);
+  static bool WaterHeightAt(float x, float z, float& y);
 };
 
 }  // namespace wl

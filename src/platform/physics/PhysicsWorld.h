@@ -6,73 +6,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <variant>
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsBodies.h"
 
 namespace wl::physics_detail {
-
-// What a btCollisionObject's user index says its user pointer is.
-enum : int { kColliderObject = 1, kBodyObject = 2 };
-
-struct BodyRec;
-
-// Box, sphere and capsule shapes are rebuilt in place when their size or scale changes, so a
-// trigger stretched every frame costs no allocation.
-using PrimitiveShape =
-    std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShape, btCapsuleShapeX, btCapsuleShapeZ>;
-
-struct ColliderRec {
-  Collider* owner = nullptr;
-  uint32_t id = 0;
-  bool built = false;
-  bool parked = false;      // a static collider switched off: kept in Bullet, touching nothing
-  bool prebuild = false;    // created switched off: a static trigger is built and parked at once
-  BodyRec* body = nullptr;  // attachment as built
-  bool trigger = false;
-  int childIndex = -1;                        // solid part of body->compound
-  std::unique_ptr<btCollisionObject> object;  // static collider or a body's trigger
-  int layer = 0;
-  float friction = 0.5f, bounciness = 0.0f;
-
-  PrimitiveShape prim;
-  std::vector<btScalar> meshVertices;
-  std::vector<int> meshIndices;
-  std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
-  std::unique_ptr<btCollisionShape> meshShape;
-  btCollisionShape* shape = nullptr;
-  ColliderShape desc;
-  Vector3 center;
-  Vector3 scale{1, 1, 1};
-  unsigned meshRevision = 0;
-  uint32_t version = 0;                            // static: transform version; attached: version relative to the body
-  bool reported = false;                           // a bad size or pose was logged once
-  btTransform local = btTransform::getIdentity();  // attached: pose in the body's frame
-};
-
-struct BodyRec {
-  Rigidbody* owner = nullptr;
-  uint32_t id = 0;
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btRigidBody> body;
-  bool inWorld = false;
-  std::vector<ColliderRec*> solids;  // in compound child order
-  std::vector<ColliderRec*> triggers;
-  bool kinematic = false;
-  float mass = 1.0f;
-  bool useGravity = true;
-  bool freezeRotation = false;
-  CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
-  int layer = 0;
-  uint32_t version = 0;
-  bool reported = false;
-  bool massDirty = true;
-  bool readd = false;
-  bool direct = false;  // one part at the body's origin: its shape is the body's shape
-  Vector3 preVelocity;  // velocity going into the step, for collision reports
-};
 
 class World : public EngineSystem {
  public:
@@ -103,7 +42,7 @@ class World : public EngineSystem {
   void IgnoreLayers(int a, int b, bool ignore);
   bool LayersIgnored(int a, int b) const;
   bool Raycast(const Vector3& origin, const Vector3& dir, RaycastHit& hit, float maxDistance, int layerMask,
-               bool hitTriggers);
+               bool hitTriggers, bool catchUp = true);
 
   // Filter and identity helpers used by the Bullet call-backs.
   struct Side {
@@ -193,10 +132,5 @@ class World : public EngineSystem {
   std::vector<Ref<Behaviour>> receiversA_, receiversB_;
   Collision collision_;
 };
-
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 }  // namespace wl::physics_detail

@@ -1,4 +1,5 @@
-// A course's water surface: a horizontal plane at the object's world height plus `level`.
+// A course's water surface: a plane at the object's world height plus `level`, rising and falling
+// with the travelling waves of Waves.h times `swell` (the course's sea state; 0 is a flat calm).
 // The most recently enabled active surface is the one hulls float on.
 #pragma once
 
@@ -10,8 +11,15 @@ class Water : public Behaviour {
  public:
   WL_COMPONENT(Water, Behaviour)
   float level = 0.0f;
+  float swell = 0.0f;
 
+  // The mean surface, and the surface at (x, z) at the wave clock's time t (WaveClock).
   float SurfaceHeight() const;
+  float SurfaceHeightAt(float x, float z, float t) const;
+  // How fast the surface rises there (units per second; 0 on a calm), and its slope (d height /
+  // dx, d height / dz).
+  float SurfaceRiseAt(float x, float z, float t) const;
+  Vector2 SurfaceSlopeAt(float x, float z, float t) const;
   // The surface in use, or null.
   static Water* current();
 

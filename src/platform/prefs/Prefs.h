@@ -47,7 +47,8 @@ class Prefs {
   static bool Get(std::string_view key, Entry& out);
 
   // A write that cannot be committed (disk full, read-only folder) logs an error; the value still
-  // serves this session and is retried at the next write and at the next Backup.
+  // serves this session and is retried at the next write, at the next Backup and at Close, with
+  // every other unsaved change in one transaction (all of them reach the file or none does).
   static void SetInt(std::string_view key, int value);
   static void SetFloat(std::string_view key, float value);
   static void SetString(std::string_view key, std::string_view value);
@@ -60,7 +61,7 @@ class Prefs {
   // ends: all of them reach the file or none does. Reads see each change at once; the
   // acknowledgements (EngineEvents::prefWritten) follow the commit, in the order of the writes.
   // A batch that cannot commit is rolled back as a whole, logged once, and its changes wait as
-  // failed writes do (retried at the next write or Backup). Main thread only, like every write.
+  // failed writes do (retried whole, never change by change). Main thread only, like every write.
   class Batch {
    public:
     Batch();

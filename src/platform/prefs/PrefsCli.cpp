@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/prefs/Prefs.h"
 
 namespace wl {
@@ -74,13 +75,13 @@ int RunPrefsCommand(const std::vector<std::string>& in) {
       std::fputs(kUsage, stdout);
       return 0;
     } else {
-      return Usage("unknown option " + a);
+      return Usage("unknown option " + ShownValue(a));
     }
   }
   if (words.empty()) return Usage("");
   const std::string cmd = words[0];
   const size_t argsWanted = cmd == "list" ? 1 : cmd == "get" || cmd == "delete" ? 2 : cmd == "set" ? 3 : 0;
-  if (argsWanted == 0) return Usage("unknown subcommand " + cmd);
+  if (argsWanted == 0) return Usage("unknown subcommand " + ShownValue(cmd));
   if (words.size() != argsWanted) return Usage(cmd + " takes " + std::to_string(argsWanted - 1) + " argument(s)");
   if (cmd == "set" && type.empty()) return Usage("set needs --int, --float or --string");
   if (cmd != "set" && !type.empty()) return Usage("--" + type + " only goes with set");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/internal/GLBackendInternal.h"
 
@@ -191,7 +192,7 @@ void GLBackend::RenderPass(const CameraPass& pass, const DrawItem* items, int co
   passUniforms_.fogParams = {RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f,
                              RenderSettings::fogDensity, RenderSettings::fogStartDistance,
                              RenderSettings::fogEndDistance};
-  passUniforms_.time = std::fmod(Time::time(), 3600.0f);  // keeps the phases precise in long sessions
+  passUniforms_.time = WaveClock(Time::time());
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);

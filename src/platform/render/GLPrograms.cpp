@@ -3,10 +3,12 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "platform/core/Application.h"
+#include "platform/physics/Waves.h"
 #include "platform/render/internal/GLBackendInternal.h"
 #include "platform/ui/ImGuiLayer.h"
 
@@ -19,6 +21,35 @@ using gl_detail::Byte;
 using gl_detail::gActive;
 
 namespace {
+
+// A float as GLSL reads it back exactly: the shortest text that rounds to it, with a point.
+std::string GlslFloat(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof(buf), v);
+  std::string s(buf, r.ptr);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+// The water's WaveSlope, written out from the wave table (the hulls ride the same waves).
+std::string WaveSlopeSource() {
+  std::string s = "vec2 WaveSlope(vec2 p, float t) {\n";
+  for (int i = 0; i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    const std::string dir = "vec2(" + GlslFloat(w.dirX) + ", " + GlslFloat(w.dirZ) + ")";
+    s += std::string(i == 0 ? "  vec2 s = " : "  s += ") + dir + " * " + GlslFloat(w.slope) + " * cos(dot(" + dir +
+         ", p) * " + GlslFloat(w.number) + " + t * " + GlslFloat(w.speed) + ");\n";
+  }
+  return s + "  return s;\n}";
+}
+
+// The mesh fragment shader with the wave function in its place.
+std::string WithWaves(const char* source) {
+  std::string s = source;
+  const std::string mark = "@WAVE_SLOPE@";
+  if (size_t at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), WaveSlopeSource());
+  return s;
+}
 
 // ---- Shader sources ----------------------------------------------------------------------------
 
@@ -118,14 +149,7 @@ uniform float _Distortion;    // how far the waves shift the reflection, in text
 uniform vec4 _SkyColor;       // mirrored without a reflection texture (alpha: how much)
 uniform float _Specular;      // the sun's glint
 uniform float _Shininess;
-// Slopes of four travelling waves (direction, wave number, slope, speed from deep-water dispersion).
-vec2 WaveSlope(vec2 p, float t) {
-  vec2 s = vec2(0.80, 0.60) * 0.22 * cos(dot(vec2(0.80, 0.60), p) * 0.45 + t * 2.1);
-  s += vec2(-0.55, 0.83) * 0.18 * cos(dot(vec2(-0.55, 0.83), p) * 0.83 + t * 2.85);
-  s += vec2(0.95, -0.31) * 0.12 * cos(dot(vec2(0.95, -0.31), p) * 1.7 + t * 4.1);
-  s += vec2(-0.20, -0.98) * 0.09 * cos(dot(vec2(-0.20, -0.98), p) * 3.3 + t * 5.7);
-  return s;
-}
+@WAVE_SLOPE@
 #endif
 void main() {
 #ifdef PLAIN
@@ -317,7 +341,7 @@ bool GLBackend::Init(std::string& error) {
       std::string head = std::string("#version 330 core\n") + d.defines + (plain ? "#define PLAIN\n" : "");
       GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
       if (!vs) return false;
-      GLuint fs = Compile(GL_FRAGMENT_SHADER, head + d.fragment, error);
+      GLuint fs = Compile(GL_FRAGMENT_SHADER, head + WithWaves(d.fragment), error);
       if (!fs) {
         glDeleteShader(vs);
         return false;

@@ -9,7 +9,7 @@
 #include "platform/core/InputFiles.h"
 #include "platform/core/Math.h"
 #include "platform/core/Texture.h"
-#include "platform/render/ImageDecode.h"
+#include "platform/image/ImageDecode.h"
 
 namespace wl {
 

@@ -1,9 +1,13 @@
 #include "platform/runner/GamepadSDL.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/core/Application.h"
 #include "platform/input/Input.h"
@@ -37,26 +41,84 @@ constexpr SDL_GameControllerButton kSdlButtons[kButtons] = {SDL_CONTROLLER_BUTTO
 struct Backend {
   bool up = false;
   SDL_GameController* pad = nullptr;  // the pad in use: the first one found
+  bool padTriggers = true;            // it has both analogue triggers
   SDL_Sensor* accel = nullptr;
   int virtualIndex = -1;
   SDL_Joystick* virtualJoy = nullptr;  // kept open so its state can be set
-  bool toldPad = false;
+  // Joysticks without a mapping already reported, so each is told of once, not every frame.
+  static constexpr int kToldMax = 16;
+  SDL_JoystickID told[kToldMax] = {};
+  int toldCount = 0;
 };
 Backend& B() {
   static Backend b;
   return b;
 }
 
+// One line for a joystick SDL cannot read as a game controller: which one, and how to map it.
+void TellUnmapped(int index) {
+  Backend& b = B();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  if (id < 0 || std::find(b.told, b.told + b.toldCount, id) != b.told + b.toldCount) return;
+  if (b.toldCount == Backend::kToldMax) return;
+  b.told[b.toldCount++] = id;
+  char guid[33] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  const char* name = SDL_JoystickNameForIndex(index);
+  Debug::LogWarning(std::string("joystick \"") + (name ? name : "unnamed") + "\" (GUID " + guid +
+                    ") has no game-controller mapping and is ignored; add a mapping line for it to " +
+                    Application::persistentDataPath() + "/" + kMappingFileName +
+                    " or to SDL_GAMECONTROLLERCONFIG (see wakeline(6))");
+}
+
 void OpenFirstPad() {
   Backend& b = B();
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (!SDL_IsGameController(i)) continue;
+    if (!SDL_IsGameController(i)) {
+      TellUnmapped(i);
+      continue;
+    }
     if ((b.pad = SDL_GameControllerOpen(i))) {
       const char* name = SDL_GameControllerName(b.pad);
-      Debug::Log(std::string("game controller connected: ") + (name ? name : "unnamed"));
+      b.padTriggers = SDL_GameControllerHasAxis(b.pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) &&
+                      SDL_GameControllerHasAxis(b.pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+      Debug::Log(std::string("game controller connected: ") + (name ? name : "unnamed") +
+                 (b.padTriggers ? "" : " (no analogue triggers: it drives on its buttons)"));
       return;
     }
   }
+}
+
+// The player's own mappings from the data folder, read whole (opened without blocking and only
+// as a regular file of a sane size, so a FIFO or a huge file there cannot stall the start).
+void LoadMappingFile() {
+  const std::string& dir = Application::persistentDataPath();
+  if (dir.empty()) return;
+  const std::string path = dir + "/" + kMappingFileName;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // none there: nothing to add
+  struct stat st {};
+  std::string text;
+  const char* refusal = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    refusal = "is not a regular file";
+  else if (st.st_size > kMappingFileMaxBytes)
+    refusal = "is larger than the 4 MiB a mapping file may hold";
+  else {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (ssize_t n = 0; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) > 0;)
+      got += static_cast<size_t>(n);
+    text.resize(got);
+  }
+  ::close(fd);
+  if (refusal) return Debug::LogWarning("controller mappings: " + path + " " + refusal + "; ignored");
+  const int added =
+      SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
+  if (added < 0)
+    Debug::LogWarning("controller mappings: " + path + " could not be read (" + SDL_GetError() + ")");
+  else
+    Debug::Log("controller mappings: " + std::to_string(added) + " read from " + path);
 }
 
 void OpenAccelerometer() {
@@ -85,6 +147,7 @@ void Poll() {
       axes[a] = std::max(-1.0f, static_cast<float>(SDL_GameControllerGetAxis(b.pad, kSdlAxes[a])) / 32767.0f);
     for (int k = 0; k < kButtons; ++k) buttons[k] = SDL_GameControllerGetButton(b.pad, kSdlButtons[k]) != 0;
   }
+  Input::FeedGamepadTriggers(!b.pad || b.padTriggers);
   Input::FeedGamepad(b.pad != nullptr, axes, buttons);
   if (b.accel) {
     float v[3] = {};
@@ -116,6 +179,8 @@ bool Start(std::string& error) {
   SDL_GameControllerEventState(SDL_IGNORE);
   SDL_JoystickEventState(SDL_IGNORE);
   b.up = true;
+  // SDL has read SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE by now.
+  LoadMappingFile();
   OpenAccelerometer();
   Input::SetPollHook(&Poll);
   Input::SetRumbleHook(&RumbleHook);
@@ -131,14 +196,17 @@ void Stop() {
   if (b.pad) SDL_GameControllerClose(b.pad);
   if (b.accel) SDL_SensorClose(b.accel);
   b.pad = nullptr;
+  b.padTriggers = true;
   b.accel = nullptr;
+  b.toldCount = 0;
+  Input::FeedGamepadTriggers(true);
   Input::SetPollHook(nullptr);
   Input::SetRumbleHook(nullptr);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
   b.up = false;
 }
 
-bool AttachVirtualPad(std::string& error) {
+bool AttachVirtualPad(std::string& error, VirtualPad kind) {
   Backend& b = B();
   if (!Start(error)) return false;
   if (b.virtualJoy) return true;
@@ -146,10 +214,15 @@ bool AttachVirtualPad(std::string& error) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  // SDL maps a virtual controller's axes in its own order: the sticks come before the triggers,
+  // so four axes make a pad without triggers. Each kind has a name of its own, since SDL keeps a
+  // mapping per name.
+  desc.type = kind == VirtualPad::Unmapped ? SDL_JOYSTICK_TYPE_UNKNOWN : SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = kind == VirtualPad::WithoutTriggers ? SDL_CONTROLLER_AXIS_TRIGGERLEFT : SDL_CONTROLLER_AXIS_MAX;
   desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "Virtual pad";
+  desc.name = kind == VirtualPad::Standard          ? "Virtual pad"
+              : kind == VirtualPad::WithoutTriggers ? "Virtual pad without triggers"
+                                                    : "Virtual joystick";
   b.virtualIndex = SDL_JoystickAttachVirtualEx(&desc);
   if (b.virtualIndex < 0) return error = std::string("no virtual pad (") + SDL_GetError() + ")", false;
   b.virtualJoy = SDL_JoystickOpen(b.virtualIndex);
@@ -160,8 +233,10 @@ bool AttachVirtualPad(std::string& error) {
     return false;
   }
   // Triggers rest at 0, not at the middle of their range.
-  SDL_JoystickSetVirtualAxis(b.virtualJoy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-  SDL_JoystickSetVirtualAxis(b.virtualJoy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  if (desc.naxes > SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+    SDL_JoystickSetVirtualAxis(b.virtualJoy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(b.virtualJoy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  }
   return true;
 }
 

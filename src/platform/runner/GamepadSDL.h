@@ -13,8 +13,15 @@ bool Start(std::string& error);
 void Stop();
 bool started();
 
-// A virtual pad for scripted runs and tests (SDL's virtual joystick, any video driver).
-bool AttachVirtualPad(std::string& error);
+// The file of extra controller mappings in the data folder (the community database's format, one
+// pad a line), read when the pads start.
+inline constexpr const char* kMappingFileName = "gamecontrollerdb.txt";
+inline constexpr long kMappingFileMaxBytes = 4L << 20;
+
+// A virtual pad for scripted runs and tests (SDL's virtual joystick, any video driver): the
+// common twin-stick pad, one without analogue triggers, or a joystick SDL has no mapping for.
+enum class VirtualPad { Standard, WithoutTriggers, Unmapped };
+bool AttachVirtualPad(std::string& error, VirtualPad kind = VirtualPad::Standard);
 void DetachVirtualPad();
 bool virtualPadAttached();
 // Names as SDL's controller mappings spell them: "a", "start", "dpleft"; "leftx", "righttrigger".

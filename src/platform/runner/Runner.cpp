@@ -65,6 +65,18 @@ struct GameSession::Impl final : ScriptSession {
 
   void Quit() override { quit = true; }
 
+  // Steps that repeat until the run ends (a pose every 0.1 s), each with when it is due next.
+  struct Repeating {
+    nlohmann::json step;
+    Ticks every = 0, next = 0;
+  };
+  std::vector<Repeating> repeats;
+
+  void Repeat(const nlohmann::json& step, double seconds) override {
+    const Ticks every = std::max<Ticks>(1, Time::FromSeconds(seconds));
+    repeats.push_back({step, every, Engine::Get().unscaledTicks() + every});
+  }
+
   bool StepDue(const nlohmann::json& s) {
     Engine& e = Engine::Get();
     if (s.contains("frame")) return e.frameCount() >= s["frame"].get<int64_t>();
@@ -83,6 +95,14 @@ struct GameSession::Impl final : ScriptSession {
       lastStepTicks = Engine::Get().unscaledTicks();
       RunScriptStep(*this, s);
       UISystem::InvalidateLayout();  // a step may have changed widgets between frames
+    }
+    const Ticks now = Engine::Get().unscaledTicks();
+    for (size_t i = 0; i < repeats.size() && !failed && !quit; ++i) {
+      if (repeats[i].next > now) continue;
+      // Due times stay on the step's own grid; a long frame runs it once, not to catch up.
+      while (repeats[i].next <= now) repeats[i].next += repeats[i].every;
+      const nlohmann::json step = repeats[i].step;  // a step may add repeats, moving the list
+      RunScriptStep(*this, step);
     }
   }
 };

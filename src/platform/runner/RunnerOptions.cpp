@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/InputFiles.h"
 #include "platform/input/Input.h"
 #include "platform/runner/Runner.h"
 
@@ -136,7 +137,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
       return true;
     };
     auto refuse = [&](const char* takes, const std::string& got) {
-      error = a + " takes " + takes + ", got '" + got + "'";
+      error = a + " takes " + takes + ", got '" + ShownValue(got) + "'";
       return false;
     };
     auto flag = [&] {

@@ -11,9 +11,12 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/InputFiles.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PoseNames.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/runner/FieldWriter.h"
 #include "platform/runner/GamepadSDL.h"
@@ -88,7 +91,7 @@ const char* AStringList(const nlohmann::json& v) { return IsStringArray(v) ? nul
 
 void Key(ScriptSession& session, const nlohmann::json& s) {
   KeyCode k = KeyCodeFromName(s["key"].get<std::string>());
-  if (k == KeyCode::None) return session.Error("unknown key " + s["key"].get<std::string>());
+  if (k == KeyCode::None) return session.Error("unknown key " + ShownValue(s["key"].get<std::string>()));
   std::string state = s.value("state", "press");
   if (state == "press")
     Input::FeedKeyPress(k);
@@ -122,7 +125,7 @@ void Pointer(ScriptSession& session, const nlohmann::json& s) {
 void Click(ScriptSession& session, const nlohmann::json& s) {
   std::string op = s["click"].get<std::string>();
   size_t dot = op.find('.');
-  if (dot == std::string::npos) return session.Error("click needs Component.Operation, got " + op);
+  if (dot == std::string::npos) return session.Error("click needs Component.Operation, got " + ShownValue(op));
   std::string tn = op.substr(0, dot), mn = op.substr(dot + 1);
   std::vector<Component*> buttons;
   FindObjectsOfType(Button::StaticType(), buttons, false);
@@ -143,41 +146,41 @@ void Click(ScriptSession& session, const nlohmann::json& s) {
       return;
     }
   }
-  session.Error("no visible, interactable button is bound to " + op +
-                (s.contains("arg") ? " with arg " + s["arg"].dump() : ""));
+  session.Error("no visible, interactable button is bound to " + ShownValue(op) +
+                (s.contains("arg") ? " with arg " + ShownValue(s["arg"].dump()) : ""));
 }
 
 void ClickPath(ScriptSession& session, const nlohmann::json& s) {
   std::string path = s["click_path"].get<std::string>();
   GameObject* go = GameObject::Find(path);
   auto* b = go ? go->GetComponent<Button>() : nullptr;
-  if (!b || !b->CanPress()) return session.Error("no visible, interactable button at " + path);
+  if (!b || !b->CanPress()) return session.Error("no visible, interactable button at " + ShownValue(path));
   b->Press();
 }
 
 void Call(ScriptSession& session, const nlohmann::json& s) {
   std::string op = s["call"].get<std::string>();
   size_t dot = op.find('.');
-  if (dot == std::string::npos) return session.Error("call needs Component.Operation, got " + op);
+  if (dot == std::string::npos) return session.Error("call needs Component.Operation, got " + ShownValue(op));
   Component* c = FindLive(op.substr(0, dot));
-  if (!c) return session.Error("no live " + op.substr(0, dot));
+  if (!c) return session.Error("no live " + ShownValue(op.substr(0, dot)));
   const MethodInfo* m = c->GetType().FindMethod(op.substr(dot + 1));
-  if (!m) return session.Error(op.substr(0, dot) + " has no operation " + op.substr(dot + 1));
+  if (!m) return session.Error(ShownValue(op.substr(0, dot)) + " has no operation " + ShownValue(op.substr(dot + 1)));
   bool ok = false;
   Arg a = ArgFrom(s.contains("arg") ? s["arg"] : nlohmann::json(), m->arg, ok);
-  if (!ok) return session.Error(op + " got the wrong argument");
+  if (!ok) return session.Error(ShownValue(op) + " got the wrong argument");
   m->invoke(c, a);
 }
 
 void Dump(ScriptSession& session, const nlohmann::json& s) {
   std::string tn = s["dump"].get<std::string>();
   Component* c = FindLive(tn);
-  if (!c) return session.Error("no live " + tn);
+  if (!c) return session.Error("no live " + ShownValue(tn));
   json fields = json::object();
   if (s.contains("fields")) {
     for (auto& fn : s["fields"]) {
       const FieldInfo* f = c->GetType().FindField(fn.get<std::string>());
-      if (!f) return session.Error(tn + " has no field " + fn.get<std::string>());
+      if (!f) return session.Error(ShownValue(tn) + " has no field " + ShownValue(fn.get<std::string>()));
       fields[f->name] = FieldJson(f->type, f->address(c));
     }
   } else {
@@ -223,29 +226,67 @@ void Screenshot(ScriptSession& session, const nlohmann::json& s) {
   if (!hook(file, err)) session.Error("screenshot failed: " + err);
 }
 
-// A virtual game controller: "attach", "detach", a button with a state, or an axis with a value.
+// A virtual game controller: "attach" ("attach_without_triggers" for a pad that has none,
+// "attach_unmapped" for a joystick with no mapping), "detach", a button with a state, or an axis
+// with a value.
 void Pad(ScriptSession& session, const nlohmann::json& s) {
   const std::string what = s["pad"].get<std::string>();
   std::string err;
-  if (what == "attach") {
-    if (!sdl_input::AttachVirtualPad(err)) session.Error("pad: " + err);
+  if (what == "attach" || what == "attach_without_triggers" || what == "attach_unmapped") {
+    const auto kind = what == "attach"                    ? sdl_input::VirtualPad::Standard
+                      : what == "attach_without_triggers" ? sdl_input::VirtualPad::WithoutTriggers
+                                                          : sdl_input::VirtualPad::Unmapped;
+    if (!sdl_input::AttachVirtualPad(err, kind)) session.Error("pad: " + err);
     return;
   }
   if (what == "detach") return sdl_input::DetachVirtualPad();
   if (!sdl_input::virtualPadAttached()) return session.Error("pad: attach a pad first");
   if (s.contains("value")) {
-    if (!sdl_input::SetVirtualAxis(what, s["value"].get<float>())) session.Error("pad: unknown axis " + what);
+    if (!sdl_input::SetVirtualAxis(what, s["value"].get<float>()))
+      session.Error("pad: unknown axis " + ShownValue(what));
     return;
   }
   const std::string state = s.value("state", "down");
   if (state != "down" && state != "up") return session.Error("pad: a button's state is down or up");
-  if (!sdl_input::SetVirtualButton(what, state == "down")) session.Error("pad: unknown button " + what);
+  if (!sdl_input::SetVirtualButton(what, state == "down")) session.Error("pad: unknown button " + ShownValue(what));
 }
 
 // The accelerometer of a device tilted this many degrees to the right (a steering turn) from upright.
 void Tilt(ScriptSession&, const nlohmann::json& s) {
   const float a = s["tilt"].get<float>() * Mathf::Deg2Rad;
   Input::FeedAcceleration(true, {-std::sin(a), std::cos(a), 0.0f});
+}
+
+// Rounded to a tenth of a millimetre (or of a thousandth of a degree): readable, stable traces.
+double Rounded(float v, double perUnit) { return std::round(v * perUnit) / perUnit + 0.0; }
+json Metres(Vector3 v) {
+  return {Rounded(v.x * kMetresPerUnit, 1e4), Rounded(v.y * kMetresPerUnit, 1e4), Rounded(v.z * kMetresPerUnit, 1e4)};
+}
+
+// Where an object is and how it moves: a named vehicle or an object path, in metres and degrees.
+void Pose(ScriptSession& session, const nlohmann::json& s) {
+  const std::string who = s["pose"].get<std::string>();
+  const PoseNames& names = PoseNames::InUse();
+  GameObject* go = names.find ? names.find(who) : nullptr;
+  if (!go) go = GameObject::Find(who);
+  if (!go) return session.Error("pose: nothing is called " + who);
+  Transform* t = go->transform();
+  const Rigidbody* body = go->GetComponentInParent<Rigidbody>();
+  const Vector3 e = t->eulerAngles();
+  json speed = nullptr;
+  if (float reading = 0; names.speedReading && names.speedReading(go, reading)) speed = Rounded(reading, 1e3);
+  session.Line({{"type", "pose"},
+                {"who", who},
+                {"path", go->path()},
+                {"position", Metres(t->position())},
+                {"euler", {Rounded(e.x, 1e3), Rounded(e.y, 1e3), Rounded(e.z, 1e3)}},
+                {"velocity", Metres(body ? body->velocity() : Vector3{})},
+                {"speed", speed}});
+  if (s.contains("every")) {
+    nlohmann::json again = s;  // the repeats themselves start no more repeats
+    again.erase("every");
+    session.Repeat(again, s["every"].get<double>());
+  }
 }
 
 void Quit(ScriptSession& session, const nlohmann::json&) { session.Quit(); }
@@ -264,6 +305,7 @@ const ScriptAction kActions[] = {
     {"screenshot", AScreenshotFile, Screenshot},
     {"pad", AString, Pad},
     {"tilt", ANumberOfDegrees, Tilt},
+    {"pose", AString, Pose},
     {"quit", nullptr, Quit},
 };
 
@@ -276,15 +318,19 @@ const char* AnArg(const nlohmann::json& v) {
 }
 const char* AFieldList(const nlohmann::json& v) { return IsStringArray(v) ? nullptr : "takes an array of field names"; }
 const char* Anything(const nlohmann::json&) { return nullptr; }
+// At least a frame of 1000 per second apart, so a repeating step cannot stall the run.
+const char* AnInterval(const nlohmann::json& v) {
+  return IsFloat(v) && v.get<double>() >= 0.001 ? nullptr : "takes seconds, 0.001 or more";
+}
 
 // Keys a step may carry besides its action (its time is checked on its own), each with its check.
 struct Other {
   const char* key;
   const char* (*check)(const nlohmann::json& value);
 };
-const Other kOthers[] = {{"t", Anything},    {"frame", Anything},    {"after", Anything},  {"state", AString},
-                         {"value", ANumber}, {"x", ANumber},         {"y", ANumber},       {"id", AnInt},
-                         {"arg", AnArg},     {"fields", AFieldList}, {"comment", Anything}};
+const Other kOthers[] = {{"t", Anything},    {"frame", Anything},    {"after", Anything},   {"state", AString},
+                         {"value", ANumber}, {"x", ANumber},         {"y", ANumber},        {"id", AnInt},
+                         {"arg", AnArg},     {"fields", AFieldList}, {"comment", Anything}, {"every", AnInterval}};
 
 }  // namespace
 
@@ -328,7 +374,7 @@ bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::str
       const Other* other =
           std::find_if(std::begin(kOthers), std::end(kOthers), [&](const Other& o) { return k == o.key; });
       if (other == std::end(kOthers)) other = nullptr;
-      if (!action && !other) return error = where + ": unknown key '" + k + "'", false;
+      if (!action && !other) return error = where + ": unknown key '" + ShownValue(k) + "'", false;
       actions += action != nullptr;
       times += (k == "t" || k == "frame" || k == "after");
       if ((k == "t" || k == "after") && !(v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxRunSeconds))
@@ -339,6 +385,7 @@ bool ValidateScript(const nlohmann::json& doc, const std::string& file, std::str
       if (want) return error = where + ": '" + k + "' " + want, false;
     }
     if (actions != 1) return error = where + " needs exactly one action", false;
+    if (s.contains("every") && !s.contains("pose")) return error = where + ": 'every' repeats only a pose", false;
     if (times > 1) return error = where + " has more than one time", false;
   }
   return true;

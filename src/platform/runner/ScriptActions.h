@@ -16,6 +16,8 @@ class ScriptSession {
   virtual void Error(const std::string& text) = 0;
   // Ends the run after this step.
   virtual void Quit() = 0;
+  // Carries the step out again every `seconds` of play from now until the run ends.
+  virtual void Repeat(const nlohmann::json& step, double seconds) = 0;
 
  protected:
   ~ScriptSession() = default;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/runner/GamepadSDL.h"
+#include "platform/runner/WindowPlacement.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
@@ -53,8 +55,6 @@ constexpr const char* kYKey = "WindowY";
 constexpr const char* kWidthKey = "WindowWidth";
 constexpr const char* kHeightKey = "WindowHeight";
 constexpr const char* kMaximizedKey = "WindowMaximized";
-constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
-constexpr int kMinWidth = 320, kMinHeight = 180;
 
 int StoredInt(const char* key, int fallback) { return Prefs::isOpen() ? Prefs::GetInt(key, fallback) : fallback; }
 
@@ -64,42 +64,45 @@ bool OffscreenDriver() {
   return d && std::strcmp(d, "offscreen") == 0;
 }
 
-// Where the window opens: the stored size and position when they still fit a display, else the
-// default size, shrunk (at 16:9) to fit a display smaller than it, centred.
-SDL_Rect StartRect() {
-  const bool sized = Prefs::isOpen() && Prefs::HasKey(kWidthKey) && Prefs::HasKey(kHeightKey);
-  int w = sized ? Prefs::GetInt(kWidthKey) : kDefaultWidth;
-  int h = sized ? Prefs::GetInt(kHeightKey) : kDefaultHeight;
-  const bool useStored = sized && w >= kMinWidth && h >= kMinHeight;
-  if (!useStored) w = kDefaultWidth, h = kDefaultHeight;
-  SDL_Rect r{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), w, h};
-  if (OffscreenDriver()) return r;
-  const bool positioned = useStored && Prefs::HasKey(kXKey) && Prefs::HasKey(kYKey);
-  int display = 0;
-  bool onDisplay = false;
+WindowRect Usable(int display) {
   SDL_Rect u{};
-  if (positioned) {
-    SDL_Point centre{Prefs::GetInt(kXKey) + w / 2, Prefs::GetInt(kYKey) + h / 2};
-    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n && !onDisplay; ++i)
-      if (SDL_GetDisplayUsableBounds(i, &u) == 0 && SDL_PointInRect(&centre, &u)) display = i, onDisplay = true;
-  }
-  if (!onDisplay && SDL_GetDisplayUsableBounds(display, &u) != 0) return r;
-  if (u.w <= 0 || u.h <= 0) return r;
-  if (!useStored && (w > u.w || h > u.h)) {
-    // Leave room for the window's frame and the desktop's panels.
-    const double scale = std::min(0.9 * u.w / kDefaultWidth, 0.9 * u.h / kDefaultHeight);
-    w = std::max(kMinWidth, static_cast<int>(std::lround(kDefaultWidth * scale)));
-    h = std::max(kMinHeight, static_cast<int>(std::lround(kDefaultHeight * scale)));
-  }
-  r.w = std::min(w, std::max(kMinWidth, u.w));
-  r.h = std::min(h, std::max(kMinHeight, u.h));
-  if (!onDisplay) {
-    r.x = r.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    return r;
-  }
-  r.x = std::clamp(Prefs::GetInt(kXKey), u.x, std::max(u.x, u.x + u.w - r.w));
-  r.y = std::clamp(Prefs::GetInt(kYKey), u.y, std::max(u.y, u.y + u.h - r.h));
-  return r;
+  if (SDL_GetDisplayUsableBounds(display, &u) != 0 || u.w <= 0 || u.h <= 0) return {};
+  return {u.x, u.y, u.w, u.h};
+}
+
+// Where the window opens, before the window manager's frame is known: the stored size when it can
+// be a window's and the stored place when its centre lies on a display, else the first window's
+// size, centred. The frame is allowed for once the window is up (Window::Settle).
+struct StartPlace {
+  WindowRect rect;
+  bool stored = false;     // the stored size, not the first window's
+  bool centred = true;     // no stored place on a display
+  bool onDisplay = false;  // rect is real coordinates on `display`, not SDL's centring
+  int display = 0;
+};
+
+StartPlace StartRect() {
+  StartPlace p;
+  const bool sized = Prefs::isOpen() && Prefs::HasKey(kWidthKey) && Prefs::HasKey(kHeightKey);
+  const std::int64_t w = sized ? Prefs::GetInt(kWidthKey) : kWindowDefaultWidth;
+  const std::int64_t h = sized ? Prefs::GetInt(kHeightKey) : kWindowDefaultHeight;
+  p.stored = sized && PlausibleWindowSize(w, h);
+  p.rect = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+            p.stored ? static_cast<int>(w) : kWindowDefaultWidth,
+            p.stored ? static_cast<int>(h) : kWindowDefaultHeight};
+  if (OffscreenDriver()) return p;
+  const bool positioned = p.stored && Prefs::HasKey(kXKey) && Prefs::HasKey(kYKey);
+  const std::int64_t x = positioned ? Prefs::GetInt(kXKey) : 0, y = positioned ? Prefs::GetInt(kYKey) : 0;
+  WindowRect u;
+  if (positioned)
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n && p.centred; ++i)
+      if (u = Usable(i); u.w > 0 && CentreOnArea(x, y, w, h, u)) p.display = i, p.centred = false;
+  if (p.centred) u = Usable(p.display);
+  if (u.w <= 0) return p;
+  p.onDisplay = true;
+  if (!p.stored) p.rect = FirstWindowSize(u, {});
+  p.rect = p.centred ? CentreOnDisplay(p.rect.w, p.rect.h, u, {}) : FitOnDisplay(x, y, p.rect.w, p.rect.h, u, {});
+  return p;
 }
 
 void StoreIfChanged(const char* key, int value) {
@@ -115,7 +118,8 @@ KeyCode KeyFromSDL(SDL_Keycode k) {
   switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;  // a keyboard's or a phone's Back is the way out too
     case SDLK_SPACE: return KeyCode::Space;
     case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_TAB: return KeyCode::Tab;
@@ -170,16 +174,36 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Screen::fullScreen = StoredInt(kFullScreenKey, 0) != 0;
     Screen::vSync = StoredInt(kVSyncKey, 1) != 0;
-    const SDL_Rect start = StartRect();
+    start_ = StartRect();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (StoredInt(kMaximizedKey, 0) != 0) flags |= SDL_WINDOW_MAXIMIZED;
-    window_ = SDL_CreateWindow("Wakeline", start.x, start.y, start.w, start.h, flags);
+    const WindowRect& r = start_.rect;
+    window_ = SDL_CreateWindow("Wakeline", r.x, r.y, r.w, r.h, flags);
+    if (!window_ && start_.stored) {
+      // A stored size the driver refuses must not stop every later start: open the first
+      // window's size instead, which is what the store gets when the window closes.
+      Debug::LogWarning("the window's stored size " + std::to_string(r.w) + "x" + std::to_string(r.h) +
+                        " could not be opened (" + SDL_GetError() + "); opening the default size");
+      start_.stored = false;
+      start_.centred = true;
+      const WindowRect u = Usable(start_.display);
+      const WindowRect first = u.w > 0 ? FirstWindowSize(u, {})
+                                       : WindowRect{0, 0, kWindowDefaultWidth, kWindowDefaultHeight};
+      start_.rect = u.w > 0 ? CentreOnDisplay(first.w, first.h, u, {})
+                            : WindowRect{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                                         static_cast<int>(SDL_WINDOWPOS_CENTERED), first.w, first.h};
+      window_ = SDL_CreateWindow("Wakeline", start_.rect.x, start_.rect.y, start_.rect.w, start_.rect.h, flags);
+    }
     if (!window_) {
       error = std::string("the window could not be opened (") + SDL_GetError() + ")";
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    SDL_SetWindowMinimumSize(window_, kWindowMinWidth, kWindowMinHeight);
     SetIcon();
+    openedAt_ = SDL_GetTicks64();
+    // Without a display to place on (the offscreen driver) there is no frame to wait for.
+    settled_ = !start_.onDisplay || (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    geometry_ = {start_.rect.x, start_.rect.y, start_.rect.w, start_.rect.h};
     RememberGeometry();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
@@ -283,6 +307,7 @@ class Window {
         default: break;
       }
     }
+    Settle();
     if (Screen::fullScreen != fullScreen_) {
       fullScreen_ = Screen::fullScreen;
       SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -325,12 +350,44 @@ class Window {
     if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     maximized_ = (f & SDL_WINDOW_MAXIMIZED) != 0;
     if (maximized_ || (f & SDL_WINDOW_MINIMIZED)) return;
+    // Until the window manager has framed the window its place is the one asked for: storing a
+    // place read in between would move the window by the frame on every start.
+    if (!settled_) return;
     SDL_GetWindowPosition(window_, &geometry_.x, &geometry_.y);
     SDL_GetWindowSize(window_, &geometry_.w, &geometry_.h);
   }
+  // Once the frame is known (or has had its time to appear), moves the client area to where it
+  // was asked to be and fits frame and all into the usable area: a window manager that places the
+  // frame where the client area was asked for would otherwise push it down by the title bar.
+  void Settle() {
+    if (settled_) return;
+    WindowFrame f;
+    const bool known = SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+                       (f.top | f.left | f.bottom | f.right) != 0;
+    if (!known && SDL_GetTicks64() - openedAt_ < kFrameWaitMs) return;
+    if (!known) f = {};
+    settled_ = true;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    const WindowRect u = Usable(start_.display);
+    if (u.w <= 0) return;
+    WindowRect want = start_.rect;
+    if (!start_.stored) want = FirstWindowSize(u, f);
+    want = start_.centred ? CentreOnDisplay(want.w, want.h, u, f) : FitOnDisplay(want.x, want.y, want.w, want.h, u, f);
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != want.w || h != want.h) SDL_SetWindowSize(window_, want.w, want.h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (x != want.x || y != want.y) SDL_SetWindowPosition(window_, want.x, want.y);
+    geometry_ = {want.x, want.y, want.w, want.h};
+    UpdateSize();
+    Debug::Log("window placed at " + std::to_string(want.x) + "," + std::to_string(want.y) + " " +
+               std::to_string(want.w) + "x" + std::to_string(want.h) + " in a frame of " + std::to_string(f.top) + "," +
+               std::to_string(f.left) + "," + std::to_string(f.bottom) + "," + std::to_string(f.right) +
+               " (top, left, bottom, right)");
+  }
   void SaveGeometry() {
     RememberGeometry();
-    if (geometry_.w < kMinWidth || geometry_.h < kMinHeight) return;
+    if (geometry_.w < kWindowMinWidth || geometry_.h < kWindowMinHeight) return;
     StoreIfChanged(kXKey, geometry_.x);
     StoreIfChanged(kYKey, geometry_.y);
     StoreIfChanged(kWidthKey, geometry_.w);
@@ -355,6 +412,10 @@ class Window {
   bool fullScreen_ = false;
   bool vSync_ = true;
   bool maximized_ = false;
+  bool settled_ = true;
+  Uint64 openedAt_ = 0;
+  StartPlace start_;
+  static constexpr Uint64 kFrameWaitMs = 500;  // a window manager frames a new window well within this
   SDL_Rect geometry_{};
   float ratioX_ = 1, ratioY_ = 1;
   Fingers fingers_;
@@ -409,7 +470,7 @@ void ShowErrorScreen(Window& win, const std::string& error) {
   fill(label, 160);
   auto* text = label->AddComponent<Text>();
   text->fontSize = 26;
-  text->alignment = Text::Anchor::MiddleCenter;
+  text->alignment = TextAnchor::MiddleCenter;
   text->SetText("The game cannot go on.\n\n" + error + "\n\nPress Escape to close.");
   while (win.PumpEvents()) {
     Engine::Get().Frame(Time::kTicksPerSecond / 30);

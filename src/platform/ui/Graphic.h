@@ -134,13 +134,11 @@ class RawImage : public Graphic {
 class Text : public Graphic {
  public:
   WL_COMPONENT(Text, Graphic)
-  // Where the lines sit in the rectangle (the same anchor as the world's text).
-  using Anchor = TextAnchor;
   enum class WrapMode { Wrap = 0, Overflow = 1 };
 
   std::string text;
-  int fontSize = 14;  // reference pixels
-  Anchor alignment = Anchor::UpperLeft;
+  int fontSize = 14;                             // reference pixels
+  TextAnchor alignment = TextAnchor::UpperLeft;  // where the lines sit in the rectangle
   float lineSpacing = 1.0f;
   WrapMode horizontalOverflow = WrapMode::Wrap;
 
@@ -174,7 +172,7 @@ class Text : public Graphic {
   std::string reported_;
   std::string builtText_;
   int builtSize_ = 0;
-  Anchor builtAlign_ = Anchor::UpperLeft;
+  TextAnchor builtAlign_ = TextAnchor::UpperLeft;
   float builtSpacing_ = 1;
   WrapMode builtWrap_ = WrapMode::Wrap;
   struct Line {

@@ -214,7 +214,7 @@ GameObject* ListView::AddItem(Texture* icon, const std::string& title, std::func
   auto* text = titleGo->AddComponent<Text>();
   text->fontSize = fontSize;
   text->color = textColor;
-  text->alignment = Text::Anchor::MiddleLeft;
+  text->alignment = TextAnchor::MiddleLeft;
   text->raycastTarget = false;
   text->SetText(title);
 

@@ -3,6 +3,7 @@
 #include "game/race/GameManager.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Water.h"
+#include "platform/physics/Waves.h"
 
 namespace wl {
 
@@ -24,7 +25,8 @@ void WaterSplash::Update() {
     if (GameManager* gm = GameManager::instance.get()) bike = gm->vehicleTransform.get();
   const Water* water = Water::current();
   if (!bike || !water) return;
-  if (bike->position().y - water->SurfaceHeight() > airborneHeight) {
+  const Vector3 at = bike->position();
+  if (at.y - water->SurfaceHeightAt(at.x, at.z, WaveClock(Time::time())) > airborneHeight) {
     airTime += Time::deltaTime();
     return;
   }

@@ -1,0 +1,69 @@
+// The game's house ads: one of its modes, levels or bikes per card, registered with the local ad
+// service at start-up. Their translations are the table's "ads.house.<index>.*" rows.
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/ads/HouseAds.h"
+#include "platform/core/Math.h"
+
+namespace wl {
+
+namespace {
+
+struct Ad {
+  const char* headline;
+  const char* body;
+  const char* action;
+  Color color;
+};
+const Ad kAds[] = {
+    {"Free ride", "100 seconds on open water. Pick up every coin you can.", "Ride now", {0.05f, 0.35f, 0.55f, 1}},
+    {"Checkpoint levels",
+     "Twenty courses against the clock. Take every gate in order.",
+     "Play",
+     {0.10f, 0.42f, 0.30f, 1}},
+    {"Racing levels", "Twenty races against two riders. Cross the line first.", "Race", {0.50f, 0.18f, 0.16f, 1}},
+    {"New bikes in the showroom",
+     "Faster bikes wait for you. Earn coins and ride one home.",
+     "Open",
+     {0.36f, 0.22f, 0.50f, 1}},
+};
+constexpr int kBannerAd = 2;  // the racing levels: the banner's strip
+
+// A horizon in the ad's colour: sky above, water below with a light wake line.
+std::unique_ptr<Texture> Horizon(Color c) {
+  auto tex = std::make_unique<Texture>();
+  tex->width = 64;
+  tex->height = 36;
+  tex->rgba.resize(64 * 36 * 4);
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool water = y > 20;
+      const float k = water ? 0.6f + 0.4f * static_cast<float>(y - 20) / 16.0f
+                            : 1.0f - 0.5f * static_cast<float>(y) / 20.0f;
+      const bool wake = water && std::abs((y - 20) * 4 - (x - 32)) < 2;
+      uint8_t* p = &tex->rgba[(y * 64 + x) * 4];
+      p[0] = static_cast<uint8_t>(wake ? 240 : std::lround(255 * Mathf::Clamp01(c.r * k + (water ? 0 : 0.3f))));
+      p[1] = static_cast<uint8_t>(wake ? 240 : std::lround(255 * Mathf::Clamp01(c.g * k + (water ? 0 : 0.3f))));
+      p[2] = static_cast<uint8_t>(wake ? 250 : std::lround(255 * Mathf::Clamp01(c.b * k + (water ? 0.2f : 0.4f))));
+      p[3] = 255;
+    }
+  return tex;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (int i = 0; i < static_cast<int>(std::size(kAds)); ++i) {
+    const Ad& a = kAds[i];
+    const Color c = a.color;
+    HouseAds::Register({"ads.house." + std::to_string(i), a.headline, a.body, a.action, c, [c] { return Horizon(c); },
+                        i == kBannerAd});
+  }
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace wl

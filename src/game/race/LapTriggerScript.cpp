@@ -1,7 +1,0 @@
-#include "game/race/LapTriggerScript.h"
-
-namespace wl {
-
-WL_REGISTER(LapTriggerScript) { WL_FIELD(nextTrigger); }
-
-}  // namespace wl

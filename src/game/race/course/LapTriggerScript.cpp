@@ -1,0 +1,7 @@
+#include "game/race/course/LapTriggerScript.h"
+
+namespace wl {
+
+WL_REGISTER(LapTriggerScript) { WL_FIELD(nextTrigger); }
+
+}  // namespace wl

@@ -1,0 +1,70 @@
+// The water's travelling waves, written once: the water shader's normals and its swell are
+// generated from this table, and the hulls float on the same waves, so a bike rides what is drawn.
+#pragma once
+
+#include <cmath>
+
+#include "platform/core/Math.h"
+
+namespace wl {
+
+// One travelling wave: the surface's slope along (dirX, dirZ) is slope * cos(number * (dir . p) +
+// speed * t), p in world units and t in game seconds.
+struct Wave {
+  float dirX, dirZ;  // unit direction of travel on the water plane
+  float number;      // radians per world unit
+  float slope;       // peak slope (rise over run)
+  float speed;       // radians per second (deep-water dispersion: grows with the root of number)
+};
+
+inline constexpr Wave kWaves[] = {
+    {0.80f, 0.60f, 0.45f, 0.22f, 2.1f},
+    {-0.55f, 0.83f, 0.83f, 0.18f, 2.85f},
+    {0.95f, -0.31f, 1.7f, 0.12f, 4.1f},
+    {-0.20f, -0.98f, 3.3f, 0.09f, 5.7f},
+};
+inline constexpr int kWaveCount = static_cast<int>(sizeof(kWaves) / sizeof(kWaves[0]));
+// The first waves are the long swell a hull follows; the shorter ripples after them it bridges.
+inline constexpr int kSwellWaves = 2;
+
+// The clock the waves run on: game time wrapped so the phases stay precise in long sessions.
+inline float WaveClock(float gameTime) { return std::fmod(gameTime, 3600.0f); }
+
+// The height of the first `count` waves at (x, z), time t, in world units: each wave rises
+// slope / number above the mean surface and sinks as far below it (the integral of its slope).
+inline float WaveHeight(float x, float z, float t, int count = kWaveCount) {
+  float h = 0.0f;
+  for (int i = 0; i < count && i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    h += w.slope / w.number * std::sin((w.dirX * x + w.dirZ * z) * w.number + t * w.speed);
+  }
+  return h;
+}
+
+// How fast the surface of the first `count` waves rises at (x, z), time t (d height / dt).
+inline float WaveRise(float x, float z, float t, int count = kWaveCount) {
+  float v = 0.0f;
+  for (int i = 0; i < count && i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    v += w.slope / w.number * w.speed * std::cos((w.dirX * x + w.dirZ * z) * w.number + t * w.speed);
+  }
+  return v;
+}
+
+// The surface slope (d height / dx, d height / dz) of the first `count` waves at (x, z), time t.
+inline Vector2 WaveSlope(float x, float z, float t, int count = kWaveCount) {
+  Vector2 s{0, 0};
+  for (int i = 0; i < count && i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    const float a = w.slope * std::cos((w.dirX * x + w.dirZ * z) * w.number + t * w.speed);
+    if (i == 0) {
+      s = {w.dirX * a, w.dirZ * a};
+    } else {
+      s.x += w.dirX * a;
+      s.y += w.dirZ * a;
+    }
+  }
+  return s;
+}
+
+}  // namespace wl

@@ -1,0 +1,124 @@
+// Every generated scene's screens, each shown on its own at the 1280x720 reference size: no two
+// widgets that take the pointer overlap, and no shown rectangle leaves the canvas (a scrolled
+// strip's content behind its mask excepted).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/ui/MenuSession.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/SteeringWheel.h"
+
+namespace wl::test {
+namespace {
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// A rectangle in reference pixels (origin bottom-left).
+Box RefBox(const RectTransform& rt) {
+  const Rect r = rt.ScreenBounds();
+  const float k = 1280.0f / static_cast<float>(Screen::width);
+  return {r.xMin() * k, r.yMin() * k, r.xMax() * k, r.yMax() * k};
+}
+
+bool Overlap(const Box& a, const Box& b) {
+  const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return w > 0.5f && h > 0.5f;
+}
+
+bool IsAncestor(const Transform* a, const Transform* b) {
+  for (const Transform* u = b->parent(); u; u = u->parent())
+    if (u == a) return true;
+  return false;
+}
+
+// Under a mask (a scrolling strip or list): moves with its scroll, so the canvas bounds do not apply.
+bool Masked(const Transform* t) {
+  for (const Transform* u = t->parent(); u; u = u->parent())
+    if (u->gameObject()->GetComponent<RectMask2D>() || u->gameObject()->GetComponent<ScrollRect>()) return true;
+  return false;
+}
+
+void Collect(Transform* t, std::vector<Transform*>& out) {
+  if (!t->gameObject()->activeSelf()) return;
+  out.push_back(t);
+  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), out);
+}
+
+class SceneLayoutTest : public MenuSession {
+ protected:
+  // Shows each screen (child of a canvas) alone and checks it.
+  void CheckScreens(const std::string& scene) {
+    std::vector<Transform*> screens;
+    for (Scene* s : Engine::Get().loadedScenes())
+      for (GameObject* root : s->rootObjects()) {
+        std::vector<Canvas*> canvases;
+        root->GetComponentsInChildren(canvases, true);
+        for (Canvas* c : canvases)
+          for (int i = 0; i < c->transform()->childCount(); ++i) screens.push_back(c->transform()->GetChild(i));
+      }
+    ASSERT_FALSE(screens.empty()) << scene;
+    std::vector<bool> was;
+    for (Transform* s : screens) was.push_back(s->gameObject()->activeSelf());
+    for (Transform* screen : screens) {
+      for (Transform* s : screens) s->gameObject()->SetActive(s == screen);
+      ASSERT_TRUE(Frames(60));  // a screen's pop-in animations settle within a second
+      std::vector<Transform*> shown;
+      Collect(screen, shown);
+      std::vector<Transform*> widgets;
+      for (Transform* t : shown) {
+        auto* rt = t->gameObject()->GetComponent<RectTransform>();
+        if (!rt || !rt->laidOut()) continue;
+        if (!Masked(t)) {
+          const Box b = RefBox(*rt);
+          EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= 1280.5f && b.y1 <= 720.5f)
+              << scene << ": " << t->gameObject()->path() << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. "
+              << b.x1 << ", " << b.y1;
+        }
+        const bool takesPointer = t->gameObject()->GetComponent<Selectable>() ||
+                                  t->gameObject()->GetComponent<ScrollRect>() ||
+                                  t->gameObject()->GetComponent<SteeringWheel>();
+        // A locked (not interactable) button still stands where the player would press.
+        if (takesPointer && !Masked(t)) widgets.push_back(t);
+      }
+      if (std::getenv("WL_LAYOUT_REPORT"))
+        std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), screen->gameObject()->path().c_str(),
+                    shown.size(), widgets.size());
+      if (std::getenv("WL_LAYOUT_REPORT"))
+        for (Transform* w : widgets) {
+          const Box b = RefBox(*w->gameObject()->GetComponent<RectTransform>());
+          std::printf("  %s %.0f %.0f %.0f %.0f\n", w->gameObject()->path().c_str(), b.x0, b.y0, b.x1, b.y1);
+        }
+      for (size_t i = 0; i < widgets.size(); ++i)
+        for (size_t j = i + 1; j < widgets.size(); ++j) {
+          Transform *a = widgets[i], *b = widgets[j];
+          if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
+          EXPECT_FALSE(Overlap(RefBox(*a->gameObject()->GetComponent<RectTransform>()),
+                               RefBox(*b->gameObject()->GetComponent<RectTransform>())))
+              << scene << ": " << a->gameObject()->path() << " overlaps " << b->gameObject()->path();
+        }
+    }
+    for (size_t i = 0; i < screens.size(); ++i) screens[i]->gameObject()->SetActive(was[i]);
+  }
+};
+
+TEST_F(SceneLayoutTest, NoScreenOverlapsItsWidgetsOrLeavesTheCanvas) {
+  for (const char* scene : {"startup", "home", "game"}) {
+    SCOPED_TRACE(scene);
+    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", scene);
+    ASSERT_TRUE(Frames(2));
+    CheckScreens(scene);
+  }
+}
+
+}  // namespace
+}  // namespace wl::test

@@ -1,0 +1,87 @@
+# Holds what the package tells about the game to what the game says of itself: the manual page
+# lists exactly the options of --help, and the manual page, the AppStream metainfo and the
+# changelog name the version of --version; the launcher entry and the metainfo share one id, and
+# the metainfo validates (appstreamcli, without the network).
+#   cmake -DWAKELINE=<game> -DSRC=<source dir> -DID=<reverse-DNS id> -P check_metadata.cmake
+set(problems "")
+function(problem)
+  set(problems "${problems}\n  ${ARGV}" PARENT_SCOPE)
+endfunction()
+
+execute_process(COMMAND ${WAKELINE} --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^wakeline ([0-9]+\\.[0-9]+\\.[0-9]+)")
+  message(FATAL_ERROR "metadata: --version gave ${rc}: '${version}'")
+endif()
+set(version ${CMAKE_MATCH_1})
+execute_process(COMMAND ${WAKELINE} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "metadata: --help gave ${rc}")
+endif()
+
+# Options: every "--name" that starts an option line of --help, and every one an option entry of
+# the manual page (.B or .BI right after .TP) names.
+string(REGEX MATCHALL "\n  --[a-z-]+" lines "${help}")
+set(helpOptions "")
+foreach(l ${lines})
+  string(STRIP "${l}" l)
+  list(APPEND helpOptions ${l})
+endforeach()
+file(READ ${SRC}/dist/wakeline.6 man)
+string(REGEX MATCHALL "\\.TP\n\\.BI? \\\\-\\\\-[a-z\\\\-]+" entries "${man}")
+set(manOptions "")
+foreach(e ${entries})
+  string(REGEX REPLACE "^\\.TP\n\\.BI? " "" e "${e}")
+  string(REPLACE "\\-" "-" e "${e}")
+  list(APPEND manOptions ${e})
+endforeach()
+list(SORT helpOptions)
+list(SORT manOptions)
+if(NOT helpOptions)
+  problem("--help lists no options")
+elseif(NOT helpOptions STREQUAL manOptions)
+  problem("the manual page's options (${manOptions}) are not those of --help (${helpOptions})")
+endif()
+if(NOT man MATCHES "\n\\.TH WAKELINE 6 \"[^\"]+\" \"wakeline ${version}\"" AND NOT man MATCHES "^\\.TH WAKELINE 6 \"[^\"]+\" \"wakeline ${version}\"")
+  problem("the manual page's heading does not name wakeline ${version}")
+endif()
+
+# Versions: the newest release of the metainfo and the newest changelog entry.
+set(metainfo ${SRC}/dist/${ID}.metainfo.xml)
+file(READ ${metainfo} xml)
+if(NOT xml MATCHES "<release version=\"([^\"]+)\"")
+  problem("the metainfo names no release")
+elseif(NOT CMAKE_MATCH_1 STREQUAL version)
+  problem("the metainfo's newest release is ${CMAKE_MATCH_1}, the game is ${version}")
+endif()
+file(STRINGS ${SRC}/dist/changelog top LIMIT_COUNT 1)
+if(NOT top MATCHES "^wakeline \\(([^)]+)\\)")
+  problem("the changelog does not start with an entry of wakeline")
+elseif(NOT CMAKE_MATCH_1 STREQUAL version)
+  problem("the changelog's newest entry is ${CMAKE_MATCH_1}, the game is ${version}")
+endif()
+
+# One id for the launcher entry and the metainfo.
+if(NOT xml MATCHES "<id>${ID}</id>")
+  problem("the metainfo's id is not ${ID}")
+endif()
+if(NOT xml MATCHES "<launchable type=\"desktop-id\">${ID}\\.desktop</launchable>")
+  problem("the metainfo does not launch ${ID}.desktop")
+endif()
+if(NOT EXISTS ${SRC}/dist/${ID}.desktop)
+  problem("no launcher entry dist/${ID}.desktop")
+endif()
+
+find_program(APPSTREAMCLI appstreamcli)
+if(NOT APPSTREAMCLI)
+  problem("appstreamcli is missing (tools/install-deps installs appstream)")
+else()
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic ${metainfo} RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR out MATCHES "\n[EWIP]: ")
+    problem("appstreamcli validate: ${out}")
+  endif()
+endif()
+
+if(problems)
+  message(FATAL_ERROR "metadata:${problems}")
+endif()
