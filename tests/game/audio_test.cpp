@@ -38,7 +38,9 @@ TEST_F(GameSoundsTest, EveryGameSoundIsSynthesisedByName) {
     for (float v : c->samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f);  // audible
     EXPECT_LE(peak, 1.0f);  // and never clipping
-    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
+    const bool loops = name == "engine" || name == "engineHigh" || name == "music" || name == "nitro" ||
+                       name == "hiss" || name == "spray";
+    EXPECT_EQ(c->loopable, loops);
   }
   for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
     EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
