@@ -64,6 +64,8 @@ void Listener(Vector3& position, Vector3& right) {
 }
 
 constexpr float kSoundSpeed = 150.0f;  // slower than air, for a pass that is heard
+// The bikes' share of the mix, set by measuring races: with the music they sit near -16 LUFS.
+constexpr float kMixLevel = 0.25f;
 
 }  // namespace
 
@@ -147,7 +149,7 @@ void BikeVoice::OneShot(const AudioClip* clip, float gain, float pitch) {
   if (!clip || gain <= 0.001f) return;
   float place = 1, pan = 0, doppler = 1;
   Place(transform()->position(), body_ ? body_->velocity() : Vector3{}, place, pan, doppler);
-  const float master = Mathf::Clamp01(AudioListener::volume) * Mathf::Clamp01(effectsVolume) * duck_;
+  const float master = Mathf::Clamp01(AudioListener::volume) * Mathf::Clamp01(effectsVolume) * duck_ * kMixLevel;
   AudioMixer::Get().Start(clip, false, gain * place * master, pitch * doppler, 0.0, pan);
 }
 
@@ -211,7 +213,8 @@ void BikeVoice::LateUpdate() {
   const float hiss = wet * 0.3f * std::pow(n, 1.3f);
   const float spray = wet * 0.35f * n * std::clamp((std::fabs(r.steer) - 0.35f) / 0.65f, 0.0f, 1.0f);
 
-  const float master = Mathf::Clamp01(AudioListener::volume) * Mathf::Clamp01(effectsVolume) * duck_ * place;
+  const float master = Mathf::Clamp01(AudioListener::volume) * Mathf::Clamp01(effectsVolume) * duck_ * place *
+                       kMixLevel;
   const float bikeLevel = player ? 1.0f : 0.7f;  // the player's own bike leads the mix
   AudioMixer& mx = AudioMixer::Get();
   if (!started_) {

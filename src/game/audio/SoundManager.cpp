@@ -1,11 +1,23 @@
 #include "game/audio/SoundManager.h"
 
+#include <cmath>
+
+#include "game/audio/BikeVoice.h"
+#include "game/progress/PrefKeys.h"
+#include "platform/prefs/Prefs.h"
+
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
 
 namespace wl {
 
 Ref<SoundManager> SoundManager::instance;
+
+namespace {
+// The clips are made at full scale; under the music and the engines they are set back this far
+// (measured over whole races: the mix then sits near -16 LUFS).
+constexpr float kOneShotLevel = 0.45f;
+}  // namespace
 
 WL_REGISTER(SoundManager) {
   WL_FIELD(bgAudioSource);
@@ -54,6 +66,17 @@ void SoundManager::Awake() {
     s->playOnAwake = false;
     fxAudioSource = s;
   }
+  ApplyStoredVolumes();
+}
+
+void SoundManager::ApplyStoredVolumes() {
+  // A hand-edited store may hold anything: what is not a number plays at the default.
+  auto stored = [](std::string_view key, float fallback) {
+    const float v = Prefs::GetFloat(key, fallback);
+    return std::isfinite(v) ? v : fallback;
+  };
+  SetMusicFx(stored(PrefKeys::Music, PrefKeys::MusicDefault));
+  SetSoundFx(stored(PrefKeys::Effects, PrefKeys::EffectsDefault));
 }
 
 void SoundManager::OnDestroy() {
@@ -82,7 +105,7 @@ void SoundManager::PlayOneShotClip(AudioClip* clip) {
   AudioSource* fx = fxAudioSource.get();
   if (!fx) return Debug::LogWarning("SoundManager: no sound-effects source");
   // The slot's name is only worked out when someone listens (the trace); plays stay allocation-free.
-  fx->PlayOneShot(clip, 1.0f, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
+  fx->PlayOneShot(clip, kOneShotLevel, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
 }
 
 void SoundManager::PlaySlot(const std::string& slot) {
@@ -97,6 +120,7 @@ void SoundManager::StopOneShotClip() {
 }
 
 void SoundManager::SetSoundFx(float volume) {
+  BikeVoice::effectsVolume = Mathf::Clamp01(volume);
   if (AudioSource* fx = fxAudioSource.get()) fx->volume = Mathf::Clamp01(volume);
 }
 

@@ -43,8 +43,11 @@ class SoundManager : public Behaviour {
   void PlaySlot(const std::string& slot);
   // Stops everything playing on the sound-effects source.
   void StopOneShotClip();
+  // The effects volume (this source, the bikes and the race sounds) and the music's, 0..1.
   void SetSoundFx(float volume);
   void SetMusicFx(float volume);
+  // Applies the stored Music and Effects volumes (done on Awake; the settings screen stores them).
+  void ApplyStoredVolumes();
 
   // The slot a clip sits in, else the clip's own name.
   std::string SlotName(const AudioClip* clip) const;
