@@ -195,6 +195,24 @@ const Sound kSounds[] = {
        s.Tone(0.6f, 1.2f, notes[2], 0.25f, 2, 0);
        return s.Done();
      }},
+    {"gateWarning",
+     [] {
+       // Two low, hard notes falling: not a chime.
+       Synth s(0.5f);
+       s.Tone(0, 0.2f, 330, 0.45f, 4, 1);
+       s.Tone(0.22f, 0.26f, 247, 0.45f, 4, 1);
+       return s.Done();
+     }},
+    {"raceLost",
+     [] {
+       // The win's climb turned round: down a minor triad, ending low and long.
+       Synth s(1.8f);
+       const float notes[4] = {523.25f, 415.3f, 349.23f, 261.63f};
+       for (int i = 0; i < 3; ++i) s.Tone(i * 0.22f, 0.35f, notes[i], 0.35f, 4, 2);
+       s.Tone(0.66f, 1.1f, notes[3], 0.4f, 2, 2);
+       s.Tone(0.66f, 1.1f, 311.13f, 0.25f, 2, 0);
+       return s.Done();
+     }},
     {"checkpoint",
      [] {
        Synth s(0.5f);
