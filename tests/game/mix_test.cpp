@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "game/audio/BikeVoice.h"
+#include "game/audio/MusicTracks.h"
+#include "game/audio/SoundManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
@@ -348,6 +350,65 @@ TEST_F(MixSceneTest, PauseAndAnAdSilenceTheRaceAndTheResultPanelDucksIt) {
     const double share = Rms(w.left, windows[i].first, windows[i].second) / racing;
     EXPECT_NEAR(share, phases[i].share, 0.1) << phases[i].what;
   }
+}
+
+// ---- Music ------------------------------------------------------------------------------------
+
+double Similarity(const float* a, const float* b, size_t n, size_t stride) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; i += stride) {
+    ab += static_cast<double>(a[i]) * b[i];
+    aa += static_cast<double>(a[i]) * a[i];
+    bb += static_cast<double>(b[i]) * b[i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(MusicTest, EveryTrackRunsTwoMinutesWithoutARepeatedBarAndTheMenusSoundApartFromTheRaces) {
+  std::vector<std::vector<float>> tracks;
+  for (int k = 0; k < music::kTracks; ++k) tracks.push_back(music::Compose(k));
+  const auto minute = static_cast<size_t>(60 * music::kRate);
+  for (int k = 0; k < music::kTracks; ++k) {
+    SCOPED_TRACE(music::TrackName(k));
+    const std::vector<float>& t = tracks[static_cast<size_t>(k)];
+    ASSERT_GE(t.size(), 2 * minute);
+    // A loop shorter than two minutes would bring a bar back sample for sample.
+    const auto bar = static_cast<size_t>(music::BarSeconds(k) * music::kRate);
+    const size_t bars = 2 * minute / bar;
+    double worst = 0;
+    for (size_t i = 0; i < bars; ++i)
+      for (size_t j = i + 1; j < bars; ++j) worst = std::max(worst, Similarity(&t[i * bar], &t[j * bar], bar, 4));
+    EXPECT_LT(worst, 0.98);
+    float peak = 0;
+    for (float v : t) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_LE(peak, 1.0f);
+  }
+  // The same piece under another name would match itself; different pieces do not.
+  for (int k = 1; k < music::kTracks; ++k)
+    EXPECT_LT(std::fabs(Similarity(tracks[0].data(), tracks[static_cast<size_t>(k)].data(), minute / 2, 4)), 0.3) << k;
+  EXPECT_EQ(music::Compose(2), tracks[2]);  // made the same way every time
+}
+
+TEST_F(MixSceneTest, TheMusicCrossFadesFromTheMenusToTheRace) {
+  const char* kMenu = R"({"objects": [{"name": "Sound", "components": [
+    {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}}}],
+    "children": [{"id": "music", "name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]}]})";
+  std::string error;
+  ASSERT_TRUE(LoadScene(kMenu, &error, "menu")) << error;
+  Frames(120);
+  SoundManager* sm = SoundManager::instance.get();
+  ASSERT_TRUE(sm);
+  EXPECT_STREQ(sm->musicPlaying(), music::TrackName(music::kMenuTrack));
+  const double changed = Now();
+  ASSERT_TRUE(LoadScene(R"({"objects": []})", &error, "game")) << error;
+  Frames(240);
+  EXPECT_STREQ(sm->musicPlaying(), music::TrackName(music::RaceTrack(0)));
+  const Wav w = Recorded();
+  // No gap: every tenth of a second through the change carries the music.
+  const double before = Rms(w.left, changed - 1.0, changed);
+  for (double t = changed; t < changed + 3.0; t += 0.1)
+    EXPECT_GT(Rms(w.left, t, t + 0.1), 0.25 * before) << "at " << t - changed << " s into the change";
 }
 
 }  // namespace
