@@ -371,17 +371,29 @@ def settings_panel():
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
         label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -5), size=(200, 40)),
-        obj("Volume", id="volume", components=[
-            rect(pos=(10, -5), size=(720, 44)), comp("Image", color=[1, 1, 1, 0.15]),
-            comp("Slider", fillRect=ref("volume/Fill"), handleRect=ref("volume/Handle"), value=1.0,
-                 onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
-            box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
-            box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]),
+    ] + volume_sliders() + [
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
     return full("SettingsPanel", PANEL, kids, id="settings")
+
+
+def volume_sliders():
+    """The master volume (the row's own), then the music and the effects under it, each named on
+    its track."""
+    def slider(name, id, x, op, text=None):
+        kids = [box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(40, 64), raycast=False)]
+        if text:
+            kids.append(label("Text", text, 22, amin=(0, 0), amax=(1, 1), size=(-48, 0)))
+        return obj(name, id=id, components=[
+            rect(pos=(x, -5), size=(230, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            comp("Slider", fillRect=ref(id + "/Fill"), handleRect=ref(id + "/Handle"), value=1.0,
+                 onValueChanged=[call("settingsCtl", "Settings", op, 1.0)])], children=kids)
+    return [slider("Volume", "volume", -240, "OnVolumeChanged"),
+            slider("MusicVolume", "musicVolume", 10, "OnMusicVolumeChanged", "Music"),
+            slider("EffectsVolume", "effectsVolume", 260, "OnEffectsVolumeChanged", "Effects")]
 
 
 def window_switches():
@@ -423,7 +435,8 @@ def settings_controller():
     return obj("Settings", id="settingsCtl", components=[comp(
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
-        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        tiltOption=ref("settings/ControlsTilt"), volumeSlider=ref("volume"), musicSlider=ref("musicVolume"),
+        effectsSlider=ref("effectsVolume"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 

@@ -101,7 +101,7 @@ TEST_F(PanelsTest, AchievementsShowTheirStateAndPayOnce) {
 }
 
 TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
-  // The slider spans x 290..1010 at y 365 of the 1280x720 screen; a press at 470 means 0.25.
+  // The slider spans x 285..515 at y 365 of the 1280x720 screen; a press at 343 means 0.25.
   Start(R"([{"frame": 0, "prefs_set": {"Controls": 7, "Sound": 0.6}}])");
   ASSERT_TRUE(Frames(1));
   Start(std::string("[") + Prep() + R"(,
@@ -109,7 +109,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
     {"frame": 4, "click": "Settings.SetQuality", "arg": 1},
     {"frame": 5, "click": "Settings.SetQuality", "arg": 3},
     {"frame": 6, "click": "Settings.SetControls", "arg": 0},
-    {"frame": 7, "pointer": "down", "x": 470, "y": 365}, {"frame": 8, "pointer": "up", "x": 470, "y": 365},
+    {"frame": 7, "pointer": "down", "x": 343, "y": 365}, {"frame": 8, "pointer": "up", "x": 343, "y": 365},
     {"frame": 9, "click": "Settings.Back"}])");
   ASSERT_TRUE(Frames(3));
   EXPECT_FLOAT_EQ(Obj("Canvas/SettingsPanel/Volume")->GetComponent<Slider>()->value, 0.6f);

@@ -65,7 +65,7 @@ void Listener(Vector3& position, Vector3& right) {
 
 constexpr float kSoundSpeed = 150.0f;  // slower than air, for a pass that is heard
 // The bikes' share of the mix, set by measuring races: with the music they sit near -16 LUFS.
-constexpr float kMixLevel = 0.25f;
+constexpr float kMixLevel = 0.22f;
 
 }  // namespace
 

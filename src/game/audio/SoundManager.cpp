@@ -25,7 +25,7 @@ namespace {
 // (measured over whole races: the mix then sits near -16 LUFS).
 constexpr float kOneShotLevel = 0.45f;
 // The music's level under its source's volume, measured like the one-shots.
-constexpr float kMusicLevel = 1.4f;
+constexpr float kMusicLevel = 2.8f;
 constexpr float kRaceMusicShare = 0.75f;  // in a race the music sits under the engines
 constexpr float kCrossFadeSeconds = 2.0f;
 
@@ -118,7 +118,7 @@ void SoundManager::LateUpdate() {
   AudioSource* bg = bgAudioSource.get();
   const float level = (bg ? (bg->mute ? 0.0f : Mathf::Clamp01(bg->volume)) : 1.0f) *
                       Mathf::Clamp01(AudioListener::volume) * (AudioListener::pause ? 0.0f : 1.0f) * kMusicLevel *
-                      (m.race ? kRaceMusicShare : 1.0f);
+                      musicVolume_ * (m.race ? kRaceMusicShare : 1.0f);
   if (m.fade < 1.0f) {
     m.fade = std::min(1.0f, m.fade + Time::unscaledDeltaTime() / kCrossFadeSeconds);
     if (m.fade >= 1.0f) {
@@ -188,8 +188,15 @@ void SoundManager::ApplyStoredVolumes() {
     const float v = Prefs::GetFloat(key, fallback);
     return std::isfinite(v) ? v : fallback;
   };
-  SetMusicFx(stored(PrefKeys::Music, PrefKeys::MusicDefault));
-  SetSoundFx(stored(PrefKeys::Effects, PrefKeys::EffectsDefault));
+  SetMusicVolume(stored(PrefKeys::Music, PrefKeys::MusicDefault));
+  SetEffectsVolume(stored(PrefKeys::Effects, PrefKeys::EffectsDefault));
+}
+
+void SoundManager::SetMusicVolume(float volume) { musicVolume_ = Mathf::Clamp01(volume); }
+
+void SoundManager::SetEffectsVolume(float volume) {
+  effectsVolume_ = Mathf::Clamp01(volume);
+  BikeVoice::effectsVolume = effectsVolume_;
 }
 
 void SoundManager::OnDestroy() {
@@ -198,7 +205,10 @@ void SoundManager::OnDestroy() {
     AudioMixer::Get().Stop(music_->fading);
     music_->voice = music_->fading = -1;
   }
-  if (instance.raw() == this) instance.reset();
+  if (instance.raw() == this) {
+    instance.reset();
+    BikeVoice::effectsVolume = 1.0f;
+  }
 }
 
 std::string SoundManager::SlotName(const AudioClip* clip) const {
@@ -223,7 +233,8 @@ void SoundManager::PlayOneShotClip(AudioClip* clip) {
   AudioSource* fx = fxAudioSource.get();
   if (!fx) return Debug::LogWarning("SoundManager: no sound-effects source");
   // The slot's name is only worked out when someone listens (the trace); plays stay allocation-free.
-  fx->PlayOneShot(clip, kOneShotLevel, EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
+  fx->PlayOneShot(clip, kOneShotLevel * effectsVolume_,
+                  EngineEvents::Get().soundPlayed.empty() ? std::string() : SlotName(clip));
 }
 
 void SoundManager::PlaySlot(const std::string& slot) {
@@ -238,7 +249,6 @@ void SoundManager::StopOneShotClip() {
 }
 
 void SoundManager::SetSoundFx(float volume) {
-  BikeVoice::effectsVolume = Mathf::Clamp01(volume);
   if (AudioSource* fx = fxAudioSource.get()) fx->volume = Mathf::Clamp01(volume);
 }
 

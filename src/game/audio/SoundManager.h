@@ -46,10 +46,15 @@ class SoundManager : public Behaviour {
   void PlaySlot(const std::string& slot);
   // Stops everything playing on the sound-effects source.
   void StopOneShotClip();
-  // The effects volume (this source, the bikes and the race sounds) and the music's, 0..1.
   void SetSoundFx(float volume);
   void SetMusicFx(float volume);
-  // Applies the stored Music and Effects volumes (done on Awake; the settings screen stores them).
+  // The player's Music and Effects volumes, 0..1 (clamped), over what the scenes set and under
+  // the master volume: the music tracks, and the one-shots, bikes and race cues.
+  void SetMusicVolume(float volume);
+  void SetEffectsVolume(float volume);
+  float musicVolume() const { return musicVolume_; }
+  float effectsVolume() const { return effectsVolume_; }
+  // Applies the stored ones (done on Awake; the settings screen stores them).
   void ApplyStoredVolumes();
 
   // The slot a clip sits in, else the clip's own name.
@@ -66,6 +71,7 @@ class SoundManager : public Behaviour {
  private:
   struct Music;
   std::unique_ptr<Music> music_;
+  float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
 };
 
 }  // namespace wl

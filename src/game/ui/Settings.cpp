@@ -1,5 +1,6 @@
 #include "game/ui/Settings.h"
 
+#include "game/audio/SoundManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
 #include "game/vehicles/TouchControls.h"
@@ -18,11 +19,15 @@ WL_REGISTER(Settings) {
   WL_FIELD(controlHovers);
   WL_FIELD(tiltOption);
   WL_FIELD(volumeSlider);
+  WL_FIELD(musicSlider);
+  WL_FIELD(effectsSlider);
   WL_FIELD(settingsPanel);
   WL_FIELD(ghostTicks);
   WL_METHOD(SetQuality);
   WL_METHOD(SetControls);
   WL_METHOD(OnVolumeChanged);
+  WL_METHOD(OnMusicVolumeChanged);
+  WL_METHOD(OnEffectsVolumeChanged);
   WL_METHOD(SetGhosts);
   WL_METHOD(Back);
   WL_FIELD(fullScreenTick);
@@ -52,6 +57,9 @@ void Settings::Start() {
   ShowControls(static_cast<int>(TouchControls::Effective(c == 0 || c == 1 ? c : 2, tilt)));
   if (Slider* s = volumeSlider.get())
     s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault));
+  if (Slider* s = musicSlider.get()) s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Music, PrefKeys::MusicDefault));
+  if (Slider* s = effectsSlider.get())
+    s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::Effects, PrefKeys::EffectsDefault));
   // The window applied these before it opened; a headless run only shows them.
   Screen::fullScreen = Prefs::GetInt(PrefKeys::FullScreen, PrefKeys::FullScreenDefault) != 0;
   Screen::vSync = Prefs::GetInt(PrefKeys::VSync, PrefKeys::VSyncDefault) != 0;
@@ -105,6 +113,18 @@ void Settings::OnVolumeChanged(float value) {
   value = Mathf::Clamp01(value);
   Prefs::SetFloat(PrefKeys::Sound, value);
   AudioListener::volume = value;
+}
+
+void Settings::OnMusicVolumeChanged(float value) {
+  value = Mathf::Clamp01(value);
+  Prefs::SetFloat(PrefKeys::Music, value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->SetMusicVolume(value);
+}
+
+void Settings::OnEffectsVolumeChanged(float value) {
+  value = Mathf::Clamp01(value);
+  Prefs::SetFloat(PrefKeys::Effects, value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->SetEffectsVolume(value);
 }
 
 void Settings::ToggleFullScreen() {

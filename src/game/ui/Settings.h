@@ -21,6 +21,8 @@ class Settings : public Behaviour {
   // The tilt choice, offered only where the device has an accelerometer.
   Ref<GameObject> tiltOption;
   Ref<Slider> volumeSlider;
+  Ref<Slider> musicSlider;
+  Ref<Slider> effectsSlider;
   Ref<GameObject> settingsPanel;
   // Tick marks of the window switches.
   Ref<GameObject> fullScreenTick;
@@ -34,6 +36,8 @@ class Settings : public Behaviour {
   void SetQuality(int quality);  // 1, 2 or 3
   void SetControls(int type);    // 0, 1 or 2
   void OnVolumeChanged(float value);
+  void OnMusicVolumeChanged(float value);
+  void OnEffectsVolumeChanged(float value);
   void SetGhosts(int on);  // 1 on, 0 off
   void Back();
   void ToggleFullScreen();
