@@ -173,7 +173,13 @@ void BikeVoice::CheckWakes(const Reading& r) {
   }
 }
 
+// A headless run that does not record its mix hears nothing: the bikes cost its frames nothing.
+namespace {
+bool Unheard() { return Application::headless() && !AudioMixer::Get().capturing(); }
+}  // namespace
+
 void BikeVoice::LateUpdate() {
+  if (Unheard()) return;
   const float dt = static_cast<float>(Time::unscaledDeltaTime());
   const Reading r = Read();
   const float n = std::clamp(r.speed / kTopSpeed, 0.0f, 1.0f);
@@ -235,6 +241,7 @@ void BikeVoice::LateUpdate() {
 }
 
 void BikeVoice::OnCollisionEnter(const Collision& collision) {
+  if (Unheard()) return;
   // The water is not a collider: whatever is hit is a rock, a buoy, a shore or another bike.
   const float hard = std::clamp(collision.relativeVelocity.magnitude() / 12.0f, 0.0f, 1.0f);
   if (hard < 0.08f || sinceHit_ < 0.12f) return;
