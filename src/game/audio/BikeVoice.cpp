@@ -63,6 +63,13 @@ void Listener(Vector3& position, Vector3& right) {
   right = Vector3::right();
 }
 
+// The listener rides with the player's bike (the chase camera follows it).
+Vector3 ListenerVelocity() {
+  for (const BikeVoice* b : Bikes())
+    if (b->player) return b->bodyVelocity();
+  return Vector3{};
+}
+
 constexpr float kSoundSpeed = 150.0f;  // slower than air, for a pass that is heard
 // The bikes' share of the mix, set by measuring races: with the music they sit near -16 LUFS.
 constexpr float kMixLevel = 0.22f;
@@ -140,10 +147,12 @@ void BikeVoice::Place(const Vector3& position, const Vector3& velocity, float& g
   // Close by is heard from both sides; further off, from its direction.
   pan = std::clamp(Vector3::Dot(dir, right) * std::min(1.0f, dist / 4.0f), -1.0f, 1.0f);
   gain = player ? 1.0f : 1.0f / (1.0f + std::max(0.0f, dist - 6.0f) / 14.0f);
-  const float away = Vector3::Dot(velocity, dir);  // the listener rides along with the player
-  const float shift = player ? 0.0f : away;
-  doppler = std::clamp(kSoundSpeed / (kSoundSpeed + shift), 0.92f, 1.08f);
+  // Moving apart lowers the note, closing in raises it: what is heard as a rival passes.
+  const float away = player ? 0.0f : Vector3::Dot(velocity - ListenerVelocity(), dir);
+  doppler = std::clamp(kSoundSpeed / (kSoundSpeed + away), 0.92f, 1.08f);
 }
+
+Vector3 BikeVoice::bodyVelocity() const { return body_ ? body_->velocity() : Vector3{}; }
 
 void BikeVoice::OneShot(const AudioClip* clip, float gain, float pitch) {
   if (!clip || gain <= 0.001f) return;

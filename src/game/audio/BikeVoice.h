@@ -43,6 +43,7 @@ class BikeVoice : public Behaviour {
   float pan() const { return pan_; }
   int splashes() const { return splashes_; }
   int hits() const { return hits_; }
+  Vector3 bodyVelocity() const;
 
   void Awake() override;
   void OnEnable() override;
