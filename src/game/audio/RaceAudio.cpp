@@ -55,11 +55,13 @@ class RaceAudioSystem : public EngineSystem {
     gate_ = FindObjectOfType<MissedGate>();
     wasMissed_ = false;
     std::vector<Component*> found;
+    // A headless run that does not record its mix hears nothing: its bikes get no voices.
+    const bool unheard = Application::headless() && !AudioMixer::Get().capturing();
     for (const TypeInfo* type : {&TypeOf<VehiclePhysicsController>(), &TypeOf<VehicleControl>()}) {
       FindObjectsOfType(*type, found);
       for (Component* c : found) {
         GameObject* go = c->gameObject();
-        if (!go || go->GetComponent<BikeVoice>()) continue;
+        if (unheard || !go || go->GetComponent<BikeVoice>()) continue;
         auto* voice = go->AddComponent<BikeVoice>();
         voice->player = go->GetComponent<VehiclePhysicsController>() != nullptr;
       }
