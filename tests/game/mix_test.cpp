@@ -20,6 +20,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Buoyancy.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
@@ -350,6 +351,39 @@ TEST_F(MixSceneTest, PauseAndAnAdSilenceTheRaceAndTheResultPanelDucksIt) {
     const double share = Rms(w.left, windows[i].first, windows[i].second) / racing;
     EXPECT_NEAR(share, phases[i].share, 0.1) << phases[i].what;
   }
+}
+
+TEST_F(MixSceneTest, AKnockIsAsLoudAsTheImpact) {
+  // The same bike (no player's: the listener stands at the origin) driven into a rock slowly,
+  // then fast; each knock is measured against the engine just before it.
+  std::string error;
+  ASSERT_TRUE(LoadScene(R"({"objects": [
+    {"name": "Rock", "position": [0, 0, 12], "components": [{"type": "BoxCollider", "fields": {"size": [8, 4, 2]}}]},
+    {"name": "Bike", "position": [0, 0, 0], "components": [{"type": "BoxCollider"},
+      {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BikeVoice"}]}]})",
+                        &error))
+      << error;
+  auto* body = GameObject::Find("Bike")->GetComponent<Rigidbody>();
+  auto* voice = GameObject::Find("Bike")->GetComponent<BikeVoice>();
+  std::vector<double> contacts;
+  for (float speed : {3.0f, 11.0f}) {
+    body->MovePosition({0, 0, 0});
+    body->SetVelocity({0, 0, speed});
+    Frames(10);
+    const int before = voice->hits();
+    for (int i = 0; i < 300 && voice->hits() == before; ++i) {
+      body->SetVelocity({0, 0, speed});
+      Frames(1);
+    }
+    ASSERT_EQ(voice->hits(), before + 1) << "no knock at " << speed;
+    contacts.push_back(Now());
+    body->SetVelocity({0, 0, 0});
+    Frames(40);
+  }
+  const Wav w = Recorded();
+  auto knock = [&](double t) { return Rms(w.left, t - 0.02, t + 0.08) / (Rms(w.left, t - 0.4, t - 0.2) + 1e-6); };
+  EXPECT_GT(knock(contacts[0]), 1.2) << "the slow knock is not heard";
+  EXPECT_GT(knock(contacts[1]), 1.5 * knock(contacts[0]));
 }
 
 // ---- Music ------------------------------------------------------------------------------------
