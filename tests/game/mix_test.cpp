@@ -258,16 +258,18 @@ class MixSceneTest : public EngineTest {
   std::string wav_;
 };
 
-TEST_F(MixSceneTest, ARivalCrossingInFrontPansFromOneSideToTheOtherAndIsLoudestClosest) {
-  // No player's bike: the listener stands at the origin facing +z.
+TEST_F(MixSceneTest, ARivalCrossingInFrontPansAcrossIsLoudestClosestAndDropsInPitchAsItPasses) {
+  // No player's bike: the listener stands at the origin facing +z; the rival crosses ten units
+  // in front, left to right, at a steady speed.
   std::string error;
   ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "Rival", "position": [-40, 0, 10],
-    "components": [{"type": "BikeVoice"}]}]})",
+    "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"useGravity": false}},
+      {"type": "BikeVoice"}]}]})",
                         &error))
       << error;
-  Transform* rival = GameObject::Find("Rival")->transform();
-  for (int i = 0; i <= 180; ++i) {  // three seconds, left to right
-    rival->SetPosition({-40.0f + 80.0f * static_cast<float>(i) / 180.0f, 0, 10});
+  auto* body = GameObject::Find("Rival")->GetComponent<Rigidbody>();
+  for (int i = 0; i <= 180; ++i) {  // three seconds
+    body->SetVelocity({80.0f / 3.0f, 0, 0});
     Frames(1);
   }
   const Wav w = Recorded();
@@ -279,6 +281,12 @@ TEST_F(MixSceneTest, ARivalCrossingInFrontPansFromOneSideToTheOtherAndIsLoudestC
   EXPECT_NEAR(balance(1.4, 1.6), 0.0, 0.2);
   EXPECT_GT(balance(2.2, 2.8), 0.5);
   EXPECT_GT(Rms(w.left, 1.4, 1.6) + Rms(w.right, 1.4, 1.6), 1.5 * (Rms(w.left, 0.1, 0.3) + Rms(w.right, 0.1, 0.3)));
+  std::vector<float> mono(w.left.size());
+  for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (w.left[i] + w.right[i]);
+  const std::vector<float> low = LowPass(mono, 140, 3);
+  const double coming = Pitch(low, 0.5), going = Pitch(low, 2.5);
+  EXPECT_GT(coming, 1.08 * going) << coming << " Hz coming, " << going << " Hz going";
+  EXPECT_LT(coming, 1.3 * going);  // a small shift, not a siren
 }
 
 const char* kDropScene = R"({"objects": [
