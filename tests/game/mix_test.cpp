@@ -231,6 +231,20 @@ TEST_F(MixRunTest, TheEngineRisesInLevelAndPitchWithTheSpeedReading) {
   EXPECT_GT(pitch.back(), 1.5 * pitch.front()) << pitch.front() << " Hz to " << pitch.back() << " Hz";
 }
 
+TEST_F(MixRunTest, PausingARaceSilencesItsSoundsUntilItGoesOn) {
+  // Music off, so what is left is the race: the bikes, the water and the cues.
+  const std::string script = (dir_ / "pause.json").string(), data = (dir_ / "p_data").string();
+  std::ofstream(script)
+      << R"({"steps": [{"t": 8, "click": "GameManager.Pause"}, {"t": 11, "click": "GameManager.Resume"},
+    {"t": 14, "quit": true}]})";
+  ASSERT_EQ(Sh(std::string(WL_WAKELINE) + " prefs set Music 0 --float --data-dir " + data), 0);
+  const Wav w = ReadWav(Race("p", 2, 5, 14, script));
+  const double racing = Rms(w.left, 6.5, 8.0), paused = Rms(w.left, 8.5, 11.0), again = Rms(w.left, 12.0, 13.5);
+  ASSERT_GT(racing, 0.005);
+  EXPECT_LT(paused, 0.1 * racing);
+  EXPECT_GT(again, 0.5 * racing);
+}
+
 // ---- Small scenes, recorded in-process ------------------------------------------------------
 
 class MixSceneTest : public EngineTest {
