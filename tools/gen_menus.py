@@ -349,24 +349,35 @@ def settings_panel():
                            "cTick%d" % k, "cHover%d" % k))
     kids += [
         label("SoundTitle", "Sound", 30, GOLD, pos=(-470, -5), size=(200, 40)),
-        # The fill and the handle travel inside areas inset by half the handle's width, so the
-        # handle stays on the bar at either end and the fill ends under its middle.
-        obj("Volume", id="volume", components=[
-            rect(pos=(-40, -5), size=(620, 44)), comp("Image", color=[1, 1, 1, 0.15]),
-            comp("Slider", fillRect=ref("volume/FillArea/Fill"), handleRect=ref("volume/HandleArea/Handle"), value=1.0,
-                 onValueChanged=[call("settingsCtl", "Settings", "OnVolumeChanged", 1.0)])], children=[
-            box("FillArea", (0, 0, 0, 0), [
-                box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)],
-                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False),
-            box("HandleArea", (0, 0, 0, 0), [
-                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(32, 12), raycast=False)],
-                amin=(0, 0), amax=(1, 1), size=(-32, 0), raycast=False)]),
-        label("VolumeValue", "100 %", 28, id="volumeValue", pos=(340, -5), size=(120, 44)),
+    ] + volume_sliders() + [
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
     return full("SettingsPanel", PANEL, kids, id="settings")
+
+
+def volume_sliders():
+    """The master volume (the row's own), then the music and the effects beside it, each named on
+    its track with its level in per cent. The fill and the handle travel inside areas inset by half
+    the handle's width, so the handle stays on the track at either end and the fill ends under it."""
+    def slider(name, id, x, op, text=None):
+        kids = [box("FillArea", (0, 0, 0, 0), [
+                    box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)],
+                    amin=(0, 0), amax=(1, 1), size=(-24, 0), raycast=False),
+                box("HandleArea", (0, 0, 0, 0), [
+                    box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(24, 12), raycast=False)],
+                    amin=(0, 0), amax=(1, 1), size=(-24, 0), raycast=False)]
+        if text:
+            kids.append(label("Text", text, 22, amin=(0, 0), amax=(0.6, 1), pos=(8, 0), size=(-8, 0)))
+        kids.append(label("Value", "100 %", 22, amin=(0.6, 0), amax=(1, 1), pos=(-6, 0), size=(-12, 0)))
+        return obj(name, id=id, components=[
+            rect(pos=(x, -5), size=(230, 44)), comp("Image", color=[1, 1, 1, 0.15]),
+            comp("Slider", fillRect=ref(id + "/FillArea/Fill"), handleRect=ref(id + "/HandleArea/Handle"), value=1.0,
+                 onValueChanged=[call("settingsCtl", "Settings", op, 1.0)])], children=kids)
+    return [slider("Volume", "volume", -240, "OnVolumeChanged"),
+            slider("MusicVolume", "musicVolume", 10, "OnMusicVolumeChanged", "Music"),
+            slider("EffectsVolume", "effectsVolume", 260, "OnEffectsVolumeChanged", "Effects")]
 
 
 def window_switches():
@@ -409,7 +420,9 @@ def settings_controller():
         "Settings", qualityTicks=[ref("qTick%d" % k) for k in range(3)],
         controlTicks=[ref("cTick%d" % k) for k in range(3)], controlHovers=[ref("cHover%d" % k) for k in range(3)],
         tiltOption=ref("settings/ControlsTilt"), wheelOption=ref("settings/ControlsWheel"), volumeSlider=ref("volume"),
-        volumeText=ref("volumeValue"), settingsPanel=ref("settings"), fullScreenTick=ref("fsTick"),
+        musicSlider=ref("musicVolume"), effectsSlider=ref("effectsVolume"), volumeText=ref("volume/Value"),
+        musicText=ref("musicVolume/Value"), effectsText=ref("effectsVolume/Value"), settingsPanel=ref("settings"),
+        fullScreenTick=ref("fsTick"),
         vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
 
 

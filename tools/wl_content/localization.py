@@ -135,6 +135,8 @@ ROWS = [
     ("settings.tilt", "Tilt", "Inclinaison", "Inclinación", "Inclinazione", "Neigen"),
     ("settings.wheel", "Wheel", "Volant", "Volante", "Volante", "Lenkrad"),
     ("settings.sound", "Sound", "Son", "Sonido", "Audio", "Ton"),
+    ("settings.music", "Music", "Musique", "Música", "Musica", "Musik"),
+    ("settings.effects", "Effects", "Effets", "Efectos", "Effetti", "Effekte"),
     ("settings.ghosts", "Ghosts", "Fantômes", "Fantasmas", "Fantasmi", "Geister"),
     ("settings.on", "On", "Oui", "Sí", "Sì", "An"),
     ("settings.off", "Off", "Non", "No", "No", "Aus"),

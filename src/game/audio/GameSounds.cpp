@@ -86,6 +86,41 @@ std::vector<float> Nitro() {
   return s.Done();
 }
 
+std::vector<float> EngineHigh() {
+  // The engine's bright layer over the same 55 Hz cycle: a buzzier spectrum that the voices fade
+  // in with throttle and speed.
+  Synth s(1.0f);
+  for (size_t i = 0; i < s.n(); ++i) {
+    float u = Synth::t(i);
+    float saw = 0;
+    for (int k = 1; k <= 12; ++k) saw += std::sin(kTau * 55.0f * static_cast<float>(k) * u) / static_cast<float>(k);
+    float throb = 0.75f + 0.25f * std::sin(kTau * 20.0f * u);
+    s.out[i] = 0.5f * saw * throb;
+  }
+  return s.Done();
+}
+
+// A seamless loop of noise filtered by a one-pole low pass (`cut`) minus a slower one (`floor`):
+// the hull's hiss is bright, the spray of a turn fuller.
+std::vector<float> WaterLoop(float cut, float floor, uint32_t seed) {
+  Synth s(1.0f);
+  Noise rnd;
+  rnd.s = seed;
+  float lp = 0, slow = 0;
+  for (size_t i = 0; i < s.n(); ++i) {
+    lp += cut * (rnd() - lp);
+    slow += floor * (lp - slow);
+    s.out[i] = lp - slow;
+  }
+  const size_t f = kRate / 50;
+  for (size_t i = 0; i < f; ++i) {
+    float g = static_cast<float>(i) / f;
+    s.out[i] = s.out[i] * g + s.out[s.n() - f + i] * (1 - g);
+  }
+  s.out.resize(s.n() - f);
+  return s.Done();
+}
+
 struct Sound {
   const char* name;
   std::vector<float> (*make)();
@@ -160,6 +195,24 @@ const Sound kSounds[] = {
        s.Tone(0.6f, 1.2f, notes[2], 0.25f, 2, 0);
        return s.Done();
      }},
+    {"gateWarning",
+     [] {
+       // Two low, hard notes falling: not a chime.
+       Synth s(0.5f);
+       s.Tone(0, 0.2f, 330, 0.45f, 4, 1);
+       s.Tone(0.22f, 0.26f, 247, 0.45f, 4, 1);
+       return s.Done();
+     }},
+    {"raceLost",
+     [] {
+       // The win's climb turned round: down a minor triad, ending low and long.
+       Synth s(1.8f);
+       const float notes[4] = {523.25f, 415.3f, 349.23f, 261.63f};
+       for (int i = 0; i < 3; ++i) s.Tone(i * 0.22f, 0.35f, notes[i], 0.35f, 4, 2);
+       s.Tone(0.66f, 1.1f, notes[3], 0.4f, 2, 2);
+       s.Tone(0.66f, 1.1f, 311.13f, 0.25f, 2, 0);
+       return s.Done();
+     }},
     {"checkpoint",
      [] {
        Synth s(0.5f);
@@ -214,8 +267,18 @@ const Sound kSounds[] = {
        s.NoiseBurst(0, 0.5f, 0.8f, 3, 0.05f, 0.5f);
        return s.Done();
      }},
+    {"wakeSlap",
+     [] {
+       Synth s(0.25f);
+       s.NoiseBurst(0, 0.25f, 0.8f, 18, 0.35f, 0.08f);
+       s.Tone(0, 0.12f, 95, 0.5f, 25, 0, 60);
+       return s.Done();
+     }},
     {"nitro", Nitro, true},
     {"engine", Engine, true},
+    {"engineHigh", EngineHigh, true},
+    {"hiss", [] { return WaterLoop(0.7f, 0.02f, 0x1234567u); }, true},
+    {"spray", [] { return WaterLoop(0.3f, 0.01f, 0x7654321u); }, true},
     {"music", Music, true},
 };
 

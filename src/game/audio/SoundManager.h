@@ -1,9 +1,12 @@
 // The game's sound manager: one instance for the whole run (kept across scene loads; a copy that
 // comes with a scene loaded later removes itself), a music source and a sound-effects source, and
-// the named clip slots the game plays from. Every clip it plays is reported to the trace by the
+// the named clip slots the game plays from. It plays the menu music in the menus and a race track
+// in a race (by level), cross-fading when the scene changes; the music source's volume (which the
+// race turns down at its end) and mute still rule it. Every clip it plays is reported to the trace by the
 // name of its slot ("coinPickClip", "collisionClips[1]").
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,12 +48,30 @@ class SoundManager : public Behaviour {
   void StopOneShotClip();
   void SetSoundFx(float volume);
   void SetMusicFx(float volume);
+  // The player's Music and Effects volumes, 0..1 (clamped), over what the scenes set and under
+  // the master volume: the music tracks, and the one-shots, bikes and race cues.
+  void SetMusicVolume(float volume);
+  void SetEffectsVolume(float volume);
+  float musicVolume() const { return musicVolume_; }
+  float effectsVolume() const { return effectsVolume_; }
+  // Applies the stored ones (done on Awake; the settings screen stores them).
+  void ApplyStoredVolumes();
 
   // The slot a clip sits in, else the clip's own name.
   std::string SlotName(const AudioClip* clip) const;
 
+  // The music that plays now (a name from MusicTracks.h), empty before any.
+  const char* musicPlaying() const;
+
   void Awake() override;
+  void LateUpdate() override;
   void OnDestroy() override;
+  ~SoundManager() override;
+
+ private:
+  struct Music;
+  std::unique_ptr<Music> music_;
+  float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
 };
 
 }  // namespace wl

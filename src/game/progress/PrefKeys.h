@@ -39,6 +39,12 @@ inline constexpr std::string_view Controls =
 inline constexpr int ControlsDefault = 0;
 inline constexpr std::string_view Sound = "Sound";  // float: master volume 0..1; main menu writes 1.0 if absent
 inline constexpr float SoundDefault = 1.0f;
+// float: music and effects (engines, water, race sounds) volumes 0..1, under the master volume;
+// read with the default, written by the settings screen.
+inline constexpr std::string_view Music = "Music";
+inline constexpr std::string_view Effects = "Effects";
+inline constexpr float MusicDefault = 1.0f;
+inline constexpr float EffectsDefault = 1.0f;
 inline constexpr std::string_view QualityLevel = "QualityLevel";  // int: 1 low, 2 medium, 3 high; read with the default
 inline constexpr int QualityLevelDefault = 2;
 inline constexpr std::string_view Ghosts =

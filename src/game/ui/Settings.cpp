@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/audio/SoundManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/ui/MainMenu.h"
 #include "game/vehicles/TouchControls.h"
@@ -21,12 +22,18 @@ WL_REGISTER(Settings) {
   WL_FIELD(tiltOption);
   WL_FIELD(wheelOption);
   WL_FIELD(volumeSlider);
+  WL_FIELD(musicSlider);
+  WL_FIELD(effectsSlider);
   WL_FIELD(volumeText);
+  WL_FIELD(musicText);
+  WL_FIELD(effectsText);
   WL_FIELD(settingsPanel);
   WL_FIELD(ghostTicks);
   WL_METHOD(SetQuality);
   WL_METHOD(SetControls);
   WL_METHOD(OnVolumeChanged);
+  WL_METHOD(OnMusicVolumeChanged);
+  WL_METHOD(OnEffectsVolumeChanged);
   WL_METHOD(SetGhosts);
   WL_METHOD(Back);
   WL_FIELD(fullScreenTick);
@@ -64,8 +71,14 @@ void Settings::Start() {
   // What the race will use: a stored tilt choice steers with the buttons on a device without tilt.
   ShowControls(static_cast<int>(TouchControls::Effective(c, tilt)));
   const float volume = Prefs::GetFloat(PrefKeys::Sound, PrefKeys::SoundDefault);
+  const float music = Prefs::GetFloat(PrefKeys::Music, PrefKeys::MusicDefault);
+  const float effects = Prefs::GetFloat(PrefKeys::Effects, PrefKeys::EffectsDefault);
   if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(volume);
-  ShowVolume(volume);
+  if (Slider* s = musicSlider.get()) s->SetValueWithoutNotify(music);
+  if (Slider* s = effectsSlider.get()) s->SetValueWithoutNotify(effects);
+  ShowPercent(volumeText.get(), volume);
+  ShowPercent(musicText.get(), music);
+  ShowPercent(effectsText.get(), effects);
   // The window applied these before it opened; a headless run only shows them.
   Screen::fullScreen = Prefs::GetInt(PrefKeys::FullScreen, PrefKeys::FullScreenDefault) != 0;
   Screen::vSync = Prefs::GetInt(PrefKeys::VSync, PrefKeys::VSyncDefault) != 0;
@@ -119,12 +132,25 @@ void Settings::OnVolumeChanged(float value) {
   value = Mathf::Clamp01(value);
   Prefs::SetFloat(PrefKeys::Sound, value);
   AudioListener::volume = value;
-  ShowVolume(value);
+  ShowPercent(volumeText.get(), value);
 }
 
-void Settings::ShowVolume(float value) {
-  if (Text* t = volumeText.get())
-    t->SetText(std::to_string(static_cast<int>(std::lround(Mathf::Clamp01(value) * 100))) + " %");
+void Settings::ShowPercent(Text* label, float value) {
+  if (label) label->SetText(std::to_string(static_cast<int>(std::lround(Mathf::Clamp01(value) * 100))) + " %");
+}
+
+void Settings::OnMusicVolumeChanged(float value) {
+  value = Mathf::Clamp01(value);
+  Prefs::SetFloat(PrefKeys::Music, value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->SetMusicVolume(value);
+  ShowPercent(musicText.get(), value);
+}
+
+void Settings::OnEffectsVolumeChanged(float value) {
+  value = Mathf::Clamp01(value);
+  Prefs::SetFloat(PrefKeys::Effects, value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->SetEffectsVolume(value);
+  ShowPercent(effectsText.get(), value);
 }
 
 void Settings::ToggleFullScreen() {

@@ -23,7 +23,12 @@ class Settings : public Behaviour {
   // Takes the tilt choice's place when tilt is hidden, so the row has no gap.
   Ref<GameObject> wheelOption;
   Ref<Slider> volumeSlider;
-  Ref<Text> volumeText;  // the volume in per cent beside the slider
+  Ref<Slider> musicSlider;
+  Ref<Slider> effectsSlider;
+  // The levels in per cent on the sliders' tracks.
+  Ref<Text> volumeText;
+  Ref<Text> musicText;
+  Ref<Text> effectsText;
   Ref<GameObject> settingsPanel;
   // Tick marks of the window switches.
   Ref<GameObject> fullScreenTick;
@@ -37,6 +42,8 @@ class Settings : public Behaviour {
   void SetQuality(int quality);  // 1, 2 or 3
   void SetControls(int type);    // 0, 1 or 2
   void OnVolumeChanged(float value);
+  void OnMusicVolumeChanged(float value);
+  void OnEffectsVolumeChanged(float value);
   void SetGhosts(int on);  // 1 on, 0 off
   void Back();
   void ToggleFullScreen();
@@ -45,7 +52,7 @@ class Settings : public Behaviour {
  private:
   void ShowQuality(int quality);
   void ShowControls(int type);
-  void ShowVolume(float value);
+  static void ShowPercent(Text* label, float value);
   void ShowWindowSwitches();
   bool shownFullScreen_ = false;
 };

@@ -116,6 +116,16 @@ void AudioClip::RegisterRecipe(const std::string& name, std::vector<float> (*mak
   for (auto& [k, v] : r.byName) r.names.push_back(k);
 }
 
+std::unique_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, std::vector<float> samples, int frequency,
+                                                  bool loopable) {
+  auto clip = std::make_unique<AudioClip>();
+  clip->frequency = frequency;
+  clip->loopable = loopable;
+  clip->SetName(name);
+  clip->samples_ = std::move(samples);
+  return clip;
+}
+
 const std::vector<std::string>& AudioClip::Names() { return Registry().names; }
 
 std::unique_ptr<AudioClip> AudioClip::Synthesize(const std::string& name, std::string& error) {

@@ -30,6 +30,9 @@ class AudioClip : public Asset {
 
   // Builds a named clip; null (with the reason) for a name it does not know.
   static std::unique_ptr<AudioClip> Synthesize(const std::string& name, std::string& error);
+  // A clip of samples made elsewhere (long music made on a helper thread), at `frequency`.
+  static std::unique_ptr<AudioClip> FromSamples(const std::string& name, std::vector<float> samples, int frequency,
+                                                bool loopable);
   // The registered names Synthesize knows, in order.
   static const std::vector<std::string>& Names();
   // Makes `name` a clip: `make` returns its mono samples at 44100 per second. Registered from

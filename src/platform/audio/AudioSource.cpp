@@ -17,6 +17,7 @@ WL_REGISTER(AudioSource) {
   WL_FIELD(clip);
   WL_FIELD(volume);
   WL_FIELD(pitch);
+  WL_FIELD(panStereo);
   WL_FIELD(loop);
   WL_FIELD(playOnAwake);
   WL_FIELD(mute);
@@ -69,7 +70,7 @@ void AudioSource::Play() {
   paused_ = false;
   time_ = 0;
   playing_clip_ = c;
-  voice_ = mx.Start(c, loop, Gain(), pitch);
+  voice_ = mx.Start(c, loop, Gain(), pitch, 0.0, panStereo);
   ReportSoundPlayed(c->name());
 }
 
@@ -106,7 +107,7 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale, std::string_view 
     return Debug::LogWarning("AudioSource on " + (gameObject() ? gameObject()->name() : std::string("?")) +
                              ": cannot play while switched off");
   const float scale = std::max(0.0f, volumeScale);
-  AudioMixer::VoiceId v = AudioMixer::Get().Start(c, false, Gain() * scale, pitch);
+  AudioMixer::VoiceId v = AudioMixer::Get().Start(c, false, Gain() * scale, pitch, 0.0, panStereo);
   shots_.push_back({v, c, scale, static_cast<double>(c->length())});
   ReportSoundPlayed(reportAs.empty() ? std::string_view(c->name()) : reportAs);
 }
@@ -155,8 +156,8 @@ void AudioSource::Advance(double dt) {
 void AudioSource::Sync() {
   AudioMixer& mx = AudioMixer::Get();
   const float g = Gain();
-  if (voice_ >= 0) mx.SetParams(voice_, g, pitch);
-  for (const Shot& s : shots_) mx.SetParams(s.voice, g * s.scale, pitch);
+  if (voice_ >= 0) mx.SetParams(voice_, g, pitch, panStereo);
+  for (const Shot& s : shots_) mx.SetParams(s.voice, g * s.scale, pitch, panStereo);
 }
 
 // ---- The system ------------------------------------------------------------------------------
@@ -182,6 +183,7 @@ void AudioSystem::EngineStarted() {
 }
 
 void AudioSystem::EngineStopping() {
+  AudioMixer::Get().AdvanceCapture(Engine::Get().unscaledTicks());  // the last frame's sound
   AudioMixer::Get().StopAll();
   AudioMixer::Get().CloseDevice();
 }
@@ -195,6 +197,8 @@ void AudioSystem::BeginFrame() {
 
 void AudioSystem::EndFrame() {
   for (AudioSource* s : Enabled()) s->Sync();
+  // Only with --audio-out: the frame's share of the mix goes to the file.
+  AudioMixer::Get().AdvanceCapture(Engine::Get().unscaledTicks());
 }
 
 }  // namespace wl

@@ -28,8 +28,9 @@ class AudioSource : public Behaviour {
  public:
   WL_COMPONENT(AudioSource, Behaviour)
   Ref<AudioClip> clip;
-  float volume = 1.0f;  // 0..1
-  float pitch = 1.0f;   // playback speed; 2 plays an octave up in half the time
+  float volume = 1.0f;     // 0..1
+  float pitch = 1.0f;      // playback speed; 2 plays an octave up in half the time
+  float panStereo = 0.0f;  // -1 left .. 1 right
   bool loop = false;
   bool playOnAwake = true;  // starts the clip whenever the source is enabled
   bool mute = false;

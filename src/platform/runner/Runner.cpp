@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/AdSettings.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputFiles.h"
@@ -179,6 +180,7 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   cfg.seed = opt.seed;
   Engine::Get().Init(cfg);
   m.engineUp = true;
+  if (!opt.audioOut.empty() && !AudioMixer::Get().BeginCapture(opt.audioOut, error)) return false;
   // Nothing in a headless run reads what the cameras would have drawn.
   RenderSystem::Get().SetListUnseenFrames(!opt.headless);
 
@@ -276,6 +278,7 @@ void GameSession::Shutdown() {
   if (m.engineUp) {
     Engine::Get().Shutdown();
     m.engineUp = false;
+    if (std::string e; !AudioMixer::Get().EndCapture(e)) Debug::LogError("audio: " + e);
     EngineEvents::Get().Clear();
     Prefs::Close();
   }

@@ -27,7 +27,8 @@ struct RunOptions {
   std::string config;
   std::string script;
   std::string trace;
-  std::string assets;  // assets folder; default: DefaultAssetsDir()
+  std::string assets;    // assets folder; default: DefaultAssetsDir()
+  std::string audioOut;  // WAV file the whole run's mix is written to
   bool autopilot = false;
   bool quiet = false;  // no log echo on standard error
 };

@@ -31,6 +31,9 @@ const char* RunUsage() {
          "  --trace FILE         JSON-lines trace ('-' for standard output)\n"
          "  --assets DIR         assets folder (default: ../share/wakeline/assets from the executable's\n"
          "                       folder, else the source tree's for a build run from its build folder)\n"
+         "  --audio-out FILE     write the whole run's mixed sound to FILE (16-bit stereo WAV, 48 kHz);\n"
+         "                       headless runs mix by the game clock, so a run writes the same file\n"
+         "                       every time\n"
          "  --autopilot          the autopilot drives the player's vehicle\n"
          "  --quiet              do not echo the log on standard error\n"
          "  --version            print the version and exit\n"
@@ -190,6 +193,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
       if (!next(o.trace)) return false;
     } else if (a == "--assets") {
       if (!next(o.assets)) return false;
+    } else if (a == "--audio-out") {
+      if (!next(o.audioOut)) return false;
     } else {
       error = "unknown option " + a;
       return false;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/audio/BikeVoice.h"
 #include "game/audio/SoundManager.h"
+#include "game/ui/Settings.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/prefs/Prefs.h"
 #include "support/EngineTest.h"
 
 namespace wl::test {
@@ -38,7 +41,9 @@ TEST_F(GameSoundsTest, EveryGameSoundIsSynthesisedByName) {
     for (float v : c->samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f);  // audible
     EXPECT_LE(peak, 1.0f);  // and never clipping
-    EXPECT_EQ(c->loopable, name == "engine" || name == "music" || name == "nitro");
+    const bool loops = name == "engine" || name == "engineHigh" || name == "music" || name == "nitro" ||
+                       name == "hiss" || name == "spray";
+    EXPECT_EQ(c->loopable, loops);
   }
   for (const char* must : {"beep", "bip", "coin", "splash", "nitro", "explosion", "engine", "music"})
     EXPECT_NE(std::find(AudioClip::Names().begin(), AudioClip::Names().end(), must), AudioClip::Names().end()) << must;
@@ -104,6 +109,36 @@ TEST_F(GameSoundsTest, SoundManagerLivesForTheRunAndNamesItsSlots) {
   sm->SetMusicFx(1.7f);
   EXPECT_FLOAT_EQ(sm->fxAudioSource->volume, 0.3f);
   EXPECT_FLOAT_EQ(music->volume, 1.0f);
+}
+
+// The Music and Effects volumes: stored ones apply when the sound manager wakes (out of range
+// clamped), the settings' sliders store and apply them, and neither touches what the scenes set.
+TEST_F(GameSoundsTest, MusicAndEffectsVolumesAreStoredAppliedAndClamped) {
+  struct Case {
+    float music, effects;  // stored
+    float wantMusic, wantEffects;
+  } cases[] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.3f, 0.6f, 0.3f, 0.6f}, {1.7f, -0.2f, 1.0f, 0.0f}};
+  for (const Case& c : cases) {
+    Prefs::SetFloat("Music", c.music);
+    Prefs::SetFloat("Effects", c.effects);
+    ASSERT_TRUE(LoadScene(kMenu, nullptr, "home"));
+    SoundManager* sm = SoundManager::instance.get();
+    ASSERT_TRUE(sm);
+    EXPECT_FLOAT_EQ(sm->musicVolume(), c.wantMusic) << c.music;
+    EXPECT_FLOAT_EQ(sm->effectsVolume(), c.wantEffects) << c.effects;
+    EXPECT_FLOAT_EQ(BikeVoice::effectsVolume, c.wantEffects);
+    EXPECT_FLOAT_EQ(sm->bgAudioSource->volume, 1.0f);  // the scene's own level stays
+    Destroy(sm->gameObject());
+    Frames(1);
+  }
+  ASSERT_TRUE(LoadScene(kMenu, nullptr, "home"));
+  auto* settings = GameObject::Create("Settings")->AddComponent<Settings>();
+  settings->OnMusicVolumeChanged(0.4f);
+  settings->OnEffectsVolumeChanged(2.0f);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("Music"), 0.4f);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("Effects"), 1.0f);
+  EXPECT_FLOAT_EQ(SoundManager::instance->musicVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(SoundManager::instance->effectsVolume(), 1.0f);
 }
 
 }  // namespace

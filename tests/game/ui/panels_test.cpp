@@ -117,7 +117,7 @@ TEST_F(PanelsTest, AchievementsShowTheirStateAndPayOnce) {
 }
 
 TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
-  // The slider's track spans x 306..894 at y 365 of the 1280x720 screen; a press at 453 means 0.25.
+  // The master slider's track spans x 297..503 at y 365 of the 1280x720 screen; a press at 349 means 0.25.
   Start(R"([{"frame": 0, "prefs_set": {"Controls": 7, "Sound": 0.6}}])");
   ASSERT_TRUE(Frames(1));
   Start(std::string("[") + Prep() + R"(,
@@ -125,7 +125,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
     {"frame": 4, "click": "Settings.SetQuality", "arg": 1},
     {"frame": 5, "click": "Settings.SetQuality", "arg": 3},
     {"frame": 6, "click": "Settings.SetControls", "arg": 0},
-    {"frame": 7, "pointer": "down", "x": 453, "y": 365}, {"frame": 8, "pointer": "up", "x": 453, "y": 365},
+    {"frame": 7, "pointer": "down", "x": 349, "y": 365}, {"frame": 8, "pointer": "up", "x": 349, "y": 365},
     {"frame": 9, "click": "Settings.Back"}])");
   ASSERT_TRUE(Frames(3));
   EXPECT_FLOAT_EQ(Obj("Canvas/SettingsPanel/Volume")->GetComponent<Slider>()->value, 0.6f);
@@ -145,7 +145,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   // ...and the wheel takes its place, leaving no gap in the row.
   EXPECT_EQ(Obj(p + "ControlsWheel")->GetComponent<RectTransform>()->anchoredPosition,
             Obj(p + "ControlsTilt")->GetComponent<RectTransform>()->anchoredPosition);
-  EXPECT_EQ(TextOf(p + "VolumeValue"), "60 %");
+  EXPECT_EQ(TextOf(p + "Volume/Value"), "60 %");
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(marks("Quality", q), "100");
   EXPECT_EQ(Prefs::GetInt("QualityLevel"), 1);
@@ -163,7 +163,7 @@ TEST_F(PanelsTest, SettingsStoreTheChoicesAndChangeTheEngine) {
   ASSERT_TRUE(Frames(2));
   EXPECT_NEAR(Prefs::GetFloat("Sound"), 0.25f, 0.01f);
   EXPECT_NEAR(AudioListener::volume, 0.25f, 0.01f);
-  EXPECT_EQ(TextOf(p + "VolumeValue"), "25 %");
+  EXPECT_EQ(TextOf(p + "Volume/Value"), "25 %");
   ASSERT_TRUE(Frames(1));
   EXPECT_FALSE(Active("Canvas/SettingsPanel"));
   int clicks = 0;

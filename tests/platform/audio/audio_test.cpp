@@ -203,6 +203,93 @@ TEST_F(AudioTest, MixerOutputFollowsVolumeMasterVolumeAndPitch) {
   mx.StopAll();
 }
 
+// 16-bit stereo samples of a WAV file the mixer wrote, after checking its header says so.
+std::vector<int16_t> ReadWav(const std::string& path, int* rate = nullptr) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_TRUE(f) << path;
+  if (!f) return {};
+  std::vector<unsigned char> bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(f);
+  auto u32 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+  auto u16 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+  EXPECT_GE(bytes.size(), 44u);
+  if (bytes.size() < 44) return {};
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(4), bytes.size() - 8);
+  EXPECT_EQ(u16(20), 1);   // PCM
+  EXPECT_EQ(u16(22), 2);   // stereo
+  EXPECT_EQ(u16(34), 16);  // bits
+  EXPECT_EQ(u32(40), bytes.size() - 44);
+  if (rate) *rate = static_cast<int>(u32(24));
+  std::vector<int16_t> out((bytes.size() - 44) / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(u16(44 + 2 * i));
+  return out;
+}
+
+TEST_F(AudioTest, PanPlacesAVoiceAndTheLimiterHoldsTheCeiling) {
+  AudioMixer& mx = AudioMixer::Get();
+  struct Case {
+    float pan, left, right;  // expected share of the voice's level on each side
+  } cases[] = {{0.0f, 1.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 1.0f}};
+  std::vector<int16_t> buf(2 * 441);
+  for (const Case& c : cases) {
+    mx.StopAll();
+    mx.Start(Clip("tone:1000:0.1"), false, 0.8f, 1.0f, 0.0, c.pan);
+    mx.Render(buf.data(), 441, 2, 44100);
+    int l = 0, r = 0;
+    for (size_t i = 0; i < buf.size(); i += 2) {
+      l = std::max(l, std::abs(static_cast<int>(buf[i])));
+      r = std::max(r, std::abs(static_cast<int>(buf[i + 1])));
+    }
+    EXPECT_NEAR(l, 0.4 * 32767 * c.left, 300) << c.pan;
+    EXPECT_NEAR(r, 0.4 * 32767 * c.right, 300) << c.pan;
+  }
+  // Eight voices in phase would sum to four times full scale; the mix stays under -1 dBFS, and
+  // still rises with what goes in (a bend, not a wall).
+  mx.StopAll();
+  for (int i = 0; i < 8; ++i) mx.Start(Clip("tone:1000:0.1"), false, 1.0f, 1.0f);
+  mx.Render(buf.data(), 441, 2, 44100);
+  const int peak = std::abs(static_cast<int>(*std::max_element(buf.begin(), buf.end(), [](int16_t a, int16_t b) {
+    return std::abs(static_cast<int>(a)) < std::abs(static_cast<int>(b));
+  })));
+  EXPECT_LE(peak, static_cast<int>(AudioMixer::kCeiling * 32767) + 1);
+  EXPECT_GT(peak, static_cast<int>(0.85 * 32767));
+  mx.StopAll();
+}
+
+TEST_F(AudioTest, HeadlessCaptureFollowsTheGameClock) {
+  const std::string path = ::testing::TempDir() + "wl_capture_" + std::to_string(::getpid()) + ".wav";
+  AudioMixer& mx = AudioMixer::Get();
+  std::string err;
+  ASSERT_TRUE(mx.BeginCapture(path, err)) << err;
+  std::string again;
+  EXPECT_FALSE(mx.BeginCapture(path, again));
+  AudioSource* s = Source("tone:1000:0.25");
+  s->panStereo = -1.0f;
+  s->Play();
+  Frames(30);  // half a second at 60 frames a second
+  ASSERT_TRUE(mx.EndCapture(err)) << err;
+  int rate = 0;
+  std::vector<int16_t> pcm = ReadWav(path, &rate);
+  EXPECT_EQ(rate, AudioMixer::kCaptureRate);
+  // Every frame's share, to the sample: 30 frames of 1/60 s at 48 kHz.
+  EXPECT_EQ(pcm.size(), 2u * 24000u);
+  int left = 0, right = 0, tail = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const bool inTone = i / 2 < 12000 - 480;  // the clip is a quarter of a second
+    (inTone ? left : tail) = std::max(inTone ? left : tail, std::abs(static_cast<int>(pcm[i])));
+    right = std::max(right, std::abs(static_cast<int>(pcm[i + 1])));
+  }
+  EXPECT_GT(left, 10000);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(tail, 0);
+  std::filesystem::remove(path);
+
+  EXPECT_FALSE(mx.BeginCapture("/nonexistent-folder/x.wav", err));
+  EXPECT_NE(err.find("/nonexistent-folder/x.wav"), std::string::npos) << err;
+}
+
 class AudioDeviceTest : public AudioTest {
  protected:
   void SetUp() override {
@@ -239,6 +326,30 @@ TEST_F(AudioDeviceTest, DummyDevicePullsTheMix) {
   EXPECT_FALSE(mx.IsPlaying(v));
   Engine::Get().Shutdown();
   EXPECT_FALSE(mx.deviceOpen());
+}
+
+// The device's thread renders while the main thread drains what it pulled into the file.
+TEST_F(AudioDeviceTest, DeviceCaptureWritesWhatTheDevicePulled) {
+  StartWindowed("dummy");
+  AudioMixer& mx = AudioMixer::Get();
+  ASSERT_TRUE(mx.deviceOpen());
+  const std::string path = ::testing::TempDir() + "wl_device_capture_" + std::to_string(::getpid()) + ".wav";
+  std::string err;
+  ASSERT_TRUE(mx.BeginCapture(path, err)) << err;
+  AudioMixer::VoiceId v = mx.Start(Clip("tone:440:0.2"), false, 1.0f, 1.0f);
+  for (int i = 0; i < 100 && mx.IsPlaying(v); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    mx.AdvanceCapture(0);
+  }
+  EXPECT_FALSE(mx.IsPlaying(v));
+  Engine::Get().Shutdown();
+  ASSERT_TRUE(mx.EndCapture(err)) << err;
+  int rate = 0;
+  std::vector<int16_t> pcm = ReadWav(path, &rate);
+  EXPECT_EQ(rate, mx.deviceRate());
+  EXPECT_GE(pcm.size(), 2u * static_cast<size_t>(rate) / 5);  // the whole tone at least
+  EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](int16_t x) { return std::abs(static_cast<int>(x)) > 10000; }));
+  std::filesystem::remove(path);
 }
 
 TEST_F(AudioDeviceTest, NoSoundCardMeansSilenceNotFailure) {
