@@ -368,9 +368,10 @@ def volume_sliders():
                 box("HandleArea", (0, 0, 0, 0), [
                     box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(24, 12), raycast=False)],
                     amin=(0, 0), amax=(1, 1), size=(-24, 0), raycast=False)]
+        # The name and the level keep clear of the handle's place at full volume (the track's end).
         if text:
-            kids.append(label("Text", text, 22, amin=(0, 0), amax=(0.6, 1), pos=(8, 0), size=(-8, 0)))
-        kids.append(label("Value", "100 %", 22, amin=(0.6, 0), amax=(1, 1), pos=(-6, 0), size=(-12, 0)))
+            kids.append(label("Text", text, 22, amin=(0, 0), amax=(0.5, 1), size=(0, 0)))
+        kids.append(label("Value", "100 %", 22, amin=(0.5, 0), amax=(0.85, 1), size=(0, 0)))
         return obj(name, id=id, components=[
             rect(pos=(x, -5), size=(230, 44)), comp("Image", color=[1, 1, 1, 0.15]),
             comp("Slider", fillRect=ref(id + "/FillArea/Fill"), handleRect=ref(id + "/HandleArea/Handle"), value=1.0,
