@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/internal/GLBackendInternal.h"
 
 namespace wl {
@@ -132,7 +133,8 @@ void GLBackend::SetupMaterial(Program& p, const Material& m, const Renderer& r) 
 }
 
 void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
-  Program& p = *programs_[static_cast<int>(ShaderProgram::Skybox)];
+  const auto kind = static_cast<size_t>(ShaderProgram::Skybox);
+  Program& p = QualitySettings::GetQualityLevel() == 0 ? *plain_[kind] : *programs_[kind];
   if (state_.program != p.id) {
     glUseProgram(p.id);
     state_.program = p.id;
