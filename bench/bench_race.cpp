@@ -1,7 +1,9 @@
 // Per-frame cost of a checkpoint level (and of a racing level against both rivals) of the game
 // scene driven by the autopilot from the end of the countdown to the finish (behaviours and
-// physics, headless, no drawing): median and p99 microseconds per frame, and heap allocations per
-// racing frame (it must be 0), without and with the ghost of a stored best run.
+// physics, headless, no GL): median and p99 microseconds per frame, and heap allocations per
+// racing frame (it must be 0), without and with the ghost of a stored best run. The drawn-run
+// variant lists renderers, culls them and solves the riders' IK as a window's frame does, so the
+// game-side cost of a drawn frame (everything before GL) shows beside the headless one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,7 +34,8 @@ void RaceFrames(benchmark::State& state, int mode) {
   Prefs::SetInt(PrefKeys::CurrentLevel, static_cast<int>(state.range(0)));
   Prefs::SetInt(PrefKeys::LevelsUnlockedRacing, 19);
   Engine::Get().Init(EngineConfig{});
-  RenderSystem::Get().SetListUnseenFrames(false);  // as the game's headless run sets it
+  // A headless game run lists nothing; a drawn run lists, culls and poses every frame.
+  RenderSystem::Get().SetListUnseenFrames(state.range(2) != 0);
   std::string error;
   if (!SceneManager::LoadBuildList(error) || !SceneManager::LoadSceneNow("game")) {
     state.SkipWithError(("game scene: " + error).c_str());
@@ -89,9 +92,10 @@ void BM_CheckpointLevelFrame(benchmark::State& state) { RaceFrames(state, 1); }
 // The autopilot against both rivals on a racing level, up to the frame the first racer finishes.
 void BM_RacingLevelFrame(benchmark::State& state) { RaceFrames(state, 2); }
 
-// Second argument 1: the level's best run is stored first and its ghost replays (and a new run records).
-BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1}})->Iterations(1);
-BENCHMARK(BM_RacingLevelFrame)->ArgsProduct({{0, 5, 19}, {0}})->Iterations(1);
+// Arguments: the level; 1 to store the level's best run first and replay its ghost (and record a
+// new run); 1 for the drawn-run frame (listing, culling and IK on, no GL).
+BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1}, {0}})->Iterations(1);
+BENCHMARK(BM_RacingLevelFrame)->ArgsProduct({{0, 5, 19}, {0}, {0, 1}})->Iterations(1);
 
 }  // namespace
 }  // namespace wl

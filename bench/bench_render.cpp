@@ -1,7 +1,8 @@
 // Frame cost of the renderer at 1280x720 on OpenGL (the software renderer here): a course of a
 // few thousand triangles, a planar reflection camera into a 512x512 texture, particles, labels
 // and a full race HUD. Reports the median and 99th percentile frame time (GPU work included)
-// and heap allocations per steady-state frame (it must be 0). The empty course is the same
+// and heap allocations per steady-state frame (it must be 0); the game courses also report the
+// fragments shaded per screen pixel. The empty course is the same
 // frame without props and racers (sky, water, reflection and HUD only): the fixed part of the
 // frame's cost, measured back to back with the full one.
 //
@@ -280,6 +281,20 @@ void BM_GameCourse(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  // Fill is what a frame costs on a software rasteriser: fragments shaded per screen pixel in one
+  // more frame (reflection included), or where the driver cannot count shader runs, samples that
+  // passed the depth test.
+  const bool invocations = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+  const GLenum target = invocations ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB : GL_SAMPLES_PASSED;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(target, query);
+  Engine::Get().Frame();
+  glEndQuery(target);
+  GLuint64 fragments = 0;
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &fragments);
+  glDeleteQueries(1, &query);
+  state.counters[invocations ? "frags_per_px" : "samples_per_px"] = static_cast<double>(fragments) / (1280.0 * 720.0);
   const FrameRecord& f = RenderSystem::Get().lastFrame();
   state.counters["passes"] = static_cast<double>(f.passes.size());
   // Triangles handed to the screen's passes and to the reflection's.

@@ -142,7 +142,8 @@ class GLBackend : public RenderBackend {
   static uint64_t Uploader(Texture& t);
 
   std::vector<std::unique_ptr<Program>> programs_;
-  std::vector<std::unique_ptr<Program>> plain_;  // without _MainTex, by program; none for the others
+  // Without _MainTex, by program (the sky's: the low level's, without clouds or sun); none for the others.
+  std::vector<std::unique_ptr<Program>> plain_;
   std::unordered_map<const Mesh*, MeshGPU> meshes_;
   std::unordered_map<const Texture*, TextureGPU> textures_;
   std::unordered_map<const RenderTexture*, TargetGPU> targets_;

@@ -7,6 +7,7 @@
 
 #include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/internal/GLBackendInternal.h"
 
 namespace wl {
@@ -133,7 +134,8 @@ void GLBackend::SetupMaterial(Program& p, const Material& m, const Renderer& r) 
 }
 
 void GLBackend::DrawSky(const CameraPass& pass, Material* sky) {
-  Program& p = *programs_[static_cast<int>(ShaderProgram::Skybox)];
+  const auto kind = static_cast<size_t>(ShaderProgram::Skybox);
+  Program& p = QualitySettings::GetQualityLevel() == 0 ? *plain_[kind] : *programs_[kind];
   if (state_.program != p.id) {
     glUseProgram(p.id);
     state_.program = p.id;

@@ -192,7 +192,9 @@ void main() {
 )";
 
 // A dome round the camera: the gradient, the sun and the clouds are worked out per pixel from the
-// direction (the dome is coarse), but only where no opaque draw covered the sky.
+// direction (the dome is coarse), but only where no opaque draw covered the sky. The plain variant
+// (the low Graphics level) is the gradient alone: the sky is most of the screen, and on a software
+// rasteriser its clouds and sun cost more than the rest of its shading.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_viewProj;
@@ -221,6 +223,7 @@ void main() {
   float y = d.y;
   float t = pow(abs(y), max(_Exponent, 0.01));
   vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, t) : mix(_HorizonColor.rgb, _BottomColor.rgb, t);
+#ifndef PLAIN
   if (_CloudColor.a > 0.0 && y > 0.0) {
     // Clouds on a flat layer overhead, drifting, thinning into the haze at the horizon.
     vec2 p = d.xz / (y + 0.12) * 1.4 + vec2(u_time * 0.006, u_time * 0.002);
@@ -231,6 +234,7 @@ void main() {
   }
   float s = max(dot(d, u_lightDir), 0.0);
   c += _SunColor.rgb * (_SunColor.a * (pow(s, 900.0) * 4.0 + pow(s, 24.0) * 0.35));
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -331,10 +335,11 @@ bool GLBackend::Init(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  // Mesh programs come twice: sampling _MainTex, and plain for materials without a texture.
+  // Mesh programs come twice: sampling _MainTex, and plain for materials without a texture; the
+  // sky's plain variant is the low level's gradient without clouds or sun.
   for (int plain = 0; plain < 2; ++plain)
     for (const ProgramDesc& d : kPrograms) {
-      if (plain && d.vertex != kMeshVertex) {
+      if (plain && d.vertex != kMeshVertex && d.vertex != kSkyVertex) {
         plain_.push_back(nullptr);
         continue;
       }
@@ -490,7 +495,7 @@ GLBackend::~GLBackend() {
 GLBackend::Program& GLBackend::ProgramFor(ShaderProgram kind, const Material& m) {
   static const int mainTex = Shader::PropertyToID("_MainTex");
   const auto k = static_cast<size_t>(kind);
-  if (k < plain_.size() && plain_[k]) {
+  if (k < plain_.size() && plain_[k] && kind != ShaderProgram::Skybox) {
     const MaterialProperty* t = m.Find(mainTex);
     if (!t || t->type != MaterialPropertyType::Texture || !t->texture.get()) return *plain_[k];
   }

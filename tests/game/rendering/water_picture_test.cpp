@@ -125,5 +125,34 @@ TEST_F(WaterPictureTest, AnObjectAboveTheWaterShowsMirroredBelowItWithTheReflect
   EXPECT_GT(Difference(high, low, 0, 100, 320, 180), 3.0);
 }
 
+TEST_F(WaterPictureTest, TheLowLevelSkyIsTheGradientWithoutTheSun) {
+  // Looking straight at the sun: medium and high show its disc over the sky; low draws the
+  // gradient alone there, still bluer overhead than towards the horizon.
+  const std::string sky = Assets() + "/materials/sky.json";
+  std::string error;
+  ASSERT_TRUE(LoadScene(R"({"name": "test", "objects": [
+    {"name": "Lighting", "components": [{"type": "SceneLighting", "fields": {"skybox": ")" +
+                            sky + R"("}}]},
+    {"name": "Sun", "rotation": [40, 30, 0], "components": [{"type": "Light"}]},
+    {"name": "Viewer", "rotation": [-40, 210, 0], "components": [{"type": "Camera"}]}]})",
+                        &error))
+      << error;
+  for (int level : {2, 1, 0}) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    Frames(2);
+    const std::vector<uint8_t> px = Screenshot();
+    const Rgb sun = Mean(px, 155, 85, 165, 95);
+    if (level > 0) {
+      EXPECT_GT(sun.r, 230);
+      EXPECT_GT(sun.g, 220);
+    } else {
+      EXPECT_GT(sun.b, sun.r + 30) << sun.r << " " << sun.g << " " << sun.b;
+      const Rgb top = Mean(px, 0, 0, 320, 6), bottom = Mean(px, 0, 174, 320, 180);
+      EXPECT_GT(top.b - top.r, bottom.b - bottom.r + 10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wl::test

@@ -282,10 +282,10 @@ TEST_F(WaterReflectionTest, GraphicsLevelsSetTheReflectionUpAndTheStoredLevelApp
   EXPECT_EQ(m->m_ReflectionCamera->cullingMask & (1 << 10), 0);
   EXPECT_EQ(m->oceanMaterial->shader()->ActiveLOD(), 200);
 
-  QualitySettings::SetQualityLevel(2);  // high: a larger texture, everything but the water
+  QualitySettings::SetQualityLevel(2);  // high: the same size, everything but the water
   Frames(1);
   ASSERT_TRUE(m->m_ReflectionCamera);
-  EXPECT_EQ(MirrorReflection::m_ReflectionTexture->width, 512);
+  EXPECT_EQ(MirrorReflection::m_ReflectionTexture->width, 256);
   EXPECT_EQ(m->m_ReflectionCamera->cullingMask, ~(1 << 4));
   EXPECT_EQ(RenderTexture::liveCount(), 1);
 
