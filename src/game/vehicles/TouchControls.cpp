@@ -38,7 +38,7 @@ float TouchControls::TiltSteer(Vector3 up, float maxDegrees) {
 void TouchControls::Start() {
   type_ = Effective(Prefs::GetInt(PrefKeys::Controls, PrefKeys::ControlsDefault), Input::accelerometerAvailable());
   const RuntimePlatform p = Application::platform();
-  shown_ = p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+  shown_ = p == RuntimePlatform::Android || p == RuntimePlatform::IPhone;
   Apply();
 }
 

@@ -35,8 +35,8 @@ WL_REGISTER(VehicleNitro1) {
 bool VehicleNitro1::UsesButton() {
   switch (Application::platform()) {
     case RuntimePlatform::Android:
-    case RuntimePlatform::IPhonePlayer:
-    case RuntimePlatform::WindowsEditor: return true;
+    case RuntimePlatform::IPhone:
+    case RuntimePlatform::DevEditor: return true;
     default: return false;
   }
 }

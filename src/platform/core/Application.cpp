@@ -15,7 +15,7 @@ namespace wl {
 
 namespace {
 struct AppState {
-  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  RuntimePlatform platform = RuntimePlatform::Linux;
   std::string dataPath;
   std::string identifier = "com.wakeline.game";
   std::string assetsPath = "assets";
@@ -35,9 +35,9 @@ AppState& App() {
 RuntimePlatform Application::platform() { return App().platform; }
 void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
 bool Application::isMobilePlatform() {
-  return App().platform == RuntimePlatform::Android || App().platform == RuntimePlatform::IPhonePlayer;
+  return App().platform == RuntimePlatform::Android || App().platform == RuntimePlatform::IPhone;
 }
-bool Application::isEditor() { return App().platform == RuntimePlatform::WindowsEditor; }
+bool Application::isEditor() { return App().platform == RuntimePlatform::DevEditor; }
 const std::string& Application::persistentDataPath() { return App().dataPath; }
 void Application::SetPersistentDataPath(std::string p) { App().dataPath = std::move(p); }
 const std::string& Application::identifier() { return App().identifier; }

@@ -160,20 +160,20 @@ const char* KeyCodeName(KeyCode k) {
 RuntimePlatform RuntimePlatformFromName(std::string_view n, bool* ok) {
   if (ok) *ok = true;
   if (n == "Android" || n == "android") return RuntimePlatform::Android;
-  if (n == "IPhonePlayer" || n == "iPhone" || n == "iphone" || n == "ios") return RuntimePlatform::IPhonePlayer;
-  if (n == "WindowsEditor" || n == "editor") return RuntimePlatform::WindowsEditor;
-  if (n == "LinuxPlayer" || n == "linux" || n == "desktop") return RuntimePlatform::LinuxPlayer;
+  if (n == "IPhone" || n == "iPhone" || n == "iphone" || n == "ios") return RuntimePlatform::IPhone;
+  if (n == "DevEditor" || n == "editor") return RuntimePlatform::DevEditor;
+  if (n == "Linux" || n == "linux" || n == "desktop") return RuntimePlatform::Linux;
   if (ok) *ok = false;
-  return RuntimePlatform::LinuxPlayer;
+  return RuntimePlatform::Linux;
 }
 const char* RuntimePlatformName(RuntimePlatform p) {
   switch (p) {
     case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::IPhone: return "IPhone";
+    case RuntimePlatform::DevEditor: return "DevEditor";
+    case RuntimePlatform::Linux: return "Linux";
   }
-  return "LinuxPlayer";
+  return "Linux";
 }
 
 bool Input::GetKey(KeyCode k) { return S().held[static_cast<int>(k)]; }

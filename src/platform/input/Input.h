@@ -87,7 +87,7 @@ enum class KeyCode : int {
 KeyCode KeyCodeFromName(std::string_view name);
 const char* KeyCodeName(KeyCode k);
 
-enum class RuntimePlatform { LinuxPlayer, WindowsEditor, Android, IPhonePlayer };
+enum class RuntimePlatform { Linux, DevEditor, Android, IPhone };  // DevEditor: the development editor on Windows
 RuntimePlatform RuntimePlatformFromName(std::string_view name, bool* ok = nullptr);
 const char* RuntimePlatformName(RuntimePlatform p);
 

@@ -135,7 +135,7 @@ bool GameSession::Init(const RunOptions& opt, std::string& error) {
   m.opt = opt;
   Debug::SetEcho(!opt.quiet);
   Application::SetHeadless(opt.headless);
-  Application::SetPlatform(RuntimePlatformFromName(opt.platform.empty() ? "LinuxPlayer" : opt.platform));
+  Application::SetPlatform(RuntimePlatformFromName(opt.platform.empty() ? "Linux" : opt.platform));
   std::string assets = opt.assets;
   if (assets.empty() && (assets = DefaultAssetsDir(error)).empty()) return false;
   Application::SetAssetsPath(assets);

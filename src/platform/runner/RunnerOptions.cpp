@@ -24,7 +24,7 @@ const char* RunUsage() {
          "  --frames N           stop after N frames\n"
          "  --seconds S          stop after S seconds of play (unscaled)\n"
          "  --data-dir DIR       save folder (default $XDG_DATA_HOME/wakeline)\n"
-         "  --platform NAME      LinuxPlayer (default), WindowsEditor, Android, IPhonePlayer\n"
+         "  --platform NAME      Linux (default), DevEditor, Android, IPhone\n"
          "  --seed N             random seed (default 0)\n"
          "  --config FILE        settings (a JSON object)\n"
          "  --script FILE        scripted input and checks (JSON)\n"

@@ -97,7 +97,7 @@ void UINavigation::Reset() {
   stickHeld_ = false;
   // On a phone the finger is the pointer from the start; elsewhere the frame shows at once.
   const RuntimePlatform p = Application::platform();
-  pointerMode_ = p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+  pointerMode_ = p == RuntimePlatform::Android || p == RuntimePlatform::IPhone;
 }
 
 void UINavigation::SceneUnloading(Scene&) {

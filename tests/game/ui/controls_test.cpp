@@ -79,7 +79,7 @@ TEST_F(ControlsTest, TheKeyboardDrivesSteersBrakesAndBoostsWithTheTouchControlsH
 }
 
 TEST_F(ControlsTest, APointerOnTheOnScreenControlsDrivesOnTheDesktopAndOnAPhone) {
-  for (const char* p : {"LinuxPlayer", "Android"}) {
+  for (const char* p : {"Linux", "Android"}) {
     SCOPED_TRACE(p);
     platform = p;
     const bool phone = platform == "Android";

@@ -222,7 +222,7 @@ TEST_F(RewardsTest, AddressesOpenOnlyWithExpectedSchemesAndEncodedQueries) {
   Application::SetPlatform(RuntimePlatform::Android);
   Application::OpenURL("market://details?id=x");
   EXPECT_EQ(Application::lastOpenedURL(), "market://details?id=x");
-  Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+  Application::SetPlatform(RuntimePlatform::Linux);
 }
 
 }  // namespace

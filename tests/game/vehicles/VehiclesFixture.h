@@ -27,7 +27,7 @@ class VehiclesTest : public EngineTest {
   void TearDown() override {
     GameManager::instance.reset();
     VehicleNitro1::NitroClicked = false;
-    Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+    Application::SetPlatform(RuntimePlatform::Linux);
     EngineTest::TearDown();
   }
 

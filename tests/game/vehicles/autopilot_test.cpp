@@ -30,7 +30,7 @@ class AutopilotTest : public EngineTest {
   }
   void TearDown() override {
     Application::SetSetting("autopilot", "0");
-    Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+    Application::SetPlatform(RuntimePlatform::Linux);
     EngineTest::TearDown();
   }
 
@@ -159,8 +159,8 @@ TEST_P(AutopilotPlatformTest, CompletesACheckpointLevel) {
 
 // Keyboard axes (desktop), touch operations (Android), the nitro button path (Windows editor).
 INSTANTIATE_TEST_SUITE_P(InputPaths, AutopilotPlatformTest,
-                         ::testing::Values(RuntimePlatform::LinuxPlayer, RuntimePlatform::Android,
-                                           RuntimePlatform::WindowsEditor),
+                         ::testing::Values(RuntimePlatform::Linux, RuntimePlatform::Android,
+                                           RuntimePlatform::DevEditor),
                          [](const auto& info) { return std::string(RuntimePlatformName(info.param)); });
 
 TEST_F(AutopilotTest, RacingLevelTakesThePositionCheckpointsThenTheFinish) {

@@ -112,7 +112,7 @@ TEST_F(NitroTest, PhoneImpulseModeKicksEveryFrameWithoutDrainingTheBar) {
 }
 
 TEST_F(NitroTest, KeyboardHoldingNDrainsStopsWhenEmptyAndRefillsAsOnPhones) {
-  Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+  Application::SetPlatform(RuntimePlatform::Linux);
   LoadRig();
   Frames(1);
   Input::FeedKey(KeyCode::N, true);
@@ -145,7 +145,7 @@ TEST_F(NitroTest, KeyboardHoldingNDrainsStopsWhenEmptyAndRefillsAsOnPhones) {
 }
 
 TEST_F(NitroTest, KeyboardPlatformsBoostWhileTheOnScreenButtonIsHeld) {
-  Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+  Application::SetPlatform(RuntimePlatform::Linux);
   LoadRig();
   Frames(1);
   input->NitroDown();  // a click on the on-screen button, as a key press would
