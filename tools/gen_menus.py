@@ -687,7 +687,8 @@ def native_ad_panel():
         label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -12), size=(180, 80)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
         label("Tag", "Ad", 14, amin=(0, 1), pos=(34, -12), size=(64, 18)),
-    ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
+    # Right, under Play: the cross-promotion card holds the left side.
+    ], id="nativePanel", active=False, amin=(1, 0.5), pos=(-180, -125), size=(340, 160))
     return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
         "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),
         text_btn=ref("nativePanel/CallToAction/Label"), adChoice=ref("nativePanel/AdChoice"),

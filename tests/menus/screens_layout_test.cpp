@@ -56,8 +56,10 @@ void Collect(Transform* t, std::vector<Transform*>& out) {
 
 class SceneLayoutTest : public MenuSession {
  protected:
-  // Shows each screen (child of a canvas) alone and checks it.
-  void CheckScreens(const std::string& scene) {
+  // Shows each screen (child of a canvas) alone and checks it. `cards` are pop-ups shown together
+  // over their screen (hidden until something fills them): each must also stay clear of the others
+  // and of every control.
+  void CheckScreens(const std::string& scene, const std::vector<std::string>& cards = {}) {
     std::vector<Transform*> screens;
     for (Scene* s : Engine::Get().loadedScenes())
       for (GameObject* root : s->rootObjects()) {
@@ -71,10 +73,20 @@ class SceneLayoutTest : public MenuSession {
     for (Transform* s : screens) was.push_back(s->gameObject()->activeSelf());
     for (Transform* screen : screens) {
       for (Transform* s : screens) s->gameObject()->SetActive(s == screen);
+      std::vector<Transform*> shownCards;
+      for (const std::string& path : cards)
+        if (GameObject* g = Obj(path); g && IsAncestor(screen, g->transform())) {
+          g->SetActive(true);
+          shownCards.push_back(g->transform());
+        }
       ASSERT_TRUE(Frames(60));  // a screen's pop-in animations settle within a second
       std::vector<Transform*> shown;
       Collect(screen, shown);
       std::vector<Transform*> widgets;
+      for (Transform* c : shownCards) {
+        EXPECT_TRUE(c->gameObject()->activeInHierarchy()) << scene << ": " << c->gameObject()->path() << " hid itself";
+        widgets.push_back(c);
+      }
       for (Transform* t : shown) {
         auto* rt = t->gameObject()->GetComponent<RectTransform>();
         if (!rt || !rt->laidOut()) continue;
@@ -118,6 +130,12 @@ TEST_F(SceneLayoutTest, NoScreenOverlapsItsWidgetsOrLeavesTheCanvas) {
     ASSERT_TRUE(Frames(2));
     CheckScreens(scene);
   }
+}
+
+TEST_F(SceneLayoutTest, TheMainMenusPromotionAndAdCardsShowTogetherWithoutCoveringAnything) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "home");
+  ASSERT_TRUE(Frames(2));
+  CheckScreens("home", {"Canvas/MainPanel/PromoCard", "Canvas/MainPanel/NativeAd/Panel"});
 }
 
 }  // namespace
