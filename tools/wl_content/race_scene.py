@@ -178,9 +178,10 @@ def panels():
             obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                      comp("Text", text="Double reward (video)", fontSize=24, alignment=CENTER,
                                           raycastTarget=False)])]),
-        button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 70), size=(200, 70)),
-        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 70), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 70), size=(200, 70))] +
+        # The bottom row stands above the banner's strip (50 high at the bottom centre).
+        button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
         ghost_race_result(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
@@ -194,8 +195,9 @@ def panels():
         label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
-        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 70), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 70), size=(200, 70))], "fail")
+        # Above the banner, as on the complete panel.
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))], "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
     return [pause, add_time, complete, fail, loading]
 
