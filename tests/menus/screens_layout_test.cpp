@@ -22,11 +22,10 @@ struct Box {
   float x0, y0, x1, y1;
 };
 
-// A rectangle in reference pixels (origin bottom-left).
+// A rectangle in screen pixels (origin bottom-left).
 Box RefBox(const RectTransform& rt) {
   const Rect r = rt.ScreenBounds();
-  const float k = 1280.0f / static_cast<float>(Screen::width);
-  return {r.xMin() * k, r.yMin() * k, r.xMax() * k, r.yMax() * k};
+  return {r.xMin(), r.yMin(), r.xMax(), r.yMax()};
 }
 
 bool Overlap(const Box& a, const Box& b) {
@@ -92,15 +91,19 @@ class SceneLayoutTest : public MenuSession {
         if (!rt || !rt->laidOut()) continue;
         if (!Masked(t)) {
           const Box b = RefBox(*rt);
-          EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= 1280.5f && b.y1 <= 720.5f)
+          const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+          EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= w + 0.5f && b.y1 <= h + 0.5f)
               << scene << ": " << t->gameObject()->path() << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. "
               << b.x1 << ", " << b.y1;
         }
         const bool takesPointer = t->gameObject()->GetComponent<Selectable>() ||
                                   t->gameObject()->GetComponent<ScrollRect>() ||
                                   t->gameObject()->GetComponent<SteeringWheel>();
+        // A heading or the logo must stay readable: nothing that takes the pointer covers it.
+        const std::string& name = t->gameObject()->name();
+        const bool heading = (name == "Title" || name == "Logo") && t->parent() == screen;
         // A locked (not interactable) button still stands where the player would press.
-        if (takesPointer && !Masked(t)) widgets.push_back(t);
+        if ((takesPointer || heading) && !Masked(t)) widgets.push_back(t);
       }
       if (std::getenv("WL_LAYOUT_REPORT"))
         std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), screen->gameObject()->path().c_str(),
@@ -123,12 +126,32 @@ class SceneLayoutTest : public MenuSession {
   }
 };
 
-TEST_F(SceneLayoutTest, NoScreenOverlapsItsWidgetsOrLeavesTheCanvas) {
-  for (const char* scene : {"startup", "home", "game"}) {
-    SCOPED_TRACE(scene);
-    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", scene);
-    ASSERT_TRUE(Frames(2));
-    CheckScreens(scene);
+// Window sizes a desktop player meets: 4:3, 16:9 and 21:9 from the smallest window to 4K.
+struct WindowSize {
+  int w, h;
+};
+constexpr WindowSize kSizes[] = {{800, 600},   {1024, 768}, {2880, 2160}, {1024, 576}, {1280, 720},
+                                 {3840, 2160}, {1400, 600}, {2560, 1080}, {3840, 1646}};
+
+class ScreenSizes : public SceneLayoutTest {
+ protected:
+  void TearDown() override {
+    Screen::width = 1280;
+    Screen::height = 720;
+    SceneLayoutTest::TearDown();
+  }
+};
+
+TEST_F(ScreenSizes, NoScreenOverlapsItsWidgetsOrLeavesTheWindowAtAnySize) {
+  for (const WindowSize& size : kSizes) {
+    for (const char* scene : {"startup", "home", "game"}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", scene);
+      Screen::width = size.w;
+      Screen::height = size.h;
+      ASSERT_TRUE(Frames(2));
+      CheckScreens(scene);
+    }
   }
 }
 

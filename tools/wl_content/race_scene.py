@@ -231,7 +231,7 @@ def with_ad_callers(objects, pause):
 
 def game_scene(vehicles, displays, levels, racing_levels):
     race_panels = panels()
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[race_screen()] + race_panels + [
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
