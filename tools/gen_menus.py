@@ -686,12 +686,13 @@ def native_ad_panel():
                                    comp("RawImage", raycastTarget=False)]),
         obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
         # Room for a headline of two lines over the body.
-        label("Headline", "", 18, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -28), size=(180, 44)),
-        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -12), size=(180, 80)),
+        label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(278, -30), size=(232, 48)),
+        # Big enough to read on the smallest windows.
+        label("Body", "", 18, id="nativeBody", amin=(0, 0.5), pos=(278, -16), size=(232, 90)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
-        label("Tag", "Ad", 14, amin=(0, 1), pos=(34, -12), size=(64, 18)),
+        label("Tag", "Ad", 16, amin=(0, 1), pos=(40, -13), size=(76, 20)),
     # Right, under Play: the cross-promotion card holds the left side.
-    ], id="nativePanel", active=False, amin=(1, 0.5), pos=(-180, -125), size=(340, 160))
+    ], id="nativePanel", active=False, amin=(1, 0.5), pos=(-210, -128), size=(404, 170))
     return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
         "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),
         text_btn=ref("nativePanel/CallToAction/Label"), adChoice=ref("nativePanel/AdChoice"),

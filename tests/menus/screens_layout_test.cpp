@@ -155,10 +155,34 @@ TEST_F(ScreenSizes, NoScreenOverlapsItsWidgetsOrLeavesTheWindowAtAnySize) {
   }
 }
 
-TEST_F(SceneLayoutTest, TheMainMenusPromotionAndAdCardsShowTogetherWithoutCoveringAnything) {
+TEST_F(ScreenSizes, TheMainMenusPromotionAndAdCardsShowTogetherWithoutCoveringAnything) {
+  for (const WindowSize& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "home");
+    Screen::width = size.w;
+    Screen::height = size.h;
+    ASSERT_TRUE(Frames(2));
+    CheckScreens("home", {"Canvas/MainPanel/PromoCard", "Canvas/MainPanel/NativeAd/Panel"});
+  }
+}
+
+TEST_F(ScreenSizes, TheNativeAdReadsOnASmallWindow) {
+  // 1024x600, a netbook's screen: the ad's texts stay at least 12 pixels high.
   Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "home");
+  Screen::width = 1024;
+  Screen::height = 600;
   ASSERT_TRUE(Frames(2));
-  CheckScreens("home", {"Canvas/MainPanel/PromoCard", "Canvas/MainPanel/NativeAd/Panel"});
+  GameObject* panel = Obj("Canvas/MainPanel/NativeAd/Panel");
+  ASSERT_NE(panel, nullptr);
+  panel->SetActive(true);
+  ASSERT_TRUE(Frames(2));
+  std::vector<Text*> texts;
+  panel->GetComponentsInChildren(texts, false);
+  ASSERT_FALSE(texts.empty());
+  for (Text* t : texts) {
+    const float px = static_cast<float>(t->fontSize) * t->GetComponent<RectTransform>()->canvas()->scaleFactor();
+    EXPECT_GE(px, 12.0f) << t->gameObject()->path();
+  }
 }
 
 }  // namespace
