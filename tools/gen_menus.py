@@ -49,7 +49,8 @@ def gradient(top=(1, 0.93, 0.45, 1), bottom=(1, 0.6, 0.12, 1)):
 
 
 def title(text, y=-60):
-    t = label("Title", text, 54, GOLD, amin=(0.5, 1), pos=(0, y), size=(1000, 80))
+    # Narrow enough to clear the buttons some screens keep in their top corners.
+    t = label("Title", text, 54, GOLD, amin=(0.5, 1), pos=(0, y), size=(760, 80))
     t["components"].append(gradient())
     return t
 
@@ -84,7 +85,8 @@ def ratings():
 
 def top_bar():
     """The coin balance, on its own canvas above every panel so it is always visible."""
-    return obj("TopCanvas", components=[comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720])], children=[
+    return obj("TopCanvas", components=[comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720],
+                                              expand=True)], children=[
         box("CoinBar", (0, 0, 0, 0.55), [
             picture("CoinIcon", COIN_ICON, amin=(0, 0.5), pos=(28, 0), size=(40, 40)),
             label("Coins", "0", 34, GOLD, id="coins", amin=(0, 0), amax=(1, 1), pos=(20, 0), size=(-40, 0)),
@@ -113,7 +115,8 @@ def policy_panel():
 
 def main_panel():
     return full("MainPanel", (0, 0, 0, 0), [
-        picture("Logo", LOGO, amin=(0.5, 1), pos=(0, -150), size=(720, 208)),
+        # Below the top row of buttons and left of Play.
+        picture("Logo", LOGO, amin=(0.5, 1), pos=(0, -172), size=(600, 174)),
         # Right of the bike on its pedestal.
         button("Play", "PLAY", [call("menu", MM, "Play")], GREEN, 56, amin=(1, 0.5), pos=(-185, 30),
                size=(300, 130)),
@@ -697,11 +700,13 @@ def native_ad_panel():
                                    comp("RawImage", raycastTarget=False)]),
         obj("AdChoice", components=[rect((1, 1), pos=(-14, -14), size=(20, 20)), comp("RawImage", raycastTarget=False)]),
         # Room for a headline of two lines over the body.
-        label("Headline", "", 18, GOLD, id="nativeHeadline", amin=(0, 1), pos=(245, -28), size=(180, 44)),
-        label("Body", "", 15, id="nativeBody", amin=(0, 0.5), pos=(245, -12), size=(180, 80)),
+        label("Headline", "", 20, GOLD, id="nativeHeadline", amin=(0, 1), pos=(278, -30), size=(232, 48)),
+        # Big enough to read on the smallest windows.
+        label("Body", "", 18, id="nativeBody", amin=(0, 0.5), pos=(278, -16), size=(232, 90)),
         button("CallToAction", "", [], GREEN, 20, amin=(0, 0), pos=(80, 22), size=(128, 34)),
-        label("Tag", "Ad", 14, amin=(0, 1), pos=(34, -12), size=(64, 18)),
-    ], id="nativePanel", active=False, amin=(0, 0.5), pos=(180, -10), size=(340, 160))
+        label("Tag", "Ad", 16, amin=(0, 1), pos=(40, -13), size=(76, 20)),
+    # Right, under Play: the cross-promotion card holds the left side.
+    ], id="nativePanel", active=False, amin=(1, 0.5), pos=(-210, -128), size=(404, 170))
     return obj("NativeAd", components=[rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), comp(
         "Native_AdsController", mainImage=ref("nativePanel/Picture"), headline=ref("nativeHeadline"),
         text_btn=ref("nativePanel/CallToAction/Label"), adChoice=ref("nativePanel/AdChoice"),
@@ -709,7 +714,7 @@ def native_ad_panel():
 
 
 def home_scene(displays):
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[with_ad_caller(main_panel(), 0, [native_ad_panel()]), with_ad_caller(mode_panel(), 1),
                            with_ad_caller(level_panel(), 1), showroom_panel(displays), achievements_panel(),
                            gift_panel(), more_games_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
@@ -728,7 +733,7 @@ def home_scene(displays):
 def startup_scene():
     objects = persistent() + [
         obj("Splash", components=[comp("SceneSwitch_KVX", time=2, scene=1)]),
-        obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720])], children=[
+        obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)], children=[
             box("Background", (0.02, 0.1, 0.2, 1), [
                 picture("Logo", LOGO, pos=(0, 60), size=(900, 260)),
                 label("Tagline", "ride the open water", 34, pos=(0, -115), size=(800, 50))],
@@ -759,7 +764,7 @@ def ad_test_scenes():
     selection = with_ad_caller(full("SelectionPannel", PANEL, [title("Ad test: selection")] + col([
         ("MainMenu", "Main menu", call("tests", T, "BtnMainMenu")),
         ("GamePlay", "Game play", call("tests", T, "BtnGamePlay"))], 0), id="testSelection"), 1)
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[menu, selection])
     objects = persistent() + ad_objects() + [canvas, obj("Tests", id="tests", components=[
         comp(T, MainMenuPannel=ref("testMenu"), selectionPannel=ref("testSelection"))]),
@@ -777,7 +782,7 @@ def ad_test_scenes():
         with_ad_caller(full("GameSuccessPannel", PANEL, [title("Level complete")] + col(back, 0), id="success"), 3),
         full("LoadingPannel", PANEL, [title("Loading")], id="loading"),
     ]
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=panels)
     objects = [canvas, obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)]),
                obj("GamePlay", id="play", components=[comp(G, pasuePannel=ref("pause"), gameOverPannel=ref("over"),

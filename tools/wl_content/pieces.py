@@ -85,8 +85,8 @@ def write_pieces():
             comp("Animator", enabled=False, states=[{"name": "open", "motion": SWING, "target": "Top",
                                                     "amount": [-50, 0, 0], "duration": 1.5, "loop": False}])],
             children=[obj("Top", position=[0, 0.15, 0.8], scale=[2.5, 0.3, 1.7], components=mesh("box", "Lit #a0522d"))]),
-        obj("Banner", id="banner", position=[0, 4.2, 0], children=[
-            obj("Sign", scale=[2.2, 1.0, 0.1], components=mesh("box", "Lit #ffd60a"))]),
+        # The course's coin, turning over the lid, says what the chest holds (the chest turns it).
+        obj("Banner", id="banner", position=[0, 3.6, 0], children=[scenery("Coin", coin_parts(), moving=True)]),
         burst("CoinsPS", [1, 0.8, 0.1, 1], count=30) | {"id": "coins", "position": [0, 2, 0]}]))
 
     # A crate breaks into eight boards of its own wood (a unit cube the fracture scales).

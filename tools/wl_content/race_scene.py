@@ -181,9 +181,10 @@ def panels():
             obj("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                      comp("Text", text="Double reward (video)", fontSize=24, alignment=CENTER,
                                           raycastTarget=False)])]),
-        button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 70), size=(200, 70)),
-        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 70), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 70), size=(200, 70))] +
+        # The bottom row stands above the banner's strip (50 high at the bottom centre).
+        button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
         ghost_race_result(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
@@ -197,8 +198,9 @@ def panels():
         label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
-        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 70), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 70), size=(200, 70))], "fail")
+        # Above the banner, as on the complete panel.
+        button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))], "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
     return [pause, add_time, complete, fail, loading]
 
@@ -232,7 +234,7 @@ def with_ad_callers(objects, pause):
 
 def game_scene(vehicles, displays, levels, racing_levels):
     race_panels = panels()
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[race_screen()] + race_panels + [
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),

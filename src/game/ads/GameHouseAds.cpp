@@ -6,30 +6,64 @@
 #include <memory>
 #include <string>
 
+#include "game/race/modes/RaceMode.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/ModeSelection.h"
 #include "platform/ads/HouseAds.h"
 #include "platform/core/Math.h"
+#include "platform/core/Scene.h"
 
 namespace wl {
 
 namespace {
+
+// The ad's call to action, pressed on the main menu: takes the player where the ad points, as the
+// menu's own buttons would (Play, then the mode; or the showroom).
+void OpenMode(RaceMode mode) {
+  MainMenu* menu = FindObjectOfType<MainMenu>();
+  if (!menu) return;
+  menu->Play();
+  if (GameObject* panel = menu->modePanel.get())
+    if (ModeSelection* modes = panel->GetComponent<ModeSelection>()) modes->SelectMode(RaceModeNumber(mode));
+}
+void OpenFreeRide() { OpenMode(RaceMode::FreeRide); }
+void OpenCheckpoints() { OpenMode(RaceMode::Checkpoints); }
+void OpenRacing() { OpenMode(RaceMode::Racing); }
+void OpenShowroom() {
+  MainMenu* menu = FindObjectOfType<MainMenu>();
+  if (!menu) return;
+  menu->Play();
+  menu->OpenBikesPanel();
+}
 
 struct Ad {
   const char* headline;
   const char* body;
   const char* action;
   Color color;
+  void (*open)();
 };
 const Ad kAds[] = {
-    {"Free ride", "100 seconds on open water. Pick up every coin you can.", "Ride now", {0.05f, 0.35f, 0.55f, 1}},
+    {"Free ride",
+     "100 seconds on open water. Pick up every coin you can.",
+     "Ride now",
+     {0.05f, 0.35f, 0.55f, 1},
+     OpenFreeRide},
     {"Checkpoint levels",
      "Twenty courses against the clock. Take every gate in order.",
      "Play",
-     {0.10f, 0.42f, 0.30f, 1}},
-    {"Racing levels", "Twenty races against two riders. Cross the line first.", "Race", {0.50f, 0.18f, 0.16f, 1}},
+     {0.10f, 0.42f, 0.30f, 1},
+     OpenCheckpoints},
+    {"Racing levels",
+     "Twenty races against two riders. Cross the line first.",
+     "Race",
+     {0.50f, 0.18f, 0.16f, 1},
+     OpenRacing},
     {"New bikes in the showroom",
      "Faster bikes wait for you. Earn coins and ride one home.",
      "Open",
-     {0.36f, 0.22f, 0.50f, 1}},
+     {0.36f, 0.22f, 0.50f, 1},
+     OpenShowroom},
 };
 constexpr int kBannerAd = 2;  // the racing levels: the banner's strip
 
@@ -59,7 +93,7 @@ std::unique_ptr<Texture> Horizon(Color c) {
     const Ad& a = kAds[i];
     const Color c = a.color;
     HouseAds::Register({"ads.house." + std::to_string(i), a.headline, a.body, a.action, c, [c] { return Horizon(c); },
-                        i == kBannerAd});
+                        i == kBannerAd, a.open});
   }
   return true;
 }();

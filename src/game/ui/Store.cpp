@@ -46,7 +46,15 @@ Store* Store::Shown() { return FindObjectOfType<Store>(); }
 
 void Store::OnEnable() {
   if (Text* t = coinsText.get()) t->SetText(std::to_string(Prefs::GetInt(PrefKeys::Coins)));
-  for (const CoinPack& p : kPacks) ShowProgress(p);
+  for (const CoinPack& p : kPacks) {
+    // The runs outlive the scene: a race between two videos must not cost the first one. A stored
+    // count outside the run (hand-edited or from a longer run) starts the run again.
+    if (p.count) {
+      const int stored = Prefs::GetInt(p.key, 0);
+      this->*p.count = stored >= 0 && stored < this->*p.target ? stored : 0;
+    }
+    ShowProgress(p);
+  }
 }
 
 void Store::ShowProgress(const CoinPack& pack) {

@@ -51,6 +51,7 @@ void M_VehicleController::OnEnable() {
 
 void M_VehicleController::OnDisable() {
   if (VehicleControl* v = vehicleControl.get()) v->accelFwd = 0.0f;
+  keysSteer_ = false;
   // A spin-out cut short must not leave the body frozen or the hull turned.
   if (isInCollisionState) EndSpin();
   if (Transform* b = body.get(); b && started_) b->SetLocalScale(bodyScale_);
@@ -74,6 +75,10 @@ void M_VehicleController::Update() {
   if (Input::GetKeyUp(KeyCode::LeftArrow) || Input::GetKeyUp(KeyCode::A)) steerInputUser = 0.0f;
   if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D)) steerInputUser = currentSteerInputUser;
   if (Input::GetKeyUp(KeyCode::RightArrow) || Input::GetKeyUp(KeyCode::D)) steerInputUser = 0.0f;
+  // While a steering key is held the rule above owns the steering: the relayed axis would read
+  // both keys as straight ahead.
+  keysSteer_ = Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::A) || Input::GetKey(KeyCode::RightArrow) ||
+               Input::GetKey(KeyCode::D);
   if (VehicleControl* v = vehicleControl.get()) v->steerAmount = steerInputUser;
 }
 
@@ -83,7 +88,7 @@ void M_VehicleController::FixedUpdate() {
   if (!pc || pc->drivesHull) return;
   const float throttle = std::isfinite(pc->throttleInput) ? pc->throttleInput : 0.0f;
   const float brake = std::isfinite(pc->brakeInput) ? pc->brakeInput : 0.0f;
-  CarSteer(std::isfinite(pc->steerInput) ? pc->steerInput : 0.0f);
+  if (!keysSteer_) CarSteer(std::isfinite(pc->steerInput) ? pc->steerInput : 0.0f);
   CarAccelForward(throttle > 0.0f ? throttle : 0.0f);
   // Braking while moving forwards is a reverse request, which the physics component turns into braking.
   CarAccelBack(throttle < 0.0f ? throttle : (brake > 0.0f ? -brake : 0.0f));

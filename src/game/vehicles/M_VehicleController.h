@@ -3,7 +3,8 @@
 // life. The hull bobs, a collision throws a spray at the contact point, and a side hurdle hit at
 // speed spins the vehicle out sideways. The player's input component still writes the race's
 // vehicle controller; on these vehicles that one only keeps the readings, reset and respawn, and
-// this component hands its inputs on to the physics component each physics step.
+// this component hands its inputs on to the physics component each physics step (the steering
+// only while no steering key is held: the keys' own rule wins then).
 #pragma once
 
 #include <string>
@@ -60,6 +61,7 @@ class M_VehicleController : public Behaviour {
   Vector3 bodyScale_ = Vector3::one();
   Vector3 spinStartEuler_;
   int bobCycles_ = 0;
+  bool keysSteer_ = false;  // a steering key is held: the relay leaves the steering alone
   Ref<VehiclePhysicsController> relay_;
 };
 

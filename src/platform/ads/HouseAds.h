@@ -21,6 +21,8 @@ struct HouseAd {
   // Draws the ad's picture; called again after the asset registry has freed the last one.
   std::function<std::unique_ptr<Texture>()> picture;
   bool banner = false;  // the banner strip shows the first ad registered with this set
+  // What the native ad's call to action does when pressed (opens what the ad shows); none: nothing.
+  std::function<void()> open;
 };
 
 struct HouseAds {

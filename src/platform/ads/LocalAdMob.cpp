@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/ads/internal/LocalAds.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 
 namespace wl::local_ads {
@@ -261,11 +262,25 @@ class LocalNativeAd final : public admob::NativeAd {
   std::string GetCallToActionText() const override { return HouseText(index_, "action"); }
   std::vector<Texture*> GetImageTextures() const override { return {HousePicture(index_)}; }
   Texture* GetAdChoicesLogoTexture() const override { return HousePicture((index_ + 1) % HouseAdCount()); }
-  bool RegisterCallToActionGameObject(GameObject* go) override { return go != nullptr; }
-  void Destroy() override {}
+  bool RegisterCallToActionGameObject(GameObject* go) override {
+    Button* b = go ? go->GetComponent<Button>() : nullptr;
+    if (!b) return go != nullptr;
+    Destroy();
+    const int index = index_;
+    button_ = b;
+    listener_ = b->AddListener([index] { OpenHouseAd(index); });
+    return true;
+  }
+  // The button may show the next ad: this one's action leaves it.
+  void Destroy() override {
+    if (Button* b = button_.get()) b->RemoveListener(listener_);
+    button_ = nullptr;
+  }
 
  private:
   int index_;
+  Ref<Button> button_;
+  int listener_ = 0;
 };
 
 class LocalAdLoader final : public admob::AdLoader, public std::enable_shared_from_this<LocalAdLoader> {

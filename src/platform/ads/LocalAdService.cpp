@@ -49,7 +49,7 @@ HouseAdList& Registered() {
 
 // The card shown when the game registered no house ads.
 const HouseAd& Blank() {
-  static const HouseAd* blank = new HouseAd{"", "", "", "", Color(0.2f, 0.22f, 0.26f, 1), {}, false};
+  static const HouseAd* blank = new HouseAd{"", "", "", "", Color(0.2f, 0.22f, 0.26f, 1), {}, false, {}};
   return *blank;
 }
 
@@ -112,6 +112,12 @@ std::string BannerText(int index) {
   char text[160];
   TextCatalog::Compose(text, sizeof text, CardText("ads.banner", "{h}: {a}"), {{"{h}", h.c_str()}, {"{a}", a.c_str()}});
   return text;
+}
+
+void OpenHouseAd(int index) {
+  // A copy: the action may register ads again or load a scene.
+  const std::function<void()> open = AdAt(index).open;
+  if (open) open();
 }
 
 Texture* HousePicture(int index) {

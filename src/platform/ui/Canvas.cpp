@@ -12,6 +12,7 @@ WL_REGISTER(Canvas) {
   WL_FIELD(sortingOrder);
   WL_FIELD(referenceResolution);
   WL_FIELD(matchWidthOrHeight);
+  WL_FIELD(expand);
 }
 
 WL_REGISTER(RectMask2D) {}
@@ -38,6 +39,7 @@ float Canvas::scaleFactor() const {
   float rh = referenceResolution.y > 0 ? referenceResolution.y : 720.0f;
   float w = Screen::width > 0 ? static_cast<float>(Screen::width) : rw;
   float h = Screen::height > 0 ? static_cast<float>(Screen::height) : rh;
+  if (expand) return std::min(w / rw, h / rh);
   float m = Mathf::Clamp01(matchWidthOrHeight);
   float lw = std::log2(w / rw), lh = std::log2(h / rh);
   return std::exp2(lw + (lh - lw) * m);

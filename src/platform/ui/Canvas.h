@@ -16,6 +16,9 @@ class Canvas : public Behaviour {
   Vector2 referenceResolution{1280, 720};  // the design size the widgets are laid out for
   // 0 scales with the screen width, 1 with its height; values between blend the two (in log space).
   float matchWidthOrHeight = 0.5f;
+  // Scales by the smaller of the two ratios instead, so the whole reference rectangle fits any
+  // window shape and edge-anchored widgets only move apart (matchWidthOrHeight is then unused).
+  bool expand = false;
   // Set from code for a screen that covers the app (a full-screen advertisement): while it is
   // shown, no widget of a lower canvas can be pressed, by a pointer or by a script.
   bool modal = false;

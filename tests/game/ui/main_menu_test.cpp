@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/ui/MenuSession.h"
+#include "platform/ads/internal/LocalAds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/ui/Button.h"
@@ -197,6 +198,38 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(Prefs::GetInt("PrivacyPolicy"), 1);
   EXPECT_EQ(Prefs::GetInt("LastReward"), 0);
+}
+
+// The native ad's call to action takes the player to what the ad shows.
+TEST_F(MainMenuTest, TheHouseAdsActionOpensWhatItAdvertises) {
+  reachability = "local";
+  const std::string prep =
+      R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}, {"frame": 1, "click": "DailyRewards.Close"})";
+  // Pressed on the menu: the first ad loaded is the free ride's.
+  Start(prep + R"(, {"t": 3, "click_path": "Canvas/MainPanel/NativeAd/Panel/CallToAction"}])");
+  ASSERT_TRUE(RunTo(2.9));
+  ASSERT_TRUE(Active("Canvas/MainPanel/NativeAd/Panel"));
+  EXPECT_EQ(TextOf("Canvas/MainPanel/NativeAd/Panel/CallToAction/Label"), "Ride now");
+  ASSERT_TRUE(RunTo(3.2));
+  EXPECT_TRUE(Active("Canvas/ShowroomPanel"));
+  EXPECT_FALSE(Active("Canvas/MainPanel"));
+  EXPECT_EQ(Prefs::GetInt("Mode", -1), 0);
+
+  struct Case {
+    int ad;
+    const char* screen;
+    int mode;  // -1: left as it was
+  };
+  const Case cases[] = {{1, "Canvas/LevelPanel", 1}, {2, "Canvas/LevelPanel", 2}, {3, "Canvas/ShowroomPanel", -1}};
+  for (const Case& c : cases) {
+    Start(prep + R"(, {"frame": 2, "prefs_set": {"Mode": -1}}])");
+    ASSERT_TRUE(Frames(4));
+    local_ads::OpenHouseAd(c.ad);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_TRUE(Active(c.screen)) << c.ad;
+    EXPECT_FALSE(Active("Canvas/MainPanel")) << c.ad;
+    EXPECT_EQ(Prefs::GetInt("Mode", -1), c.mode) << c.ad;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class PanelsTest : public MenuSession {
   }
 };
 
-TEST_F(PanelsTest, CoinPacksPayAfterTheirVideosAndKeepCountsForTheScene) {
+TEST_F(PanelsTest, CoinPacksPayAfterTheirVideosAndKeepTheirCounts) {
   // Each video the ads layer reports ends in RewardUser on the store shown.
   std::string steps = std::string("[") + Prep() + R"(, {"frame": 2, "click": "MainMenu.OpenStore"},
     {"frame": 3, "call": "Store.RewardUser"}, {"frame": 4, "click": "Store.RewardCoinPack2"})";
@@ -63,8 +63,30 @@ TEST_F(PanelsTest, CoinPacksPayAfterTheirVideosAndKeepCountsForTheScene) {
 
   Start(std::string("[") + Prep() + R"(, {"frame": 2, "click": "MainMenu.OpenStore"}])");
   ASSERT_TRUE(Frames(3));
-  EXPECT_EQ(Label(2), "0 / 5");  // a new menu scene starts the runs again
+  EXPECT_EQ(Label(2), "2 / 5");  // a new menu scene carries the runs on
+  EXPECT_EQ(Label(3), "0 / 10");
   EXPECT_EQ(TextOf("TopCanvas/CoinBar/Coins"), "15700");
+}
+
+TEST_F(PanelsTest, StoredVideoCountsShowAndOnlyInRunValuesRead) {
+  struct Case {
+    int stored2, stored3;
+    const char* label2;
+    const char* label3;
+  };
+  const Case cases[] = {
+      {3, 9, "3 / 5", "9 / 10"},    // a run in progress carries on
+      {5, 10, "0 / 5", "0 / 10"},   // a finished run was paid: start again
+      {-2, 42, "0 / 5", "0 / 10"},  // hand-edited values start again
+  };
+  for (const Case& c : cases) {
+    Start(std::string("[") + R"({"frame": 0, "prefs_set": {"PrivacyPolicy": 1, "Video2Count": )" +
+          std::to_string(c.stored2) + R"(, "Video3Count": )" + std::to_string(c.stored3) +
+          R"(}}, {"frame": 1, "click": "DailyRewards.Close"}, {"frame": 2, "click": "MainMenu.OpenStore"}])");
+    ASSERT_TRUE(Frames(4));
+    EXPECT_EQ(Label(2), c.label2) << c.stored2;
+    EXPECT_EQ(Label(3), c.label3) << c.stored3;
+  }
 }
 
 TEST_F(PanelsTest, EachPackTileOffersWhatItsPackPays) {

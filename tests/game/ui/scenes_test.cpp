@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Scene.h"
 #include "support/EngineTest.h"
@@ -49,6 +51,34 @@ TEST_F(MenuScenes, EveryShippedTemplateParses) {
     }
   }
   EXPECT_GT(parsed, 63);  // at least the bikes and levels the game scene names
+}
+
+// The sign over a chest shows what it holds: the course's own coin, not a blank board.
+TEST_F(MenuScenes, TheChestsSignIsTheCoursesCoin) {
+  auto read = [](const char* rel) {
+    std::ifstream in(std::string(WL_SOURCE_DIR "/assets/") + rel);
+    return nlohmann::json::parse(in);
+  };
+  auto child = [](const nlohmann::json& o, const std::string& name) -> const nlohmann::json* {
+    if (const auto kids = o.find("children"); kids != o.end())
+      for (const auto& c : *kids)
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+  };
+  auto shapes = [](const nlohmann::json* o) {
+    if (o)
+      for (const auto& c : o->value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "SceneryMesh") return c["fields"]["shapes"];
+    return nlohmann::json();
+  };
+  const nlohmann::json chest = read("prefabs/race/chest.json")["root"];
+  const nlohmann::json coin = read("prefabs/race/coin.json")["root"];
+  const nlohmann::json* banner = child(chest, "Banner");
+  ASSERT_NE(banner, nullptr);
+  ASSERT_EQ(banner->value("children", nlohmann::json::array()).size(), 1u);
+  const nlohmann::json face = shapes(child(coin, "Disc"));
+  ASSERT_FALSE(face.is_null());
+  EXPECT_EQ(shapes(&(*banner)["children"][0]), face);
 }
 
 }  // namespace

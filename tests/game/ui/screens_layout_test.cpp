@@ -22,11 +22,10 @@ struct Box {
   float x0, y0, x1, y1;
 };
 
-// A rectangle in reference pixels (origin bottom-left).
+// A rectangle in screen pixels (origin bottom-left).
 Box RefBox(const RectTransform& rt) {
   const Rect r = rt.ScreenBounds();
-  const float k = 1280.0f / static_cast<float>(Screen::width);
-  return {r.xMin() * k, r.yMin() * k, r.xMax() * k, r.yMax() * k};
+  return {r.xMin(), r.yMin(), r.xMax(), r.yMax()};
 }
 
 bool Overlap(const Box& a, const Box& b) {
@@ -56,8 +55,10 @@ void Collect(Transform* t, std::vector<Transform*>& out) {
 
 class SceneLayoutTest : public MenuSession {
  protected:
-  // Shows each screen (child of a canvas) alone and checks it.
-  void CheckScreens(const std::string& scene) {
+  // Shows each screen (child of a canvas) alone and checks it. `cards` are pop-ups shown together
+  // over their screen (hidden until something fills them): each must also stay clear of the others
+  // and of every control.
+  void CheckScreens(const std::string& scene, const std::vector<std::string>& cards = {}) {
     std::vector<Transform*> screens;
     for (Scene* s : Engine::Get().loadedScenes())
       for (GameObject* root : s->rootObjects()) {
@@ -71,24 +72,38 @@ class SceneLayoutTest : public MenuSession {
     for (Transform* s : screens) was.push_back(s->gameObject()->activeSelf());
     for (Transform* screen : screens) {
       for (Transform* s : screens) s->gameObject()->SetActive(s == screen);
+      std::vector<Transform*> shownCards;
+      for (const std::string& path : cards)
+        if (GameObject* g = Obj(path); g && IsAncestor(screen, g->transform())) {
+          g->SetActive(true);
+          shownCards.push_back(g->transform());
+        }
       ASSERT_TRUE(Frames(60));  // a screen's pop-in animations settle within a second
       std::vector<Transform*> shown;
       Collect(screen, shown);
       std::vector<Transform*> widgets;
+      for (Transform* c : shownCards) {
+        EXPECT_TRUE(c->gameObject()->activeInHierarchy()) << scene << ": " << c->gameObject()->path() << " hid itself";
+        widgets.push_back(c);
+      }
       for (Transform* t : shown) {
         auto* rt = t->gameObject()->GetComponent<RectTransform>();
         if (!rt || !rt->laidOut()) continue;
         if (!Masked(t)) {
           const Box b = RefBox(*rt);
-          EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= 1280.5f && b.y1 <= 720.5f)
+          const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+          EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= w + 0.5f && b.y1 <= h + 0.5f)
               << scene << ": " << t->gameObject()->path() << " leaves the canvas: " << b.x0 << ", " << b.y0 << " .. "
               << b.x1 << ", " << b.y1;
         }
         const bool takesPointer = t->gameObject()->GetComponent<Selectable>() ||
                                   t->gameObject()->GetComponent<ScrollRect>() ||
                                   t->gameObject()->GetComponent<SteeringWheel>();
+        // A heading or the logo must stay readable: nothing that takes the pointer covers it.
+        const std::string& name = t->gameObject()->name();
+        const bool heading = (name == "Title" || name == "Logo") && t->parent() == screen;
         // A locked (not interactable) button still stands where the player would press.
-        if (takesPointer && !Masked(t)) widgets.push_back(t);
+        if ((takesPointer || heading) && !Masked(t)) widgets.push_back(t);
       }
       if (std::getenv("WL_LAYOUT_REPORT"))
         std::printf("%s: %s, %zu shown, %zu widgets\n", scene.c_str(), screen->gameObject()->path().c_str(),
@@ -111,12 +126,62 @@ class SceneLayoutTest : public MenuSession {
   }
 };
 
-TEST_F(SceneLayoutTest, NoScreenOverlapsItsWidgetsOrLeavesTheCanvas) {
-  for (const char* scene : {"startup", "home", "game"}) {
-    SCOPED_TRACE(scene);
-    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", scene);
+// Window sizes a desktop player meets: 4:3, 16:9 and 21:9 from the smallest window to 4K.
+struct WindowSize {
+  int w, h;
+};
+constexpr WindowSize kSizes[] = {{800, 600},   {1024, 768}, {2880, 2160}, {1024, 576}, {1280, 720},
+                                 {3840, 2160}, {1400, 600}, {2560, 1080}, {3840, 1646}};
+
+class ScreenSizes : public SceneLayoutTest {
+ protected:
+  void TearDown() override {
+    Screen::width = 1280;
+    Screen::height = 720;
+    SceneLayoutTest::TearDown();
+  }
+};
+
+TEST_F(ScreenSizes, NoScreenOverlapsItsWidgetsOrLeavesTheWindowAtAnySize) {
+  for (const WindowSize& size : kSizes) {
+    for (const char* scene : {"startup", "home", "game"}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", scene);
+      Screen::width = size.w;
+      Screen::height = size.h;
+      ASSERT_TRUE(Frames(2));
+      CheckScreens(scene);
+    }
+  }
+}
+
+TEST_F(ScreenSizes, TheMainMenusPromotionAndAdCardsShowTogetherWithoutCoveringAnything) {
+  for (const WindowSize& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "home");
+    Screen::width = size.w;
+    Screen::height = size.h;
     ASSERT_TRUE(Frames(2));
-    CheckScreens(scene);
+    CheckScreens("home", {"Canvas/MainPanel/PromoCard", "Canvas/MainPanel/NativeAd/Panel"});
+  }
+}
+
+TEST_F(ScreenSizes, TheNativeAdReadsOnASmallWindow) {
+  // 1024x600, a netbook's screen: the ad's texts stay at least 12 pixels high.
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "home");
+  Screen::width = 1024;
+  Screen::height = 600;
+  ASSERT_TRUE(Frames(2));
+  GameObject* panel = Obj("Canvas/MainPanel/NativeAd/Panel");
+  ASSERT_NE(panel, nullptr);
+  panel->SetActive(true);
+  ASSERT_TRUE(Frames(2));
+  std::vector<Text*> texts;
+  panel->GetComponentsInChildren(texts, false);
+  ASSERT_FALSE(texts.empty());
+  for (Text* t : texts) {
+    const float px = static_cast<float>(t->fontSize) * t->GetComponent<RectTransform>()->canvas()->scaleFactor();
+    EXPECT_GE(px, 12.0f) << t->gameObject()->path();
   }
 }
 

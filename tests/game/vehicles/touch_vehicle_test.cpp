@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/camera/CamRotate.h"
 #include "game/camera/CamerFollow.h"
@@ -179,6 +180,38 @@ TEST_F(TouchVehicleTest, SteeringKeysAndTheRaceControllersInputsReachThePhysicsC
   Frames(2);
   EXPECT_FLOAT_EQ(vc->accelFwd, 0.0f);
   EXPECT_FLOAT_EQ(vc->accelBack, -1.0f);
+}
+
+TEST_F(TouchVehicleTest, TheSteeringKeysRuleHoldsThroughThePhysicsStepsOfARace) {
+  // In a race the player's input component relays the axis every physics step; the physics
+  // component's applied steering shows what the relay left.
+  LoadVehicle();
+  ASSERT_NE(mvc->gameObject()->AddComponent<VehicleStandardInput>(), nullptr);
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> down, up;  // pressed together, then released together a frame later
+    float steer;
+  };
+  const Case cases[] = {
+      {"left and right together", {KeyCode::A, KeyCode::D}, {}, 0.5f},
+      {"left alone", {KeyCode::A}, {}, -0.5f},
+      {"right arrow alone", {KeyCode::RightArrow}, {}, 0.5f},
+      {"both, then left let go", {KeyCode::A, KeyCode::D}, {KeyCode::A}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    for (KeyCode k : c.down) Input::FeedKey(k, true);
+    Frames(1);
+    for (KeyCode k : c.up) Input::FeedKey(k, false);
+    Frames(40);  // long past the easing of 0.07 per step
+    EXPECT_NEAR(vc->steer, c.steer, 1e-4f) << c.what;
+    for (KeyCode k : {KeyCode::A, KeyCode::D, KeyCode::RightArrow}) Input::FeedKey(k, false);
+    Frames(40);
+    EXPECT_NEAR(vc->steer, 0.0f, 1e-4f) << c.what << ", all let go";
+  }
+  // With no key held the relay drives again (an on-screen steering press).
+  mvc->GetComponent<VehicleStandardInput>()->SteerInput(-1.0f);
+  Frames(40);
+  EXPECT_NEAR(vc->steer, -0.5f, 1e-4f);
 }
 
 TEST(TouchControlsRules, TheStoredChoiceAndTheTilt) {

@@ -138,6 +138,7 @@ std::string CardText(const char* key, const char* english);
 // "Racing levels: Race", as the language joins an ad's headline and action.
 std::string BannerText(int index);
 Texture* HousePicture(int index);  // null when the ad has none
+void OpenHouseAd(int index);       // runs the ad's call to action, if it has one
 
 // ---- Widgets built in code ----
 RectTransform* Place(GameObject* g, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos, Vector2 size);
