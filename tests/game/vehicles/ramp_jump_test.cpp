@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+namespace wl::test {
+// The sanitizer build's settings for a child that draws with Mesa (tests/support).
+std::string SanitizerEnvironment(const std::string& scratchDir);
+}  // namespace wl::test
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,10 +43,11 @@ std::vector<json> Ride(const fs::path& dir, double every, double seconds, int qu
   std::ofstream(dir / "script.json")
       << R"({"steps": [)" << picture
       << R"({"t": 0.5, "axis": "Vertical", "value": 1}, {"t": 8, "pose": "player", "every": )" << every << "}]}";
-  const std::string cmd = std::string(quality >= 0 ? "SDL_VIDEODRIVER=offscreen " : "") + exe +
-                          " --headless --quiet --scene game" + data + " --script '" + (dir / "script.json").string() +
-                          "' --trace '" + (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) +
-                          " > /dev/null 2>&1";
+  const std::string drawn = quality >= 0 ? wl::test::SanitizerEnvironment(dir.string()) + " SDL_VIDEODRIVER=offscreen "
+                                         : "";
+  const std::string cmd = drawn + exe + " --headless --quiet --scene game" + data + " --script '" +
+                          (dir / "script.json").string() + "' --trace '" + (dir / "trace.jsonl").string() +
+                          "' --seconds " + std::to_string(seconds) + " > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return lines;
   std::ifstream in(dir / "trace.jsonl");
   for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
