@@ -489,7 +489,9 @@ def level_panel():
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
         box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(460, 70), raycast=False),
-        label("Heading", "Choose a level", 40, (0.05, 0.05, 0.1, 1), id="levelHeading", amin=(0.5, 1), pos=(0, -55),
+        # The level screen writes its mode's heading when it shows: a translated label here would
+        # write "Choose a level" over it.
+        label("Heading", "", 40, (0.05, 0.05, 0.1, 1), id="levelHeading", amin=(0.5, 1), pos=(0, -55),
               size=(460, 70)),
         # The last row ends above the Back button.
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),

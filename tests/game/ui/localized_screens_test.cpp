@@ -491,7 +491,8 @@ TEST_F(LocalizationTableTest, ComposedTextsOfAScreenReopenedAfterAChangeAreInThe
               {"frame": 5, "call": "VehicleSelection.Back"}, {"frame": 6, "call": "MainMenu.OpenSettings"},
               {"frame": 7, "call": "LocalizationManager.SelectLanguage", "arg": )" +
           std::to_string(language) + R"(}, {"frame": 8, "click": "Settings.Back"},
-              {"frame": 9, "call": "MainMenu.OpenBikesPanel"}, {"frame": 30, "quit": true}])");
+              {"frame": 9, "call": "MainMenu.OpenBikesPanel"}, {"frame": 11, "call": "VehicleSelection.Back"},
+              {"frame": 12, "click": "ModeSelection.SelectMode", "arg": 1}, {"frame": 30, "quit": true}])");
     ASSERT_TRUE(Frames(5));
     const std::string english = TextOf("Canvas/ShowroomPanel/Buy/Price");
     ASSERT_EQ(english.rfind(table.at(loc::kBuy).values[0], 0), 0u) << english;
@@ -499,6 +500,10 @@ TEST_F(LocalizationTableTest, ComposedTextsOfAScreenReopenedAfterAChangeAreInThe
     const std::string shown = TextOf("Canvas/ShowroomPanel/Buy/Price");
     EXPECT_EQ(shown.rfind(table.at(loc::kBuy).values[static_cast<size_t>(language)], 0), 0u) << shown;
     EXPECT_EQ(shown.substr(shown.find_last_of(' ') + 1), english.substr(english.find_last_of(' ') + 1));
+    // The level screen's heading is its mode's, in the new language.
+    ASSERT_TRUE(Frames(6));
+    EXPECT_EQ(TextOf("Canvas/LevelPanel/Heading"),
+              table.at(loc::kCheckpointLevels).values[static_cast<size_t>(language)]);
   }
 }
 
