@@ -173,7 +173,8 @@ def panels():
         label("Earned", "0", 36, (1, 0.85, 0.2, 1), id="earned", amin=(0.25, 0.5), pos=(0, 105), size=(300, 50)),
         label("RewardCaption", "Level reward", 26, amin=(0.25, 0.5), pos=(0, 50), size=(300, 40)),
         label("Reward", "0", 36, (1, 0.85, 0.2, 1), id="reward", amin=(0.25, 0.5), pos=(0, 5), size=(300, 50)),
-        label("TotalCaption", "Total", 26, amin=(0.25, 0.5), pos=(0, -50), size=(300, 40)),
+        # The balance after the pay, not a sum of the two above: named as the coins it is.
+        label("TotalCaption", "Coins", 26, amin=(0.25, 0.5), pos=(0, -50), size=(300, 40)),
         label("Total", "0", 36, (1, 0.85, 0.2, 1), id="total", amin=(0.25, 0.5), pos=(0, -95), size=(300, 50)),
         obj("DoubleReward", id="double", components=[
             rect((0.25, 0.5), (0.25, 0.5), (0, -170), (340, 64)), comp("Image", color=[0.95, 0.6, 0.1, 0.95]),

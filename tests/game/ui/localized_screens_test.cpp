@@ -366,6 +366,12 @@ TEST_F(LocalizationTableTest, RaceTextsAreComposedInTheLanguageOfTheRaceScreen) 
     RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, 41.5f, text, sizeof text);
     EXPECT_STREQ(text, c.best);
   }
+  // The result panel's figure under "Coins" is the balance, named as the main menu names it (not
+  // "Total", which read as the sum of the two figures above it).
+  GameObject* caption = Obj("Canvas/CompletePanel/TotalCaption");
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(caption->GetComponent<LocalizedText>(), nullptr);
+  EXPECT_EQ(caption->GetComponent<LocalizedText>()->key, "menu.coins");
   // Past the table's eighth place the English ordinal stands.
   LocalizationManager::instance->SelectLanguage(0);
   char text[64];
