@@ -372,6 +372,14 @@ TEST_F(LocalizationTableTest, RaceTextsAreComposedInTheLanguageOfTheRaceScreen) 
   ASSERT_NE(caption, nullptr);
   ASSERT_NE(caption->GetComponent<LocalizedText>(), nullptr);
   EXPECT_EQ(caption->GetComponent<LocalizedText>()->key, "menu.coins");
+  // The missed-gate notice stands on a dark band, so it reads over sand and bright water alike.
+  GameObject* missed = Obj("Canvas/Gameplay/MissedGate");
+  ASSERT_NE(missed, nullptr);
+  const Image* band = missed->GetComponent<Image>();
+  ASSERT_NE(band, nullptr);
+  EXPECT_GE(band->color.a, 0.5f);
+  EXPECT_LT(0.3f * band->color.r + 0.59f * band->color.g + 0.11f * band->color.b, 0.25f);
+  ASSERT_NE(missed->transform()->Find("Text"), nullptr);
   // Past the table's eighth place the English ordinal stands.
   LocalizationManager::instance->SelectLanguage(0);
   char text[64];
