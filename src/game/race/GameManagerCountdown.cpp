@@ -26,6 +26,8 @@ Routine GameManager::CountTextAnim() {
   if (countText) countText->SetText(Localized(loc::kGo, kGoText));
   if (anim) anim->Restart();
   SetActiveIfPresent(gameplayPanel, true);
+  // The timer box shows the time left from "Go" on, not an empty box until the timer's first tick.
+  if (timerText && timerText->gameObject()->activeInHierarchy()) clock_.ShowTimeLeft(false);
   HoldOnGrid(false);
   events_.started.Notify({});
   co_await clock_.waitOneSecond;
