@@ -17,6 +17,8 @@ struct Session final : wl::ScriptSession {
   void Line(nlohmann::ordered_json j) override { (void)j.dump(); }
   void Error(const std::string&) override { failed = true; }
   void Quit() override {}
+  // A repeated step runs once here: the fuzz run is a single frame.
+  void Repeat(const nlohmann::json&, double) override {}
 };
 
 }  // namespace
