@@ -102,6 +102,13 @@ Routine GameManager::MissionCompleteCoroutine() {
   StopEffects();
   const int total = DatabaseManager::instance ? DatabaseManager::instance->GetCoins() : 0;
   co_await CountUp(total, coinsTextGameComplete.get());
+  // A double reward paid while the figures counted up (its video paused them) shows at the end:
+  // the doubled pay and the balance, not the figures the count-ups set out for.
+  if (outcome_.doubled) {
+    race_scene::ShowNumber(coinsEarnedText, 2 * outcome_.coinsEarned);
+    race_scene::ShowNumber(levelCompleteRewardText, 2 * outcome_.levelReward);
+  }
+  ShowBalance(coinsTextGameComplete.get());
   outcome_.levelEarning = outcome_.coinsEarned + outcome_.levelReward;
   events_.earningsCounted.Notify({outcome_.levelEarning});
 }
@@ -228,6 +235,7 @@ void GameManager::RewardUser() {
     const int reward = levelInfo ? levelInfo->levelReward : 0;
     db->AddCoins(outcome_.coinsEarned);
     db->AddCoins(reward);
+    outcome_.doubled = true;
     race_scene::ShowNumber(coinsEarnedText, 2 * outcome_.coinsEarned);
     race_scene::ShowNumber(levelCompleteRewardText, 2 * reward);
     ShowBalance(coinsTextGameComplete.get());

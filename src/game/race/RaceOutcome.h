@@ -12,6 +12,8 @@ struct RaceOutcome {
   int levelReward = 0;
   // A RewardOffer as its number, as the field has always been dumped.
   int currentReward = 0;
+  // The double reward was paid (the panel's figures then end doubled, whenever the video came).
+  bool doubled = false;
 
   void Choose(RewardOffer offer) { currentReward = static_cast<int>(offer); }
   bool Chose(RewardOffer offer) const { return currentReward == static_cast<int>(offer); }

@@ -213,6 +213,18 @@ TEST_F(RaceTest, DoubleRewardPaysAgainOnceAndLogs) {
   EXPECT_FALSE(Active("Double"));
   EXPECT_TRUE(LogContains("GameManager Rewarded"));
   EXPECT_EQ(Prefs::GetInt(PrefKeys::GameEarnings), 650) << "the doubled amount is not counted";
+
+  // Paid while the figures still count up: they end on the doubled pay and the balance.
+  ASSERT_TRUE(StartRace(1));
+  DatabaseManager::instance->AddCoins(150);
+  gm()->MissionComplete();
+  Seconds(2.5);  // the panel shows and starts counting
+  gm()->DoubleReward();
+  gm()->RewardUser();
+  Seconds(8);
+  EXPECT_EQ(Shown("Earned").back(), "300");
+  EXPECT_EQ(Shown("Reward").back(), "1000");
+  EXPECT_EQ(Shown("Total").back(), std::to_string(DatabaseManager::instance->GetCoins()));
 }
 
 TEST_F(RaceTest, PlayTimeCountsEachSecondOnceAcrossPauseAndSceneChange) {
