@@ -235,9 +235,9 @@ def write_opponent(n):
         *V.ski_children(12 + n, hull, "#f2f2f2" if n % 2 else hull, rider, "#1f2328", "#2b3036", (n + 1) % 4, rider,
                         hull, V.SKINS[(n + 2) % len(V.SKINS)], V.VESTS[(n * 5 + 1) % len(V.VESTS)], pose="Biker" if n % 2 else "AnimatorIK"),
         *wake_kids,
-        # The rank label is the vehicle's last child.
-        obj("RankLabel", id="label", position=[0, 2.6, 0], components=[
-            comp("TextMesh", text="", fontSize=40, characterSize=0.2, billboard=True, color=[1, 0.85, 0.2, 1],
+        # The rank label is the vehicle's last child: at the rider's shoulders, never mirrored.
+        obj("RankLabel", id="label", layer=water.GUIDES_LAYER, position=[0, 1.9, 0], components=[
+            comp("TextMesh", text="", fontSize=40, characterSize=0.16, billboard=True, color=[1, 0.85, 0.2, 1],
                  outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ])
     return write_template("prefabs/ai/opponent_%d.json" % n, root)

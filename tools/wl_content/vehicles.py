@@ -4,6 +4,7 @@ import math
 from .scene import obj, comp, mesh, ref, write_template
 from .pieces import SENSOR_LAYER, SPIN, HOP, SWING, BOB
 from . import dressing as D
+from . import water
 
 COUNT = 23
 
@@ -186,7 +187,7 @@ def guide_arrow():
              D.part("box", [0, 0.02, -0.05], [0.22, 0.16, 0.72], green),
              D.part("cone", [0, 0.02, 0.5], [0.78, 0.62, 0.22], green, rot=[90, 0, 0])]
     # Tipped nose-up so the chase camera, just behind and level with it, sees its face.
-    return D.scenery("Pointer", parts, position=[0, 0, 0.2], rotation=[-55, 0, 0], moving=True)
+    return D.scenery("Pointer", parts, position=[0, 0, 0.2], rotation=[-55, 0, 0], layer=water.GUIDES_LAYER, moving=True)
 
 
 def water_life(length):
@@ -230,7 +231,7 @@ def vehicle_template(i):
     wake, wake_kids = water_life(ski_shape(i)["length"])
     kids += wake_kids
     kids += [
-        obj("Arrow", id="arrow", position=[0, 3.2, 0], children=[guide_arrow()]),
+        obj("Arrow", id="arrow", layer=water.GUIDES_LAYER, position=[0, 3.2, 0], children=[guide_arrow()]),
         obj("PropsTrigger", id="props", layer=SENSOR_LAYER, position=[0, 0.5, length * 0.5 + 3], scale=[3, 2, 6], components=[
             comp("BoxCollider", isTrigger=True, size=[1, 1, 1])]),
         obj("AfterBurner1", id="ab1", active=False, position=[-0.25, 0.2, -length * 0.55], components=[comp(
@@ -243,7 +244,7 @@ def vehicle_template(i):
             sharedMaterial="Particles/Additive")]),
         obj("ReactiveNitro", id="reactive", active=False, position=[0, 2.4, 0], scale=[0.6, 0.6, 0.6], components=mesh("sphere", "Unlit #40c4ff")),
         # By convention the rank label is the vehicle's last child.
-        obj("RankLabel", id="rank", position=[0, 2.0, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.11,
+        obj("RankLabel", id="rank", layer=water.GUIDES_LAYER, position=[0, 2.0, 0], components=[comp("TextMesh", text="", fontSize=40, characterSize=0.11,
                                                                 billboard=True, color=[1, 0.85, 0.2, 1], outlineColor=[0.05, 0.1, 0.2, 0.9])]),
     ]
     root = obj("Vehicle%d" % i, tag="Player", components=[

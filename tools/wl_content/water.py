@@ -7,6 +7,12 @@ OCEAN_MAT = "materials/ocean.json"
 SKY_MAT = "materials/sky.json"
 # The layer of the water surfaces: the reflection never draws it.
 WATER_LAYER = 4
+# The guides drawn over the riders (the arrow to the next gate, the rank labels): the cameras draw
+# them, the water never mirrors them.
+GUIDES_LAYER = 11
+# What the reflection mirrors at each Graphics level: nothing at Low, no props (layer 10) at
+# Medium, everything at High; never the guides.
+REFLECT_LAYERS = [0, -1 & ~(1 << 10) & ~(1 << GUIDES_LAYER), -1 & ~(1 << GUIDES_LAYER)]
 
 HORIZON = [0.74, 0.84, 0.92]
 SHALLOWS_MAT = "Unlit/Transparent #35c6c466"
@@ -33,7 +39,8 @@ def ocean(name, camera, position, scale, id=None, extra=()):
     """The water surface: drawn with the ocean material on the water layer, reflecting what camera sees
     (None: the main camera)."""
     return obj(name, id=id, layer=WATER_LAYER, position=position, scale=scale, components=mesh("plane", OCEAN_MAT) + [
-        comp("MirrorReflection", **({"cam": ref(camera)} if camera else {})), comp("WaterQuality")] + list(extra))
+        comp("MirrorReflection", m_ReflectLayers=-1 & ~(1 << GUIDES_LAYER), **({"cam": ref(camera)} if camera else {})),
+        comp("WaterQuality", reflectLayers=REFLECT_LAYERS)] + list(extra))
 
 
 def shore_water(r):

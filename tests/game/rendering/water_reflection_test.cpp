@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "game/progress/PrefKeys.h"
 #include "game/rendering/water/MirrorReflection.h"
@@ -307,6 +311,42 @@ TEST_F(WaterReflectionTest, AHeadlessRunReflectsOnlyOnceItDraws) {
   Frames(1);
   EXPECT_TRUE(m->enableMirrorReflection);
   EXPECT_TRUE(m->m_ReflectionCamera);
+}
+
+// The shipped courses' water never mirrors the guides over the riders (the arrow to the next gate
+// and the rank labels) at any Graphics level: a reflected arrow floated under every bike.
+TEST(ShippedWaterTest, NoGraphicsLevelReflectsTheArrowOrTheRankLabels) {
+  auto read = [](const std::string& file) {
+    std::ifstream in(std::string(WL_SOURCE_DIR "/assets/") + file);
+    return nlohmann::json::parse(in);
+  };
+  std::set<int> guides;
+  std::function<void(const nlohmann::json&)> layers = [&](const nlohmann::json& o) {
+    const std::string name = o.value("name", "");
+    if ((name == "Arrow" || name == "Pointer" || name == "RankLabel") && o.contains("layer"))
+      guides.insert(o["layer"].get<int>());
+    if ((name == "Arrow" || name == "Pointer" || name == "RankLabel") && !o.contains("layer")) guides.insert(0);
+    for (const auto& c : o.value("children", nlohmann::json::array())) layers(c);
+  };
+  for (const char* t : {"prefabs/vehicles/vehicle_0.json", "prefabs/ai/opponent_0.json"}) {
+    const nlohmann::json doc = read(t);
+    layers(doc.contains("root") ? doc["root"] : doc);
+  }
+  ASSERT_FALSE(guides.empty());
+  int checked = 0;
+  std::function<void(const nlohmann::json&)> waters = [&](const nlohmann::json& o) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "WaterQuality") {
+        const auto& table = c.at("fields").at("reflectLayers");
+        for (const auto& mask : table)
+          for (int layer : guides) EXPECT_EQ((mask.get<int>() >> layer) & 1, 0) << "layer " << layer << " in " << mask;
+        ++checked;
+      }
+    for (const auto& c : o.value("children", nlohmann::json::array())) waters(c);
+  };
+  const nlohmann::json scene = read("scenes/game.json");
+  for (const auto& o : scene["objects"]) waters(o);
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
