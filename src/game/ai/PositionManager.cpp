@@ -64,8 +64,6 @@ void PositionManager::Update() {
     e.triggerCount = info->triggerCount;
     e.distanceToNextTrigger = info->distanceToNextTrigger;
     e.progress = Progress(e.lapNo, e.triggerCount, e.distanceToNextTrigger);
-    if (TextMesh* label = info->textMesh.get()) label->SetText(labels_[i]);
-    info->SetRank(static_cast<int>(i) + 1);
   }
 
   // Stable insertion sort, largest progress first: ties keep last frame's order, and with at
@@ -78,6 +76,13 @@ void PositionManager::Update() {
       --j;
     }
     if (j != i) listOfCars[j] = moving;
+  }
+  // The labels and ranks from this frame's order, the same the standings panel shows below.
+  for (size_t i = 0; i < n; ++i) {
+    VehicleInfo* info = listOfCars[i].vehicleInfo.get();
+    if (!info) continue;
+    if (TextMesh* label = info->textMesh.get()) label->SetText(labels_[i]);
+    info->SetRank(static_cast<int>(i) + 1);
   }
 
   GameManager* gm = GameManager::instance.get();

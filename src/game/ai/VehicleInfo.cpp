@@ -73,6 +73,9 @@ void VehicleInfo::OnTriggerEnter(Collider* other) {
     successor = group ? group->GetChild(0) : hit;
   }
   nextLapTrigger = successor;
+  // Measured to the new target at once: a count one up with the distance to the gate just passed
+  // would rank the bike a whole stretch ahead until its next Update.
+  RefreshDistance();
   if (triggerCount >= totalCheckPoints) {
     ++lapNo;
     triggerCount = 0;

@@ -138,6 +138,26 @@ TEST_F(StandingsTest, CheckpointsCountOnlyInOrderAndALapPutsTheRacerAhead) {
   EXPECT_TRUE(LabelShown(2));
 }
 
+// Crossing a checkpoint never ranks a racer ahead for a frame (its count goes up while its
+// distance was still to the gate just passed), and the labels show each frame's own order.
+TEST_F(StandingsTest, PassingACheckpointKeepsOneConsistentOrderEveryFrame) {
+  Load(2);
+  Frames(1);
+  Pass(0, 100);      // the player has the first checkpoint...
+  Place(0, 0, 190);  // ...and is 10 short of the second
+  Place(1, 0, 90);   // the rival is 10 short of the first
+  Frames(2);
+  ASSERT_EQ(Row(1), "You");
+  for (float z = 92; z <= 130; z += 2) {
+    Place(1, 0, z);  // through the first checkpoint's trigger and on
+    Frames(1);
+    EXPECT_EQ(Row(1), "You") << "rival at " << z;
+    EXPECT_EQ(Label(0), "1st") << "rival at " << z;
+    EXPECT_EQ(Label(1), "2nd") << "rival at " << z;
+  }
+  EXPECT_EQ(Info(1)->triggerCount, 1);
+}
+
 TEST_F(StandingsTest, EightRacersReadFirstToEighthAndRowsBeyondTheFieldStayEmpty) {
   Load(8);
   for (int i = 0; i < 8; ++i) Place(i, 0, 90 - 10.0f * i);  // racer 0 closest
