@@ -28,7 +28,9 @@ def tuning(i):
     top = round(72 + 36 * t - (6 if i % 3 == 2 else 0), 2)
     return {
         "topSpeed": top,
-        "reverseSpeed": round(0.25 * top, 2),  # reverse tops out at a quarter of the top speed
+        # Reverse tops out at a quarter of the speed the bike reaches forwards, which the hull's
+        # water drag holds to about half the tuned top speed.
+        "reverseSpeed": round(0.125 * top, 2),
         "acceleration": round(20 + 14 * t, 2),
         "brakeDeceleration": round(36 + 16 * t, 2),
         "turnRate": round((88 + 24 * t) * grip_bias, 2),
