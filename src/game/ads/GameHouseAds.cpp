@@ -10,8 +10,11 @@
 #include "game/ui/MainMenu.h"
 #include "game/ui/ModeSelection.h"
 #include "platform/ads/HouseAds.h"
+#include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
+#include "platform/image/ImageDecode.h"
 
 namespace wl {
 
@@ -88,12 +91,27 @@ std::unique_ptr<Texture> Horizon(Color c) {
   return tex;
 }
 
+// The ad's picture: a moment of the game it advertises (assets/ui/ads/ad<i>.png, rendered from
+// the scenes by tools/render-pictures); the drawn horizon stands in if the file does not read.
+std::unique_ptr<Texture> Picture(int index, Color c) {
+  const std::string file = "ui/ads/ad" + std::to_string(index) + ".png";
+  std::string bytes, error;
+  auto tex = std::make_unique<Texture>();
+  if (ReadInputFile(Application::assetsPath() + "/" + file, bytes, error) &&
+      DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tex->width, tex->height, tex->rgba,
+                  error))
+    return tex;
+  Debug::LogWarning("house ad " + std::to_string(index) + ": " + file + " does not read (" + error +
+                    "); showing a drawn horizon");
+  return Horizon(c);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   for (int i = 0; i < static_cast<int>(std::size(kAds)); ++i) {
     const Ad& a = kAds[i];
     const Color c = a.color;
-    HouseAds::Register({"ads.house." + std::to_string(i), a.headline, a.body, a.action, c, [c] { return Horizon(c); },
-                        i == kBannerAd, a.open});
+    HouseAds::Register({"ads.house." + std::to_string(i), a.headline, a.body, a.action, c,
+                        [i, c] { return Picture(i, c); }, i == kBannerAd, a.open});
   }
   return true;
 }();

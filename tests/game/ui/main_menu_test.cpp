@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "game/ui/MenuSession.h"
 #include "platform/ads/internal/LocalAds.h"
@@ -198,6 +199,23 @@ TEST_F(MainMenuTest, ButtonsOpenTheirScreensAndAddresses) {
   ASSERT_TRUE(Frames(1));
   EXPECT_EQ(Prefs::GetInt("PrivacyPolicy"), 1);
   EXPECT_EQ(Prefs::GetInt("LastReward"), 0);
+}
+
+// Each house ad shows a moment of the game it advertises (rendered from the scenes), not a drawn
+// two-colour horizon.
+TEST_F(MainMenuTest, TheHouseAdsShowPicturesOfTheGame) {
+  Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])");
+  ASSERT_TRUE(Frames(2));
+  for (int ad = 0; ad < 4; ++ad) {
+    const Texture* t = local_ads::HousePicture(ad);
+    ASSERT_NE(t, nullptr) << ad;
+    EXPECT_EQ(t->width, 320) << ad;
+    EXPECT_EQ(t->height, 180) << ad;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < t->rgba.size(); i += 4 * 7)
+      colours.insert((t->rgba[i] >> 3) << 10 | (t->rgba[i + 1] >> 3) << 5 | (t->rgba[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 200u) << "ad " << ad << " looks drawn, not rendered";
+  }
 }
 
 // The native ad's call to action takes the player to what the ad shows.
