@@ -79,19 +79,24 @@ void VehicleNitro1::ShowBurners(bool on) {
   SetActiveIfPresent(Car1AfterBurner2, on);
 }
 
+float VehicleNitro1::RestAndRefill(float dt) {
+  // Without a bar the level reads as empty: no refill, and the empty check stops any boost.
+  Image* bar = Bar();
+  const float level = bar ? bar->fillAmount : 0.0f;
+  if (level < 1.0f) {
+    nitroresttime += dt;
+  } else {
+    nitroresttime = 0.0f;
+  }
+  // The rest timer sums float steps; allow for the rounding so the refill starts on time.
+  if (level < 1.0f && nitroresttime >= kRefillDelay - 1e-4f) AddToBar(kPhoneRefill * dt);
+  return level;
+}
+
 void VehicleNitro1::FixedUpdate() {
   const float dt = Time::deltaTime();
   if (UsesButton()) {
-    // Without a bar the level reads as empty: no refill, and the empty check stops any boost.
-    Image* bar = Bar();
-    const float level = bar ? bar->fillAmount : 0.0f;
-    if (level < 1.0f) {
-      nitroresttime += dt;
-    } else {
-      nitroresttime = 0.0f;
-    }
-    // The rest timer sums float steps; allow for the rounding so the refill starts on time.
-    if (level < 1.0f && nitroresttime >= kRefillDelay - 1e-4f) AddToBar(kPhoneRefill * dt);
+    RestAndRefill(dt);
     if (mode == Mode::Acceleration && NitroClicked) {
       AddToBar(-kPhoneDrain * dt);
       nitroresttime = 0.0f;
@@ -107,14 +112,7 @@ void VehicleNitro1::FixedUpdate() {
   // The keyboard drains at its own rate, but the bar rests, refills and runs dry as on phones:
   // nitro is never unlimited.
   const bool held = Input::GetKey(key) || ButtonHeld;
-  Image* bar = Bar();
-  const float level = bar ? bar->fillAmount : 0.0f;
-  if (level < 1.0f) {
-    nitroresttime += dt;
-  } else {
-    nitroresttime = 0.0f;
-  }
-  if (level < 1.0f && nitroresttime >= kRefillDelay - 1e-4f) AddToBar(kPhoneRefill * dt);
+  const float level = RestAndRefill(dt);
   const bool empty = level <= kEmptyLevel;
   // Run dry, the key must be let go before the refilled bar boosts again (no spurts while held).
   if (!held) keyRanDry_ = false;

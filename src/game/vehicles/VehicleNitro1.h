@@ -55,6 +55,8 @@ class VehicleNitro1 : public Behaviour {
   static bool UsesButton();
 
  private:
+  // The rest timer and the refill, as one rule for every platform; returns the level before them.
+  float RestAndRefill(float dt);
   Rigidbody* Body();
   static Image* Bar();
   static Camera* ViewCamera();
