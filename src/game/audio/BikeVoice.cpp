@@ -111,7 +111,7 @@ void BikeVoice::OnDestroy() {
 
 void BikeVoice::StopVoices() {
   AudioMixer& mx = AudioMixer::Get();
-  for (AudioMixer::VoiceId* v : {&low_, &high_, &nitroVoice_, &hissVoice_, &sprayVoice_}) {
+  for (AudioMixer::VoiceId* v : {&low_, &high_, &nitroVoice_, &hissVoice_, &sprayVoice_, &scrapeVoice_}) {
     mx.Stop(*v);
     *v = -1;
   }
@@ -130,6 +130,7 @@ BikeVoice::Reading BikeVoice::Read() const {
     r.throttle = std::clamp(std::fabs(physics_->throttleInput), 0.0f, 1.0f);
     r.steer = std::clamp(physics_->steerInput, -1.0f, 1.0f);
     if (physics_->driveLocked) r.throttle *= 0.3f;  // held on the grid: blips, no drive
+    r.onBeach = physics_->onBeach();
   } else if (control_) {
     r.throttle = std::clamp(std::fabs(control_->accel), 0.0f, 1.0f);
     r.steer = std::clamp(control_->steer, -1.0f, 1.0f);
@@ -227,6 +228,8 @@ void BikeVoice::LateUpdate() {
   const float wet = r.inWater ? 1.0f : 0.0f;
   const float hiss = wet * 0.3f * std::pow(n, 1.3f);
   const float spray = wet * 0.35f * n * std::clamp((std::fabs(r.steer) - 0.35f) / 0.65f, 0.0f, 1.0f);
+  // Sand under the hull: a low, rough scrape that follows the speed it still has.
+  scrape_ = Towards(scrape_, r.onBeach ? 0.45f * std::clamp(r.speed / 12.0f, 0.15f, 1.0f) : 0.0f, 8.0f, dt);
 
   const float master = Mathf::Clamp01(AudioListener::volume) * Mathf::Clamp01(effectsVolume) * duck_ * place *
                        kMixLevel;
@@ -239,6 +242,7 @@ void BikeVoice::LateUpdate() {
     nitroVoice_ = mx.Start(nitro_, true, 0, 1, 0.0, pan_);
     hissVoice_ = mx.Start(hiss_, true, 0, 1, 0.0, pan_);
     sprayVoice_ = mx.Start(spray_, true, 0, 1, 0.0, pan_);
+    scrapeVoice_ = mx.Start(spray_, true, 0, 0.45f, 0.0, pan_);
   }
   const float engine = master * bikeLevel * level_;
   mx.SetParams(low_, engine * (0.75f - 0.45f * bright), pitch_ * doppler_, pan_);
@@ -246,6 +250,7 @@ void BikeVoice::LateUpdate() {
   mx.SetParams(nitroVoice_, master * 0.35f * nitroLevel_, (0.9f + 0.3f * n) * doppler_, pan_);
   mx.SetParams(hissVoice_, master * bikeLevel * hiss, (0.8f + 0.4f * n) * doppler_, pan_);
   mx.SetParams(sprayVoice_, master * bikeLevel * spray, doppler_, pan_);
+  mx.SetParams(scrapeVoice_, master * bikeLevel * scrape_, 0.4f + 0.15f * std::min(1.0f, r.speed / 12.0f), pan_);
   CheckWakes(r);
 }
 

@@ -43,6 +43,8 @@ class BikeVoice : public Behaviour {
   float pan() const { return pan_; }
   int splashes() const { return splashes_; }
   int hits() const { return hits_; }
+  // The level of the sand scraping under the hull (0 off the beach).
+  float scrapeLevel() const { return scrape_; }
   Vector3 bodyVelocity() const;
 
   void Awake() override;
@@ -55,7 +57,7 @@ class BikeVoice : public Behaviour {
  private:
   struct Reading {
     float speed = 0, throttle = 0, steer = 0;
-    bool inWater = true;
+    bool inWater = true, onBeach = false;
     Vector3 position, velocity, forward, right;
   };
   Reading Read() const;
@@ -70,11 +72,11 @@ class BikeVoice : public Behaviour {
   Ref<Buoyancy> buoyancy_;
   const AudioClip *engineLow_ = nullptr, *engineHigh_ = nullptr, *nitro_ = nullptr, *hiss_ = nullptr, *spray_ = nullptr,
                   *splash_ = nullptr, *slap_ = nullptr, *knock_ = nullptr, *thud_ = nullptr;
-  AudioMixer::VoiceId low_ = -1, high_ = -1, nitroVoice_ = -1, hissVoice_ = -1, sprayVoice_ = -1;
+  AudioMixer::VoiceId low_ = -1, high_ = -1, nitroVoice_ = -1, hissVoice_ = -1, sprayVoice_ = -1, scrapeVoice_ = -1;
 
   float pitch_ = 1, level_ = 0, pan_ = 0, gain_ = 0, doppler_ = 1;
   float airRev_ = 0, bite_ = 0, airSeconds_ = 0, fallSpeed_ = 0, nitroLevel_ = 0, sinceHit_ = 1e9f;
-  float duck_ = 1;
+  float duck_ = 1, scrape_ = 0;
   int splashes_ = 0, hits_ = 0;
   bool started_ = false;
   // Which side of each other bike's track this one was on, for wake crossings (0: not behind it).

@@ -65,6 +65,8 @@ void VehiclePhysicsController::FixedUpdate() {
   speed = hull::ForwardSpeed(*rb);
   if (!drivesHull) {
     inWater = buoyancy_ && buoyancy_->inWater;
+    // The beach's time runs out here too, so onBeach() never sticks on a bike another part drives.
+    beachLeft_ = std::max(0.0f, beachLeft_ - Time::fixedDeltaTime());
     return;
   }
   HullInput in;

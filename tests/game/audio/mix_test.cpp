@@ -408,6 +408,34 @@ TEST_F(MixSceneTest, AKnockIsAsLoudAsTheImpact) {
   EXPECT_GT(knock(contacts[1]), 1.5 * knock(contacts[0]));
 }
 
+TEST_F(MixSceneTest, SandUnderTheHullScrapesAndTheScrapeStopsOffTheBeach) {
+  // A bike run up a beach (a collider tagged "Sand"): the scrape comes on with the contact and
+  // goes once the bike is back off it.
+  std::string error;
+  ASSERT_TRUE(LoadScene(R"({"objects": [
+    {"name": "Beach", "tag": "Sand", "position": [0, 0, 12], "components": [{"type": "BoxCollider", "fields": {"size": [8, 4, 2]}}]},
+    {"name": "Bike", "position": [0, 0, 0], "components": [{"type": "BoxCollider"},
+      {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "VehiclePhysicsController", "fields": {"drivesHull": false}},
+      {"type": "BikeVoice"}]}]})",
+                        &error))
+      << error;
+  auto* body = GameObject::Find("Bike")->GetComponent<Rigidbody>();
+  auto* voice = GameObject::Find("Bike")->GetComponent<BikeVoice>();
+  Frames(10);
+  EXPECT_FLOAT_EQ(voice->scrapeLevel(), 0.0f);
+  float most = 0;
+  for (int i = 0; i < 120; ++i) {
+    body->SetVelocity({0, 0, 10});
+    Frames(1);
+    most = std::max(most, voice->scrapeLevel());
+  }
+  EXPECT_GT(most, 0.1f) << "no scrape on the sand";
+  body->MovePosition({0, 0, -30});
+  body->SetVelocity({0, 0, 0});
+  Frames(150);
+  EXPECT_LT(voice->scrapeLevel(), 0.01f) << "the scrape goes on off the beach";
+}
+
 // ---- Music ------------------------------------------------------------------------------------
 
 double Similarity(const float* a, const float* b, size_t n, size_t stride) {
