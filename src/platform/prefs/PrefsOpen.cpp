@@ -13,6 +13,24 @@ using namespace prefs_detail;
 
 namespace {
 
+// Puts a finished temporary store in place: synced, renamed over p, its folder synced. On any
+// failure the temporary goes and error says why.
+bool MoveIntoPlace(const fs::path& tmp, const fs::path& p, std::string& error) {
+  std::error_code ec;
+  if (!SyncPath(tmp, false)) {
+    error = std::strerror(errno);
+  } else {
+    fs::rename(tmp, p, ec);
+    if (!ec) {
+      SyncPath(p.parent_path(), true);
+      return true;
+    }
+    error = ec.message();
+  }
+  RemoveWithSidecars(tmp);
+  return false;
+}
+
 // Makes a new, empty store at p. Built under a temporary name and renamed, so a store file that
 // exists always has its table.
 bool CreateFresh(const fs::path& p, std::string& error) {
@@ -29,18 +47,11 @@ bool CreateFresh(const fs::path& p, std::string& error) {
   if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   // Closing the last connection checkpoints the WAL into the file and removes it.
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR, error = "cannot close the new store";
-  std::error_code ec;
-  if (rc == SQLITE_OK && !SyncPath(tmp, false)) rc = SQLITE_IOERR, error = std::strerror(errno);
-  if (rc == SQLITE_OK) {
-    fs::rename(tmp, p, ec);
-    if (ec) rc = SQLITE_IOERR, error = ec.message();
-  }
   if (rc != SQLITE_OK) {
     RemoveWithSidecars(tmp);
     return false;
   }
-  SyncPath(p.parent_path(), true);
-  return true;
+  return MoveIntoPlace(tmp, p, error);
 }
 
 // Copies a backup into place as the live store, after checking the copy. The backup itself is
@@ -61,17 +72,11 @@ Check RestoreFrom(const fs::path& bak, const fs::path& p, std::string& reason) {
   if (c == Check::Salvageable) c = Check::Damaged;  // a copy is whole or it is not used
   if (c == Check::Ok && !writable) c = Check::Unusable, reason = "the data folder cannot be written";
   if (db) sqlite3_close(db);
-  if (c == Check::Ok && !SyncPath(tmp, false)) c = Check::Unusable, reason = std::strerror(errno);
-  if (c == Check::Ok) {
-    fs::rename(tmp, p, ec);
-    if (ec) c = Check::Unusable, reason = ec.message();
-  }
   if (c != Check::Ok) {
     RemoveWithSidecars(tmp);
     return c;
   }
-  SyncPath(p.parent_path(), true);
-  return Check::Ok;
+  return MoveIntoPlace(tmp, p, reason) ? Check::Ok : Check::Unusable;
 }
 
 // Copies the rows of a damaged store whose prefs table reads cleanly into a fresh store at p (built
@@ -103,19 +108,12 @@ bool Salvage(const fs::path& damaged, const fs::path& p, int& rows, std::string&
     error = sqlite3_errstr(rc);
   }
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR, error = "cannot close the new store";
-  std::error_code ec;
-  if (rc == SQLITE_OK && !SyncPath(tmp, false)) rc = SQLITE_IOERR, error = std::strerror(errno);
   if (rc == SQLITE_OK && !CopyIsSound(tmp, error)) rc = SQLITE_CORRUPT;
-  if (rc == SQLITE_OK) {
-    fs::rename(tmp, p, ec);
-    if (ec) rc = SQLITE_IOERR, error = ec.message();
-  }
   if (rc != SQLITE_OK) {
     RemoveWithSidecars(tmp);
     return false;
   }
-  SyncPath(p.parent_path(), true);
-  return true;
+  return MoveIntoPlace(tmp, p, error);
 }
 
 }  // namespace
