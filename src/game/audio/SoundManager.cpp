@@ -32,8 +32,11 @@ constexpr float kCrossFadeSeconds = 2.0f;
 // The tracks, made once for the run: a helper thread makes the one wanted next (a windowed run
 // does not wait for it); a headless run that records its mix makes it at once, so the recording
 // does not depend on how fast the helper was.
+// The helper only composes: a clip is an engine object, and objects are made on the main thread
+// (their registry is not locked), so the clip is wrapped round the samples once they are ready.
 struct TrackStore {
   std::array<std::unique_ptr<AudioClip>, music::kTracks> clips;
+  std::array<std::vector<float>, music::kTracks> samples;
   std::array<std::atomic<bool>, music::kTracks> ready{};
   std::thread worker;
   int making = -1;
@@ -48,21 +51,27 @@ struct TrackStore {
     making = -1;
   }
   void Make(int track) {
-    clips[static_cast<size_t>(track)] =
-        AudioClip::FromSamples(music::TrackName(track), music::Compose(track), music::kRate, true);
+    samples[static_cast<size_t>(track)] = music::Compose(track);
     ready[static_cast<size_t>(track)].store(true, std::memory_order_release);
+  }
+  // On the main thread, once the samples are ready.
+  const AudioClip* Clip(size_t k) {
+    if (!clips[k])
+      clips[k] =
+          AudioClip::FromSamples(music::TrackName(static_cast<int>(k)), std::move(samples[k]), music::kRate, true);
+    return clips[k].get();
   }
   // The clip when it is made; else starts making it and returns null.
   const AudioClip* Want(int track, bool wait) {
     const auto k = static_cast<size_t>(track);
     if (ready[k].load(std::memory_order_acquire)) {
       if (making == track) Settle();
-      return clips[k].get();
+      return Clip(k);
     }
     if (making >= 0 && (wait || ready[static_cast<size_t>(making)].load(std::memory_order_acquire))) Settle();
     if (wait) {
       Make(track);
-      return clips[k].get();
+      return Clip(k);
     }
     if (making < 0) {
       making = track;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/audio/BikeVoice.h"
@@ -18,6 +19,7 @@
 #include "game/audio/SoundManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Buoyancy.h"
 #include "platform/physics/Rigidbody.h"
@@ -156,7 +158,8 @@ class MixRunTest : public ::testing::Test {
   }
   // Runs a scripted race (mode, level) headless with the autopilot; returns the WAV's path.
   std::string Race(const std::string& name, int mode, int level, double seconds, const std::string& script,
-                   const std::string& extra = "") {
+                   const std::string& extra = "",
+                   const std::string& config = WL_SOURCE_DIR "/tests/scripts/offline.json") {
     const std::string data = (dir_ / (name + "_data")).string();
     Seed(data, {{"Mode", mode},
                 {"CurrentLevel", level},
@@ -165,8 +168,8 @@ class MixRunTest : public ::testing::Test {
                 {"LevelsUnlockedRacing", 5}});
     const std::string wav = (dir_ / (name + ".wav")).string();
     const int rc = Sh(std::string(WL_WAKELINE) + " --headless --quiet --autopilot --scene game --data-dir " + data +
-                      " --script " + script + " --seconds " + std::to_string(seconds) +
-                      " --config " WL_SOURCE_DIR "/tests/scripts/offline.json --audio-out " + wav + " " + extra);
+                      " --script " + script + " --seconds " + std::to_string(seconds) + " --config " + config +
+                      " --audio-out " + wav + " " + extra);
     EXPECT_EQ(rc, 0) << name;
     return wav;
   }
@@ -243,6 +246,64 @@ TEST_F(MixRunTest, PausingARaceSilencesItsSoundsUntilItGoesOn) {
   ASSERT_GT(racing, 0.005);
   EXPECT_LT(paused, 0.1 * racing);
   EXPECT_GT(again, 0.5 * racing);
+}
+
+// The first time the trace shows `path` turned on, or -1.
+double ShownAt(const std::string& trace, const std::string& path) {
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("type", "") == "active" && j.value("path", "") == path && j.value("active", false))
+      return j["t"].get<double>();
+  }
+  return -1;
+}
+
+TEST_F(MixRunTest, TheResultPanelDucksARecordedRaceAndAnAdCardOverItSilencesIt) {
+  // Through the menus to checkpoint level 0 (the ads are set up there), driven to its end with
+  // the music off; then the same run again with the double-reward video opened over the result
+  // panel. The engines and the water live in the low band, the panel's coin chimes above it.
+  const std::string config = (dir_ / "ads.json").string();
+  std::ofstream(config) << R"({"adFill.admob": "0", "adVideoSeconds": 3, "reachability": "local"})";
+  auto run = [&](const std::string& name, nlohmann::json more, const std::string& extra) {
+    nlohmann::json steps = nlohmann::json::array({{{"t", 1}, {"click", "MainMenu.AcceptPolicy"}},
+                                                  {{"after", 0.2}, {"click", "MainMenu.Play"}},
+                                                  {{"after", 0.2}, {"click", "ModeSelection.SelectMode"}, {"arg", 1}},
+                                                  {{"after", 0.5}, {"click", "LevelSelection.SelectLevel"}, {"arg", 0}},
+                                                  {{"after", 0.5}, {"click", "VehicleSelection.Continue"}}});
+    for (auto& step : more) steps.push_back(step);
+    const std::string script = (dir_ / (name + ".json")).string(), data = (dir_ / (name + "_data")).string(),
+                      wav = (dir_ / (name + ".wav")).string();
+    std::ofstream(script) << nlohmann::json{{"steps", steps}}.dump();
+    EXPECT_EQ(Sh(std::string(WL_WAKELINE) + " prefs set Music 0 --float --data-dir " + data), 0);
+    EXPECT_EQ(Sh(std::string(WL_WAKELINE) + " --headless --quiet --autopilot --scene home --data-dir " + data +
+                 " --script " + script + " --seconds 90 --config " + config + " --audio-out " + wav + " " + extra),
+              0)
+        << name;
+    const Wav w = ReadWav(wav);
+    std::vector<float> mono(w.left.size());
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (w.left[i] + w.right[i]);
+    return LowPass(mono, 250, 3);
+  };
+  const std::string trace = (dir_ / "d.jsonl").string();
+  const std::vector<float> low = run("d", nlohmann::json::array(), "--trace " + trace);
+  const double panel = ShownAt(trace, "Canvas/CompletePanel");
+  ASSERT_GT(panel, 10) << "the level did not end within the run";
+  ASSERT_LT(panel + 8, static_cast<double>(low.size()) / kRate);
+  const double racing = Rms(low, panel - 6, panel - 4), under = Rms(low, panel + 1, panel + 3);
+  ASSERT_GT(racing, 0.003);
+  EXPECT_LT(under, 0.5 * racing) << "the race is not set back under the result panel";
+  EXPECT_GT(under, 0.005 * racing) << "the race is not heard at all under the result panel";
+
+  // The same run, the same up to the panel: the video plays from 1 s after it, for 3 s.
+  const std::vector<float> ad = run(
+      "v",
+      {{{"t", panel + 1.0}, {"click", "GameManager.DoubleReward"}}, {{"after", 3.4}, {"click", "HouseAdCard.Close"}}},
+      "");
+  EXPECT_NEAR(Rms(ad, panel - 6, panel - 4), racing, 0.01 * racing) << "the two runs differ before the panel";
+  const double card = Rms(ad, panel + 1.5, panel + 4.0), after = Rms(ad, panel + 5.5, panel + 7.0);
+  EXPECT_LT(card, 0.1 * under) << "the race goes on under the ad card";
+  EXPECT_GT(after, 0.5 * under) << "the race did not come back after the card";
 }
 
 // ---- Small scenes, recorded in-process ------------------------------------------------------
@@ -474,6 +535,74 @@ TEST(MusicTest, EveryTrackRunsTwoMinutesWithoutARepeatedBarAndTheMenusSoundApart
   EXPECT_EQ(music::Compose(2), tracks[2]);  // made the same way every time
 }
 
+// How closely any stretch of `in` matches the `seconds` of `of` that start at `from` (1: the
+// same samples), over every shift from `minLag` on: the envelopes find the likely shifts, the
+// samples (at 6 kHz) decide. A loop shows as a match at its length.
+double BestMatch(const std::vector<float>& of, const std::vector<float>& in, double from, double seconds,
+                 double minLag) {
+  constexpr int kStep = 8, kRateD = kRate / kStep, kFrame = kRateD / 50;  // 20 ms frames
+  auto decimate = [](const std::vector<float>& x) {
+    const std::vector<float> lo = LowPass(x, 2000, 3);
+    std::vector<float> d;
+    for (size_t i = 0; i < lo.size(); i += kStep) d.push_back(lo[i]);
+    return d;
+  };
+  auto envelope = [](const std::vector<float>& d) {
+    std::vector<double> e;
+    for (size_t i = 0; i + kFrame <= d.size(); i += kFrame) {
+      double s = 0;
+      for (size_t k = i; k < i + kFrame; ++k) s += static_cast<double>(d[k]) * d[k];
+      e.push_back(std::sqrt(s / kFrame));
+    }
+    return e;
+  };
+  const std::vector<float> a = decimate(of), b = decimate(in);
+  const std::vector<double> ea = envelope(a), eb = envelope(b);
+  const auto a0 = static_cast<size_t>(from * 50), n = static_cast<size_t>(seconds * 50);
+  const auto s0 = static_cast<size_t>(from * kRateD), sn = static_cast<size_t>(seconds * kRateD);
+  if (a0 + n > ea.size()) return 1;  // too short to tell: counts as a repeat
+  double best = 0;
+  for (auto lag = static_cast<size_t>(minLag * 50); lag + n <= eb.size(); ++lag) {
+    const std::vector<double> x(ea.begin() + static_cast<long>(a0), ea.begin() + static_cast<long>(a0 + n)),
+        y(eb.begin() + static_cast<long>(lag), eb.begin() + static_cast<long>(lag + n));
+    if (Correlation(x, y) < 0.9) continue;
+    for (long k = -kFrame; k <= kFrame; ++k) {
+      const long at = static_cast<long>(lag * kFrame) + k;
+      if (at < 0 || static_cast<size_t>(at) + sn > b.size()) continue;
+      best = std::max(best, Similarity(&a[s0], &b[static_cast<size_t>(at)], sn, 2));
+    }
+  }
+  return best;
+}
+
+TEST_F(MixRunTest, RecordedMusicRunsTwoMinutesWithoutRepeatingAndTheMenusAndARaceSoundApart) {
+  // The effects off, so the recordings hold the music alone: the menus from the first screen on,
+  // and a free ride with its results after it.
+  auto mono = [](const Wav& w) {
+    std::vector<float> m(w.left.size());
+    for (size_t i = 0; i < m.size(); ++i) m[i] = 0.5f * (w.left[i] + w.right[i]);
+    return m;
+  };
+  const std::string menuData = (dir_ / "m_data").string(), menuWav = (dir_ / "m.wav").string();
+  for (const std::string& d : {menuData, (dir_ / "r_data").string()})
+    ASSERT_EQ(Sh(std::string(WL_WAKELINE) + " prefs set Effects 0 --float --data-dir " + d), 0);
+  ASSERT_EQ(Sh(std::string(WL_WAKELINE) + " --headless --quiet --seconds 128 --data-dir " + menuData +
+               " --config " WL_SOURCE_DIR "/tests/scripts/offline.json --audio-out " + menuWav),
+            0);
+  const std::string quiet = (dir_ / "quiet.json").string();
+  std::ofstream(quiet) << R"({"steps": [{"t": 128, "quit": true}]})";
+  const std::vector<float> menu = mono(ReadWav(menuWav)), race = mono(ReadWav(Race("r", 0, 0, 128, quiet)));
+  ASSERT_GE(menu.size(), static_cast<size_t>(127 * kRate));
+  ASSERT_GE(race.size(), static_cast<size_t>(127 * kRate));
+  ASSERT_GT(Rms(menu, 5, 15), 0.01);
+  ASSERT_GT(Rms(race, 5, 15), 0.01);
+  // The first seconds come back nowhere in the next two minutes (a bar of the same tune played
+  // again sounds alike but is not the same samples).
+  EXPECT_LT(BestMatch(menu, menu, 4, 6, 6), 0.98) << "the menu music repeats within two minutes";
+  EXPECT_LT(BestMatch(race, race, 4, 6, 6), 0.98) << "the race music repeats within two minutes";
+  EXPECT_LT(BestMatch(menu, race, 4, 6, 0), 0.8) << "the menus and the race play the same music";
+}
+
 TEST_F(MixSceneTest, TheMusicCrossFadesFromTheMenusToTheRace) {
   const char* kMenu = R"({"objects": [{"name": "Sound", "components": [
     {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}}}],
@@ -493,6 +622,47 @@ TEST_F(MixSceneTest, TheMusicCrossFadesFromTheMenusToTheRace) {
   const double before = Rms(w.left, changed - 1.0, changed);
   for (double t = changed; t < changed + 3.0; t += 0.1)
     EXPECT_GT(Rms(w.left, t, t + 0.1), 0.25 * before) << "at " << t - changed << " s into the change";
+}
+
+// A windowed run makes the tracks on a helper thread while the frames go on (run under the
+// thread sanitizer with the other threaded suites).
+class MusicWorkerTest : public MixSceneTest {
+ protected:
+  void SetUp() override {
+    MixSceneTest::SetUp();
+    Application::SetHeadless(false);
+  }
+  void TearDown() override {
+    Application::SetHeadless(true);
+    MixSceneTest::TearDown();
+  }
+  // Frames until `track` plays; the frames the wait took.
+  int FramesUntil(int track) {
+    SoundManager* sm = SoundManager::instance.get();
+    int frames = 0;
+    for (; frames < 3000 && (!sm || std::string(sm->musicPlaying()) != music::TrackName(track)); ++frames) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      sm = SoundManager::instance.get();
+    }
+    return frames;
+  }
+};
+
+TEST_F(MusicWorkerTest, AWindowedRunMakesTheNextTrackOnTheHelperWhileTheOldOnePlaysOn) {
+  const char* kMenu = R"({"objects": [{"name": "Sound", "components": [
+    {"type": "SoundManager", "fields": {"bgAudioSource": {"ref": "music"}}}],
+    "children": [{"id": "music", "name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]}]})";
+  std::string error;
+  ASSERT_TRUE(LoadScene(kMenu, &error, "menu")) << error;
+  ASSERT_LT(FramesUntil(music::kMenuTrack), 3000) << "the menu track was never made";
+  ASSERT_TRUE(LoadScene(R"({"objects": []})", &error, "game")) << error;
+  const int waited = FramesUntil(music::RaceTrack(0));
+  ASSERT_LT(waited, 3000) << "the race track was never made";
+  EXPECT_GT(waited, 1) << "the frame waited for the helper";
+  // Back to the menus: that track is made already and comes at once.
+  ASSERT_TRUE(LoadScene(kMenu, &error, "menu")) << error;
+  EXPECT_LE(FramesUntil(music::kMenuTrack), 2);
 }
 
 }  // namespace
