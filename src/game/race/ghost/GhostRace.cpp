@@ -9,6 +9,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
+#include "game/race/Assists.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
@@ -140,6 +141,7 @@ void GhostRace::Start() {
       hasBestTime_ = true;
     }
   }
+  bestAssisted_ = hasBestTime_ && Prefs::GetInt(timeKey_ + std::string(PrefKeys::BestAssistedSuffix), 0) != 0;
   if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
     const GhostPose first = best_.PoseAt(0.0f);
     GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
@@ -250,10 +252,17 @@ void GhostRace::OnFinished(const race::Finished&) {
   Record(seconds);
   EndRun();
   run_.time = seconds;
-  newBest = !hasBestTime_ || seconds < bestTime;
+  const bool assisted = AnyAssistOn();
+  newBest = BestRun::Replaces(hasBestTime_, bestTime, bestAssisted_, seconds, assisted);
   if (newBest) {
     Prefs::SetString(key_, run_.Encode());
     Prefs::SetFloat(timeKey_, seconds);
+    const std::string mark = timeKey_ + std::string(PrefKeys::BestAssistedSuffix);
+    if (assisted)
+      Prefs::SetInt(mark, 1);
+    else if (Prefs::HasKey(mark))
+      Prefs::DeleteKey(mark);
+    bestAssisted_ = assisted;
   }
   ShowResult(seconds);
 }
@@ -266,7 +275,11 @@ void GhostRace::ShowResult(float seconds) {
   char text[64];
   RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, seconds, text, sizeof text);
   ShowText(runTimeText.get(), text);
-  RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
+  static const std::string kAssistedBest = "Best {t} s (assisted)";
+  if (bestAssisted_)
+    RaceResult::SecondsText("result.best_assisted", kAssistedBest, newBest ? seconds : bestTime, text, sizeof text);
+  else
+    RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
   ShowText(bestTimeText.get(), text);
   if (hasBestTime_) {
     const int sign = FormatDifference(seconds - bestTime, text, sizeof text);

@@ -68,6 +68,7 @@ class GhostRace : public Behaviour {
   std::string key_;
   std::string timeKey_;
   bool hasBestTime_ = false;
+  bool bestAssisted_ = false;  // the stored best time was set with an assist on
   BestRun best_;
   BestRun run_;
   SinceGo sinceGo_;
