@@ -213,6 +213,8 @@ class AutopilotSystem final : public EngineSystem {
     sinceAttempt_ += dt;
     if (sinceAttempt_ > kRecoveryWindow) attempts_ = 0;
     bool pressReset = false;
+    // Advising the steering alone, it cannot tell a player waiting from one stuck: no backing off.
+    const bool mayBackOff = !advising_ || ThisRace().autoThrottle;
     if (reverseLeft_ > 0.0f) {
       reverseLeft_ -= dt;
       forward = 0.0f;
@@ -220,7 +222,7 @@ class AutopilotSystem final : public EngineSystem {
       hand = 0.0f;
       steerOut = reverseSteer_;
       stuckFor_ = 0.0f;
-    } else if (speed < kStuckSpeed) {
+    } else if (speed < kStuckSpeed && mayBackOff) {
       stuckFor_ += dt;
       stats.longestStuck = std::max(stats.longestStuck, stuckFor_);
       if (stuckFor_ >= kStuckTime) {

@@ -181,19 +181,23 @@ TEST(DriveAssists, OneButtonRunsHoldingNoKeyFinishCheckpointLevelsAndThePanelNam
   struct Case {
     int level;
     std::map<std::string, double> prefs;
+    const char* steps;
     const char* named;
   };
   const Case cases[] = {
-      {0, oneButton, "Assists: Auto-throttle, Steering assist 100 %"},
-      {19, oneButton, "Assists: Auto-throttle, Steering assist 100 %"},
+      {0, oneButton, "", "Assists: Auto-throttle, Steering assist 100 %"},
+      {19, oneButton, "", "Assists: Auto-throttle, Steering assist 100 %"},
       // A slower clock composes with the rest and is named too.
       {0,
        {{"SteeringAssist", 100}, {"AutoThrottle", 1}, {"GameSpeed", 70}},
+       "",
        "Assists: Auto-throttle, Steering assist 100 %, Game speed 70 %"},
+      // The steering assist alone: the player holds the throttle and never steers.
+      {0, {{"SteeringAssist", 100}}, R"({"t": 0.1, "axis": "Vertical", "value": 1})", "Assists: Steering assist 100 %"},
   };
   std::vector<std::future<GameRun>> runs;
   for (size_t k = 0; k < std::size(cases); ++k)
-    runs.push_back(std::async(std::launch::async, RunGame, 1, cases[k].level, cases[k].prefs, "", false,
+    runs.push_back(std::async(std::launch::async, RunGame, 1, cases[k].level, cases[k].prefs, cases[k].steps, false,
                               base / ("case" + std::to_string(k)), 200.0));
   for (size_t k = 0; k < std::size(cases); ++k) {
     const GameRun r = runs[k].get();
