@@ -118,6 +118,13 @@ def result_assists(prefix, y):
                   size=(560, 60))]
 
 
+def assisted_best_mark():
+    """Right of the complete panel's best time and its difference: shown when that best was set
+    with an assist on."""
+    return [label("AssistedBest", "(assisted)", 22, (1, 0.8, 0.4, 1), id="assistedBest", active=False,
+                  amin=(0.75, 0.5), pos=(238, 100), size=(150, 44))]
+
+
 def readout():
     return obj("AssistsReadout", components=[comp(
         "AssistsReadout", raceDifficultyText=ref("raceDifficulty"), completeDifficultyText=ref("completeDifficulty"),

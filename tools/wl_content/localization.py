@@ -196,6 +196,7 @@ ROWS = [
     # The race screen's and result panels' difficulty as authored: the default writes no text
     ("assists.rivals_normal", "Rivals: Normal", "Rivaux" + NB + ": Normal", "Rivales: Normal", "Rivali: Normale",
      "Gegner: Normal"),
+    ("assists.best_mark", "(assisted)", "(assisté)", "(con ayudas)", "(con aiuti)", "(mit Hilfen)"),
     ("assists.difficulty.relaxed", "Relaxed", "Détente", "Relajado", "Rilassato", "Entspannt"),
     ("assists.difficulty.easy", "Easy", "Facile", "Fácil", "Facile", "Leicht"),
     ("assists.difficulty.normal", "Normal", "Normal", "Normal", "Normale", "Normal"),
@@ -278,8 +279,6 @@ COMPOSED = [
      "Aiuto sterzo {n} %", "Lenkhilfe {n} %"),
     ("assists.speed_n", "Game speed {n} %", "Vitesse du jeu {n} %", "Velocidad del juego {n} %",
      "Velocità di gioco {n} %", "Spieltempo {n} %"),
-    ("result.best_assisted", "Best {t} s (assisted)", "Record {t} s (assisté)", "Récord {t} s (con ayudas)",
-     "Record {t} s (con aiuti)", "Bestzeit {t} s (mit Hilfen)"),
 ]
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([

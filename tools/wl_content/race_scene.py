@@ -153,7 +153,8 @@ def ghost_race_objects():
     write_template(V.GHOST, V.ghost_template())
     return [obj("GhostRace", components=[comp(
                 "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
-                bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
+                bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"),
+                assistedBestMark=ref("assistedBest"))]),
             obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
             obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
                                                 failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
@@ -193,7 +194,8 @@ def panels():
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
-        ghost_race_result() + assists_ui.result_assists("complete", -60), "complete")
+        ghost_race_result() + assists_ui.result_assists("complete", -60) + assists_ui.assisted_best_mark(),
+        "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
         box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],

@@ -261,10 +261,10 @@ TEST(DriveAssists, AnAssistedBestNeverReplacesOneSetWithout) {
       EXPECT_TRUE(r.prefs["BestTimeWaypoints0Assisted"].is_null());
       EXPECT_FALSE(r.active.count("Canvas/CompletePanel/NewBest") && r.active.at("Canvas/CompletePanel/NewBest"));
     }
-    // An assisted best says so on the panel.
-    const std::string shown =
-        r.texts.count("Canvas/CompletePanel/BestTime") ? r.texts.at("Canvas/CompletePanel/BestTime") : "";
-    EXPECT_EQ(shown.find("(assisted)") != std::string::npos, c.replaced ? c.assistedRun : c.storedAssisted) << shown;
+    // An assisted best says so on the panel, beside the best time.
+    const bool marked = r.active.count("Canvas/CompletePanel/AssistedBest") &&
+                        r.active.at("Canvas/CompletePanel/AssistedBest");
+    EXPECT_EQ(marked, c.replaced ? c.assistedRun : c.storedAssisted);
   }
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -34,6 +34,7 @@ WL_REGISTER(GhostRace) {
   WL_FIELD(bestTimeText);
   WL_FIELD(bestDiffText);
   WL_FIELD(newBestMark);
+  WL_FIELD(assistedBestMark);
   WL_RUNTIME(racing);
   WL_RUNTIME(runTime);
   WL_RUNTIME(gatesPassed);
@@ -275,17 +276,14 @@ void GhostRace::ShowResult(float seconds) {
   char text[64];
   RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, seconds, text, sizeof text);
   ShowText(runTimeText.get(), text);
-  static const std::string kAssistedBest = "Best {t} s (assisted)";
-  if (bestAssisted_)
-    RaceResult::SecondsText("result.best_assisted", kAssistedBest, newBest ? seconds : bestTime, text, sizeof text);
-  else
-    RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
+  RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
   ShowText(bestTimeText.get(), text);
   if (hasBestTime_) {
     const int sign = FormatDifference(seconds - bestTime, text, sizeof text);
     ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
   }
   if (newBest) SetActiveIfPresent(newBestMark, true);
+  if (bestAssisted_) SetActiveIfPresent(assistedBestMark, true);
 }
 
 }  // namespace wl

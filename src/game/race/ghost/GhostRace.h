@@ -33,6 +33,7 @@ class GhostRace : public Behaviour {
   Ref<Text> bestTimeText;
   Ref<Text> bestDiffText;
   Ref<GameObject> newBestMark;
+  Ref<GameObject> assistedBestMark;  // beside the best: it was set with an assist on
 
   bool racing = false;    // between "Go" and the race end
   float runTime = 0.0f;   // seconds since "Go"
