@@ -38,6 +38,8 @@ void BM_AssistedRaceFrame(benchmark::State& state) {
   std::string error;
   if (!SceneManager::LoadBuildList(error) || !SceneManager::LoadSceneNow("game")) {
     state.SkipWithError(("game scene: " + error).c_str());
+    Engine::Get().Shutdown();
+    Prefs::Close();
     return;
   }
   for (int i = 0; i < 400; ++i) Engine::Get().Frame();
