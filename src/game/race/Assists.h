@@ -21,8 +21,8 @@ struct DifficultyLevel {
 
 // Normal is the calibration as it is; every other level is a fixed share of it (no catch-up).
 inline constexpr std::array<DifficultyLevel, 5> kDifficulties = {{
-    {Difficulty::Relaxed, 0.80f, "assists.difficulty.relaxed", "Relaxed"},
-    {Difficulty::Easy, 0.90f, "assists.difficulty.easy", "Easy"},
+    {Difficulty::Relaxed, 0.75f, "assists.difficulty.relaxed", "Relaxed"},
+    {Difficulty::Easy, 0.88f, "assists.difficulty.easy", "Easy"},
     {Difficulty::Normal, 1.00f, "assists.difficulty.normal", "Normal"},
     {Difficulty::Hard, 1.10f, "assists.difficulty.hard", "Hard"},
     {Difficulty::Expert, 1.20f, "assists.difficulty.expert", "Expert"},

@@ -103,7 +103,7 @@ struct DifficultyCase {
 };
 // The stored numbers and shares of Assists.h: a change there must be a change here.
 const DifficultyCase kDifficulties[] = {
-    {0, "Relaxed", 0.80}, {1, "Easy", 0.90}, {2, "Normal", 1.00}, {3, "Hard", 1.10}, {4, "Expert", 1.20}};
+    {0, "Relaxed", 0.75}, {1, "Easy", 0.88}, {2, "Normal", 1.00}, {3, "Hard", 1.10}, {4, "Expert", 1.20}};
 
 TEST(DifficultyLevels, EachIsAFixedShareOfTheCalibratedPaceAndDecidesTheRace) {
   const int levels[] = {0, 9, 19};
@@ -173,6 +173,19 @@ TEST(DifficultyLevels, EachIsAFixedShareOfTheCalibratedPaceAndDecidesTheRace) {
   }
   std::error_code ec;
   fs::remove_all(base, ec);
+}
+
+// A newcomer's stand-in: no key held, the one-button assists riding (no nitro), on the last level.
+TEST(DifficultyLevels, RelaxedLetsTheOneButtonRiderWinTheLastLevel) {
+  const fs::path dir = Base("wl_relaxed_");
+  const GameRun r = RunGame(2, 19, {{"Difficulty", 0}, {"SteeringAssist", 100}, {"AutoThrottle", 1}}, "", false, dir);
+  ASSERT_EQ(r.error, "");
+  ASSERT_GE(r.player, 0.0) << "the assisted rider did not finish";
+  ASSERT_EQ(r.rivals.size(), 2u);
+  EXPECT_LT(r.player, *std::min_element(r.rivals.begin(), r.rivals.end()));
+  EXPECT_TRUE(r.active.count("Canvas/CompletePanel") && r.active.at("Canvas/CompletePanel"));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST(DriveAssists, OneButtonRunsHoldingNoKeyFinishCheckpointLevelsAndThePanelNamesTheAssists) {
