@@ -19,6 +19,7 @@ from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
+from wl_content import assists_ui  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -356,7 +357,7 @@ def settings_panel():
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
-    kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
+    kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row() + [assists_ui.settings_button()]
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -497,6 +498,7 @@ def level_panel():
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
+        assists_ui.level_difficulty(),
     ], id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
@@ -719,7 +721,7 @@ def home_scene(displays):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[with_ad_caller(main_panel(), 0, [native_ad_panel()]), with_ad_caller(mode_panel(), 1),
                            with_ad_caller(level_panel(), 1), showroom_panel(displays), achievements_panel(),
-                           gift_panel(), more_games_panel(), settings_panel(), daily_panel(), store_panel(), policy_panel(),
+                           gift_panel(), more_games_panel(), settings_panel(), assists_ui.assists_panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
     objects = persistent() + ad_objects() + showroom_world(displays) + [
         canvas, top_bar(), settings_controller()] + cross_promotion() + [

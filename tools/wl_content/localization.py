@@ -185,6 +185,34 @@ ROWS = [
     ("result.failed", "Level failed", "Niveau échoué", "Nivel fallido", "Livello fallito", "Level nicht geschafft"),
     ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
+    # Rival difficulty and drive assists (tools/wl_content/assists_ui.py)
+    ("assists.title", "Difficulty and assists", "Difficulté et aides", "Dificultad y ayudas", "Difficoltà e aiuti",
+     "Schwierigkeit und Hilfen"),
+    ("assists.open", "Assists", "Aides", "Ayudas", "Aiuti", "Hilfen"),
+    ("assists.rivals", "Rivals", "Rivaux", "Rivales", "Rivali", "Gegner"),
+    ("assists.no_catch_up", "Rivals keep a fixed pace all race: no catch-up",
+     "Les rivaux gardent une allure fixe" + NB + ": aucun rattrapage", "Los rivales no cambian de ritmo: sin compensación",
+     "I rivali tengono un ritmo fisso: nessun recupero", "Die Gegner fahren ein festes Tempo: keine Aufholhilfe"),
+    # The race screen's and result panels' difficulty as authored: the default writes no text
+    ("assists.rivals_normal", "Rivals: Normal", "Rivaux" + NB + ": Normal", "Rivales: Normal", "Rivali: Normale",
+     "Gegner: Normal"),
+    ("assists.best_mark", "(assisted)", "(assisté)", "(con ayudas)", "(con aiuti)", "(mit Hilfen)"),
+    ("assists.difficulty.relaxed", "Relaxed", "Détente", "Relajado", "Rilassato", "Entspannt"),
+    ("assists.difficulty.easy", "Easy", "Facile", "Fácil", "Facile", "Leicht"),
+    ("assists.difficulty.normal", "Normal", "Normal", "Normal", "Normale", "Normal"),
+    ("assists.difficulty.hard", "Hard", "Difficile", "Difícil", "Difficile", "Schwer"),
+    ("assists.difficulty.expert", "Expert", "Expert", "Experto", "Esperto", "Experte"),
+    ("assists.auto_throttle", "Auto-throttle", "Accélération auto", "Acelerador automático", "Gas automatico",
+     "Autogas"),
+    ("assists.steering", "Steering assist", "Aide à la direction", "Ayuda de dirección", "Aiuto sterzo", "Lenkhilfe"),
+    ("assists.speed", "Game speed", "Vitesse du jeu", "Velocidad del juego", "Velocità di gioco", "Spieltempo"),
+    ("assists.one_button", "One-button play", "Jeu à un bouton", "Jugar con un botón", "Gioco a un tasto",
+     "Ein-Tasten-Modus"),
+    ("assists.one_button_note", "Steering assist 100 % and auto-throttle on: only nitro is yours (N)",
+     "Aide à la direction 100 % et accélération auto" + NB + ": seul le nitro est à vous (N)",
+     "Ayuda de dirección al 100 % y acelerador automático: solo el nitro es tuyo (N)",
+     "Aiuto sterzo al 100 % e gas automatico: a te resta solo il nitro (N)",
+     "Lenkhilfe 100 % und Autogas an: nur das Nitro bleibt dir (N)"),
 ]
 
 
@@ -244,6 +272,13 @@ COMPOSED = [
     ("ads.skip", "Skip", "Passer", "Saltar", "Salta", "Überspringen"),
     ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),
     ("ads.banner", "{h}: {a}", "{h}" + NB + ": {a}", "{h}: {a}", "{h}: {a}", "{h}: {a}"),
+    # Rival difficulty and drive assists: src/game/race/Assists.cpp and the result panels
+    ("assists.rivals_n", "Rivals: {n}", "Rivaux" + NB + ": {n}", "Rivales: {n}", "Rivali: {n}", "Gegner: {n}"),
+    ("assists.on_n", "Assists: {n}", "Aides" + NB + ": {n}", "Ayudas: {n}", "Aiuti: {n}", "Hilfen: {n}"),
+    ("assists.steering_n", "Steering assist {n} %", "Aide à la direction {n} %", "Ayuda de dirección {n} %",
+     "Aiuto sterzo {n} %", "Lenkhilfe {n} %"),
+    ("assists.speed_n", "Game speed {n} %", "Vitesse du jeu {n} %", "Velocidad del juego {n} %",
+     "Velocità di gioco {n} %", "Spieltempo {n} %"),
 ]
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([

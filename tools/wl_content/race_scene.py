@@ -7,6 +7,7 @@ from .scene import obj, comp, mesh, ref, call, write_scene, write_template
 from . import pieces as P
 from . import vehicles as V
 from . import water
+from . import assists_ui
 from . import way_out
 from . import widgets as W
 from .widgets import CENTER, rect, label, box, full
@@ -56,7 +57,8 @@ def race_screen():
         box("PositionPanel", (0, 0, 0, 0.35), [
             label("First", "", 22, id="pos0", amin=(0.5, 1), pos=(0, -18), size=(180, 30)),
             label("Second", "", 22, id="pos1", amin=(0.5, 1), pos=(0, -50), size=(180, 30)),
-            label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30))],
+            label("Third", "", 22, id="pos2", amin=(0.5, 1), pos=(0, -82), size=(180, 30)),
+            assists_ui.race_difficulty()],
             amin=(0, 1), pos=(110, -230), size=(200, 100)),
         button("PauseButton", "II", [call("gm", GM, "Pause")], amin=(1, 1), pos=(-40, -110), size=(64, 64)),
         touch_controls(vsi),
@@ -137,7 +139,9 @@ def ghost_race_notices():
 def ghost_race_result():
     """The run's time against the best on the complete panel, right of the coin column."""
     col = dict(amin=(0.75, 0.5))
-    return [label("Place", "", 40, (1, 0.85, 0.2, 1), id="place", pos=(0, 205), size=(340, 56), **col),
+    place = label("Place", "", 40, (1, 0.85, 0.2, 1), id="place", pos=(0, 205), size=(340, 56), **col)
+    place["children"] = [assists_ui.place_difficulty("complete", 220)]
+    return [place,
             label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
@@ -149,7 +153,8 @@ def ghost_race_objects():
     write_template(V.GHOST, V.ghost_template())
     return [obj("GhostRace", components=[comp(
                 "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
-                bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
+                bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"),
+                assistedBestMark=ref("assistedBest"))]),
             obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
             obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
                                                 failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
@@ -189,7 +194,8 @@ def panels():
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
-        ghost_race_result(), "complete")
+        ghost_race_result() + assists_ui.result_assists("complete", -60) + assists_ui.assisted_best_mark(),
+        "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
         box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],
@@ -199,12 +205,14 @@ def panels():
         label("CoinsCaption", "Coins", 26, amin=(0.25, 0.5), pos=(0, -30), size=(300, 40)),
         label("Coins", "0", 36, (1, 0.85, 0.2, 1), id="coinsGameover", amin=(0.25, 0.5), pos=(0, -75), size=(300, 50)),
         # Place (racing), time taken and the level's best, right of the coin column.
-        label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
+        dict(label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150),
+                   size=(340, 56)), children=[assists_ui.place_difficulty("fail", 165)]),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
         # Above the banner, as on the complete panel.
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
-        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))], "fail")
+        button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))] +
+        assists_ui.result_assists("fail", -60), "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
     return [pause, add_time, complete, fail, loading]
 
@@ -306,7 +314,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
-    ] + ghost_race_objects() + debug_overlay()
+    ] + ghost_race_objects() + [assists_ui.readout()] + debug_overlay()
     objects = with_ad_callers(objects, race_panels[0])
     return write_scene("scenes/game.json", "game", way_out.mark_main(way_out.mark(objects, way_out.RACE), way_out.RACE_MAIN,
                                                                    way_out.RACE_MAIN_PATHS))

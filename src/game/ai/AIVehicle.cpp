@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/ai/AIPath.h"
+#include "game/race/Assists.h"
 #include "game/race/GameManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
@@ -37,6 +38,9 @@ void AIVehicle::OnEnable() {
   if (initialised_) return;
   initialised_ = true;
   if (!vehicleControl) vehicleControl = GetComponent<VehicleControl>();
+  // The race's difficulty: a fixed share of the level's calibrated pace, from release to finish.
+  if (VehicleControl* vc = vehicleControl.get(); vc && ThisRace().difficulty != Difficulty::Normal)
+    vc->SetForwardSpeedLimit(vc->carSetting.LimitForwardSpeed * ThisRace().paceScale());
   currentNode = nextNode;
   lastSavedPos = transform();
 }

@@ -66,6 +66,22 @@ inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
 inline constexpr std::string_view BestTimeWaypointsPrefix = "BestTimeWaypoints";
 inline constexpr std::string_view BestTimeRacingPrefix = "BestTimeRacing";
 
+// Rival difficulty and assists (src/game/race/Assists.h), read once when a race is set up;
+// written by the level screen's difficulty row and the settings' assists panel. Absent: the
+// default, today's game. A value out of range is clamped into it with a warning.
+inline constexpr std::string_view Difficulty = "Difficulty";      // int: 0 Relaxed .. 4 Expert
+inline constexpr int DifficultyDefault = 2;                       // Normal: the rivals' calibrated pace
+inline constexpr std::string_view AutoThrottle = "AutoThrottle";  // int: 1 the autopilot's throttle, 0 off
+inline constexpr int AutoThrottleDefault = 0;
+inline constexpr std::string_view SteeringAssist =
+    "SteeringAssist";  // int: per cent 0..100 of the autopilot's steering
+inline constexpr int SteeringAssistDefault = 0;
+inline constexpr std::string_view GameSpeed = "GameSpeed";  // int: per cent 70..100 of the game clock's pace
+inline constexpr int GameSpeedDefault = 100;
+// Appended to a best time's key (BestTimeRacing12Assisted). int: 1 when that best time and the
+// best run beside it were set with an assist on; absent (every older save) when set without.
+inline constexpr std::string_view BestAssistedSuffix = "Assisted";
+
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the
 // two switches. Headless runs read and write none of them.

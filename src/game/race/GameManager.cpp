@@ -8,6 +8,7 @@
 #include "game/ai/VehicleInfo.h"
 #include "game/audio/SoundManager.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/race/Assists.h"
 #include "game/race/RaceAchievements.h"
 #include "game/race/RaceSceneUtil.h"
 #include "game/race/course/LevelInfo.h"
@@ -151,6 +152,9 @@ void GameManager::Awake() {
     Debug::LogError("GameManager: no progress store in the scene; the race cannot start");
     return;
   }
+  // The difficulty and assists hold for the whole race; the game speed composes with pause's scale.
+  BeginRaceAssists(RaceAssists::FromSettings());
+  Time::SetGameSpeed(static_cast<float>(ThisRace().gameSpeed) / 100.0f);
   currentLevel = db->GetCurrentLevel();
   currentVehicle = db->GetCurrentVehicle();
   currentMode = db->GetCurrentMode();
@@ -195,6 +199,8 @@ void GameManager::Awake() {
 void GameManager::OnDestroy() {
   // Leaving the scene counts the play time since the last count.
   if (DatabaseManager::instance) CalculateGameTime();
+  EndRaceAssists();
+  Time::SetGameSpeed(1.0f);
 }
 
 void GameManager::Update() {

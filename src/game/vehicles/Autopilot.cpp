@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/race/Assists.h"
 #include "game/race/DeveloperKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LevelInfo.h"
@@ -43,6 +44,7 @@ class AutopilotSystem final : public EngineSystem {
 
   Autopilot::Stats stats;
   Ref<Transform> target;
+  Autopilot::Advice advice;
 
   int order() const override { return 50; }
 
@@ -52,7 +54,10 @@ class AutopilotSystem final : public EngineSystem {
   void EngineStopping() override { Release(); }
 
   void BeginFrame() override {
-    if (!enabled_) return;
+    // The drive assists of this race ask it what it would do; the autopilot itself drives.
+    advising_ = !enabled_ && ThisRace().NeedsAutopilot();
+    advice.fresh = false;
+    if (!enabled_ && !advising_) return;
     GameManager* gm = GameManager::instance.get();
     VehicleStandardInput* vsi = gm ? gm->vehicleInput.get() : nullptr;
     VehiclePhysicsController* car = vsi ? vsi->target.get() : nullptr;
@@ -62,7 +67,7 @@ class AutopilotSystem final : public EngineSystem {
     const bool racing = car && !gm->isGameOver && !gm->isPaused && Time::timeScale() > 0.0f &&
                         (!panel || panel->activeInHierarchy());
     if (!racing) {
-      if (gm && gm->isGameOver && driving_) Report(*gm);
+      if (gm && gm->isGameOver && driving_ && !advising_) Report(*gm);
       Release();
       return;
     }
@@ -72,6 +77,8 @@ class AutopilotSystem final : public EngineSystem {
 
  private:
   bool enabled_ = false;
+  bool advising_ = false;
+  bool fed_ = false;  // it fed inputs since it began driving (not only advised)
   bool driving_ = false;
   Ref<VehicleStandardInput> input_;
   Ref<VehicleNitro1> nitro_;
@@ -107,7 +114,7 @@ class AutopilotSystem final : public EngineSystem {
     // With the developer keys on, N also fails the race: never press it then.
     nitroKeyUsable_ = nitro_ && !(nitro_->key == KeyCode::N && DeveloperKeysEnabled());
     nitroKey_ = nitro_ ? nitro_->key : KeyCode::None;
-    if (!VehicleNitro1::UsesButton() && nitro_ && !nitroKeyUsable_)
+    if (!advising_ && !VehicleNitro1::UsesButton() && nitro_ && !nitroKeyUsable_)
       Debug::LogWarning(
           "autopilot: with the developer keys on, the nitro key N would fail the race; driving without nitro");
     positionIndex_ = 0;
@@ -206,6 +213,8 @@ class AutopilotSystem final : public EngineSystem {
     sinceAttempt_ += dt;
     if (sinceAttempt_ > kRecoveryWindow) attempts_ = 0;
     bool pressReset = false;
+    // Advising the steering alone, it cannot tell a player waiting from one stuck: no backing off.
+    const bool mayBackOff = !advising_ || ThisRace().autoThrottle;
     if (reverseLeft_ > 0.0f) {
       reverseLeft_ -= dt;
       forward = 0.0f;
@@ -213,7 +222,7 @@ class AutopilotSystem final : public EngineSystem {
       hand = 0.0f;
       steerOut = reverseSteer_;
       stuckFor_ = 0.0f;
-    } else if (speed < kStuckSpeed) {
+    } else if (speed < kStuckSpeed && mayBackOff) {
       stuckFor_ += dt;
       stats.longestStuck = std::max(stats.longestStuck, stuckFor_);
       if (stuckFor_ >= kStuckTime) {
@@ -228,7 +237,7 @@ class AutopilotSystem final : public EngineSystem {
           pressReset = true;
           ++stats.resets;
         } else {
-          gm.ResetCar();
+          if (!advising_) gm.ResetCar();
           ++stats.resets;
           attempts_ = 0;
         }
@@ -236,7 +245,7 @@ class AutopilotSystem final : public EngineSystem {
     } else {
       stuckFor_ = 0.0f;
     }
-    if (goal && noGainFor_ > kNoProgressTime) {
+    if (goal && noGainFor_ > kNoProgressTime && !advising_) {
       Debug::LogWarning("autopilot: no gain on " + goal->gameObject()->path() + " for 15 s; using the reset button");
       gm.ResetCar();
       ++stats.resets;
@@ -247,6 +256,10 @@ class AutopilotSystem final : public EngineSystem {
     const bool wantNitro = goal && reverseLeft_ <= 0.0f && absAngle < kNitroMaxAngle && distance > kNitroMinDistance &&
                            speed > kNitroMinSpeed;
     if (nitroHeld_) stats.nitroTime += dt;
+    if (advising_) {
+      advice = {true, steerOut, forward, reverse};
+      return;
+    }
     Feed(vsi, steerOut, forward, reverse, hand, wantNitro, pressReset);
   }
 
@@ -254,6 +267,7 @@ class AutopilotSystem final : public EngineSystem {
   // touch operations; nitro through the button handlers on button platforms, else the key.
   void Feed(VehicleStandardInput& vsi, float steerOut, float forward, float reverse, float hand, bool nitro,
             bool pressReset) {
+    fed_ = true;
     if (Application::platform() == RuntimePlatform::Android) {
       vsi.SteerInput(steerOut);
       vsi.RaceInput(forward > 0.25f ? 1 : 0);
@@ -311,6 +325,12 @@ class AutopilotSystem final : public EngineSystem {
     if (!driving_) return;
     driving_ = false;
     target.reset();
+    advice = {};
+    if (!fed_) {
+      reverseLeft_ = stuckFor_ = 0.0f;
+      return;  // it only advised: there is nothing to let go of
+    }
+    fed_ = false;
     if (VehicleStandardInput* vsi = input_.get()) {
       if (Application::platform() == RuntimePlatform::Android) {
         vsi->SteerInput(0.0f);
@@ -346,5 +366,6 @@ class AutopilotSystem final : public EngineSystem {
 bool Autopilot::Enabled() { return Application::Setting("autopilot") == "1"; }
 const Autopilot::Stats& Autopilot::stats() { return AutopilotSystem::Get().stats; }
 Transform* Autopilot::currentTarget() { return AutopilotSystem::Get().target.get(); }
+const Autopilot::Advice& Autopilot::advice() { return AutopilotSystem::Get().advice; }
 
 }  // namespace wl

@@ -27,6 +27,16 @@ class Autopilot {
   static const Stats& stats();
   // Where it is steering now (none when idle).
   static Transform* currentTarget();
+
+  // What it would feed this frame, worked out for the drive assists when the autopilot itself is
+  // off (it then presses no key and never resets the bike). Not fresh outside the race.
+  struct Advice {
+    bool fresh = false;
+    float steer = 0.0f;    // -1..1
+    float forward = 0.0f;  // 0..1
+    float reverse = 0.0f;  // 0..1: brakes while moving forwards, backs off when stuck
+  };
+  static const Advice& advice();
 };
 
 }  // namespace wl

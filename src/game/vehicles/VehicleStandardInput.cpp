@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/vehicles/DriveAssist.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/audio/AudioSource.h"
@@ -101,6 +102,13 @@ void VehicleStandardInput::FixedUpdate() {
   }
   forward = std::max(forward, axisForward);
   reverse = std::max(reverse, axisReverse);
+  // This race's drive assists blend the autopilot's steering and pedals into the player's.
+  if (ThisRace().NeedsAutopilot()) {
+    const DriveRequest r = BlendAssists(ThisRace(), Autopilot::advice(), {steering, forward, reverse});
+    steering = r.steer;
+    forward = r.forward;
+    reverse = r.reverse;
+  }
 
   Outputs out;
   if (continuousForwardAndReverse) {

@@ -33,6 +33,8 @@ float Time::fixedTime() { return static_cast<float>(ToSeconds(Engine::Get().fixe
 int Time::frameCount() { return Engine::Get().frameCount(); }
 float Time::timeScale() { return Engine::Get().timeScale(); }
 void Time::SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
+float Time::gameSpeed() { return Engine::Get().gameSpeed(); }
+void Time::SetGameSpeed(float s) { Engine::Get().SetGameSpeed(s); }
 int Time::targetFrameRate() { return Engine::Get().targetFrameRate(); }
 void Time::SetTargetFrameRate(int fps) { Engine::Get().SetTargetFrameRate(fps); }
 bool Time::inFixedTimeStep() { return Engine::Get().inPhysicsStep(); }
@@ -77,6 +79,7 @@ void Engine::Init(const EngineConfig& cfg) {
   frameCount_ = 0;
   gameTicks_ = unscaledTicks_ = deltaTicks_ = unscaledDeltaTicks_ = fixedTicks_ = fixedAccumulator_ = 0;
   timeScale_ = 1.0f;
+  gameSpeed_ = 1.0f;
   covered_ = false;
   targetFrameRate_ = -1;
   Random::InitState(cfg.seed);
@@ -209,10 +212,10 @@ void Engine::Frame(Ticks unscaledDelta) {
   ++frameCount_;
   unscaledDeltaTicks_ = unscaledDelta;
   unscaledTicks_ += unscaledDelta;
-  deltaTicks_ = covered_ ? 0
-                : timeScale_ == 1.0f
-                    ? unscaledDelta
-                    : static_cast<Ticks>(std::llround(static_cast<double>(unscaledDelta) * timeScale_));
+  const double scale = static_cast<double>(timeScale_) * static_cast<double>(gameSpeed_);
+  deltaTicks_ = covered_       ? 0
+                : scale == 1.0 ? unscaledDelta
+                               : static_cast<Ticks>(std::llround(static_cast<double>(unscaledDelta) * scale));
   gameTicks_ += deltaTicks_;
 
   // 1. input

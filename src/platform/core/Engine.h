@@ -85,6 +85,10 @@ class Engine {
   Ticks fixedTicks() const { return fixedTicks_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // A second factor on the game clock that the time scale (pause, ads, slow motion) never
+  // touches: the frame's game time is unscaled time x time scale x game speed.
+  float gameSpeed() const { return gameSpeed_; }
+  void SetGameSpeed(float s) { gameSpeed_ = s > 0 ? s : 1.0f; }
   // The app is covered by another screen (see the frame list above).
   bool covered() const { return covered_; }
   void SetCovered(bool c) { covered_ = c; }
@@ -118,6 +122,7 @@ class Engine {
   Ticks gameTicks_ = 0, unscaledTicks_ = 0, deltaTicks_ = 0, unscaledDeltaTicks_ = 0;
   Ticks fixedTicks_ = 0, fixedAccumulator_ = 0;
   float timeScale_ = 1.0f;
+  float gameSpeed_ = 1.0f;
   bool covered_ = false;
   int targetFrameRate_ = -1;
 

@@ -23,6 +23,9 @@ class Time {
   static int frameCount();
   static float timeScale();
   static void SetTimeScale(float s);
+  // The race's game speed (an assist): multiplies the time scale, which stays what pause sets.
+  static float gameSpeed();
+  static void SetGameSpeed(float s);
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
   static bool inFixedTimeStep();

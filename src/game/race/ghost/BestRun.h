@@ -65,6 +65,15 @@ struct BestRun {
   // False, with the reason, for a run the course cannot give: a time or a split faster than the
   // course's straight lines at kFastestMetresPerSecond, or splits that do not match its gates.
   bool FitsCourse(const CourseLine& course, std::string& why) const;
+
+  // Whether a finished run takes the stored best's place. A best set with an assist on is marked
+  // (PrefKeys::BestAssistedSuffix): it gives way to any finish without one, and an assisted run
+  // never replaces a best set without; between equals the faster time wins.
+  static bool Replaces(bool haveBest, float bestTime, bool bestAssisted, float time, bool assisted) {
+    if (!haveBest) return true;
+    if (bestAssisted != assisted) return bestAssisted;
+    return time < bestTime;
+  }
 };
 
 }  // namespace wl

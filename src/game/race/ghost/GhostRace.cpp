@@ -9,6 +9,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
+#include "game/race/Assists.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
@@ -33,6 +34,7 @@ WL_REGISTER(GhostRace) {
   WL_FIELD(bestTimeText);
   WL_FIELD(bestDiffText);
   WL_FIELD(newBestMark);
+  WL_FIELD(assistedBestMark);
   WL_RUNTIME(racing);
   WL_RUNTIME(runTime);
   WL_RUNTIME(gatesPassed);
@@ -140,6 +142,7 @@ void GhostRace::Start() {
       hasBestTime_ = true;
     }
   }
+  bestAssisted_ = hasBestTime_ && Prefs::GetInt(timeKey_ + std::string(PrefKeys::BestAssistedSuffix), 0) != 0;
   if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
     const GhostPose first = best_.PoseAt(0.0f);
     GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
@@ -250,10 +253,17 @@ void GhostRace::OnFinished(const race::Finished&) {
   Record(seconds);
   EndRun();
   run_.time = seconds;
-  newBest = !hasBestTime_ || seconds < bestTime;
+  const bool assisted = AnyAssistOn();
+  newBest = BestRun::Replaces(hasBestTime_, bestTime, bestAssisted_, seconds, assisted);
   if (newBest) {
     Prefs::SetString(key_, run_.Encode());
     Prefs::SetFloat(timeKey_, seconds);
+    const std::string mark = timeKey_ + std::string(PrefKeys::BestAssistedSuffix);
+    if (assisted)
+      Prefs::SetInt(mark, 1);
+    else if (Prefs::HasKey(mark))
+      Prefs::DeleteKey(mark);
+    bestAssisted_ = assisted;
   }
   ShowResult(seconds);
 }
@@ -273,6 +283,7 @@ void GhostRace::ShowResult(float seconds) {
     ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
   }
   if (newBest) SetActiveIfPresent(newBestMark, true);
+  if (bestAssisted_) SetActiveIfPresent(assistedBestMark, true);
 }
 
 }  // namespace wl

@@ -33,6 +33,7 @@ class GhostRace : public Behaviour {
   Ref<Text> bestTimeText;
   Ref<Text> bestDiffText;
   Ref<GameObject> newBestMark;
+  Ref<GameObject> assistedBestMark;  // beside the best: it was set with an assist on
 
   bool racing = false;    // between "Go" and the race end
   float runTime = 0.0f;   // seconds since "Go"
@@ -68,6 +69,7 @@ class GhostRace : public Behaviour {
   std::string key_;
   std::string timeKey_;
   bool hasBestTime_ = false;
+  bool bestAssisted_ = false;  // the stored best time was set with an assist on
   BestRun best_;
   BestRun run_;
   SinceGo sinceGo_;
