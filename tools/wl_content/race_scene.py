@@ -250,14 +250,17 @@ def finish_moment():
     objects = [obj("FinishBanner", components=[comp("FinishBanner", banner=ref("finishBanner"),
                                                     placeText=ref("finishPlace"), fireworks=ref("finishFireworks"))]),
                instance(P.FIREWORKS, "FinishFireworks", id="finishFireworks", active=False),
-               obj("RaceEndCamera", components=[comp("RaceEndCamera", rig=ref("vehicleCamera"))])]
+               obj("RaceEndCamera", components=[comp("RaceEndCamera", rig=ref("vehicleCamera"))]),
+               # For the menus' course pictures (tools/render-pictures): the whole course from above.
+               obj("CourseOverview", components=[comp("CourseOverview", rig=ref("vehicleCamera"),
+                                                      hide=[ref("canvas")])])]
     return banner, objects
 
 
 def game_scene(vehicles, displays, levels, racing_levels):
     race_panels = panels()
     finish_banner, finish_objects = finish_moment()
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
+    canvas = obj("Canvas", id="canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[race_screen()] + race_panels + [finish_banner] + [
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
