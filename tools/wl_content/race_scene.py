@@ -250,7 +250,8 @@ def finish_moment():
     objects = [obj("FinishBanner", components=[comp("FinishBanner", banner=ref("finishBanner"),
                                                     placeText=ref("finishPlace"), fireworks=ref("finishFireworks"))]),
                instance(P.FIREWORKS, "FinishFireworks", id="finishFireworks", active=False),
-               obj("RaceEndCamera", components=[comp("RaceEndCamera", rig=ref("vehicleCamera"))]),
+               obj("RaceEndCamera", components=[comp("RaceEndCamera", rig=ref("vehicleCamera"),
+                                                    obstacleLayers=CAMERA_OBSTACLES)]),
                # For the menus' course pictures (tools/render-pictures): the whole course from above.
                obj("CourseOverview", components=[comp("CourseOverview", rig=ref("vehicleCamera"),
                                                       hide=[ref("canvas")])])]

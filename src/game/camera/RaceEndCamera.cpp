@@ -1,6 +1,7 @@
 #include "game/camera/RaceEndCamera.h"
 
 #include "game/race/GameManager.h"
+#include "packages/vehicles/VehicleCameras.h"
 
 namespace wl {
 
@@ -10,6 +11,7 @@ WL_REGISTER(RaceEndCamera) {
   WL_FIELD(side);
   WL_FIELD(height);
   WL_FIELD(lookHeight);
+  WL_FIELD(obstacleLayers);
   WL_RUNTIME(framing);
 }
 
@@ -55,7 +57,7 @@ void RaceEndCamera::LateUpdate() {
   }
   Vector3 eye, look;
   Pose(gm->vehicleTransform->position(), heading_, eye, look);
-  rig->SetPosition(eye);
+  rig->SetPosition(ClearCameraSpot(look, eye, obstacleLayers));
   rig->LookAt(look);
 }
 

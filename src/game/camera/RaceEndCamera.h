@@ -1,7 +1,8 @@
 // The race end camera: from the crossing of the finish line until a result panel shows, the race
 // camera's rig rides ahead of the bike and to one side, turned back at it, so the player sees
 // their own bike over the line (and the gate behind it) instead of the race's fixed end view.
-// The offsets hold the heading the bike crossed with, so the shot does not swing with the bike.
+// The offsets hold the heading the bike crossed with, so the shot does not swing with the bike;
+// something solid between the spot and the bike pulls the rig in front of it.
 #pragma once
 
 #include "game/race/RaceEvents.h"
@@ -19,6 +20,7 @@ class RaceEndCamera : public Behaviour {
   float side = 3.2f;   // metres to its right
   float height = 1.6f;
   float lookHeight = 0.7f;  // the point looked at, above the bike's origin
+  int obstacleLayers = -1;  // what the rig keeps in front of (a gate post, an island), as the chase cameras do
 
   bool framing = false;
 

@@ -16,20 +16,24 @@ namespace {
 class FinishMomentTest : public RaceTest {
  protected:
   // The race scene with the banner, its place label, the fireworks and the end camera's rig.
-  bool StartWithFinish(int mode) {
-    const Json objects = Json::array({
-        {{"id", "banner"}, {"name", "Banner"}, {"active", false}, {"children", Json::array({Label("place", "Place")})}},
-        Panel("fireworks", "Fireworks"),
-        {{"id", "rig"}, {"name", "Rig"}, {"position", {0, 4, -10}}},
-        {{"name", "FinishBanner"},
-         {"components",
-          Json::array(
-              {{{"type", "FinishBanner"},
-                {"fields",
-                 {{"banner", RefTo("banner")}, {"placeText", RefTo("place")}, {"fireworks", RefTo("fireworks")}}}}})}},
-        {{"name", "RaceEndCamera"},
-         {"components", Json::array({{{"type", "RaceEndCamera"}, {"fields", {{"rig", RefTo("rig")}}}}})}},
-    });
+  bool StartWithFinish(int mode, Json objects = Json::array()) {
+    for (const Json& o : Json::array({
+             {{"id", "banner"},
+              {"name", "Banner"},
+              {"active", false},
+              {"children", Json::array({Label("place", "Place")})}},
+             Panel("fireworks", "Fireworks"),
+             {{"id", "rig"}, {"name", "Rig"}, {"position", {0, 4, -10}}},
+             {{"name", "FinishBanner"},
+              {"components", Json::array({{{"type", "FinishBanner"},
+                                           {"fields",
+                                            {{"banner", RefTo("banner")},
+                                             {"placeText", RefTo("place")},
+                                             {"fireworks", RefTo("fireworks")}}}}})}},
+             {{"name", "RaceEndCamera"},
+              {"components", Json::array({{{"type", "RaceEndCamera"}, {"fields", {{"rig", RefTo("rig")}}}}})}},
+         }))
+      objects.push_back(o);
     if (!StartRace(mode, 0, 0, 2, objects)) return false;
     Seconds(kTimerStart + 1);
     return Active("Gameplay");
@@ -113,6 +117,23 @@ TEST_F(FinishMomentTest, EndCameraLooksAtTheBikeUntilThePanel) {
   bike->SetPosition(bike->position() + Vector3(30, 0, 0));
   Frames(3);
   EXPECT_LT((rig->position() - held).magnitude(), 1e-4f);
+}
+
+TEST_F(FinishMomentTest, EndCameraStaysInFrontOfWhatStandsBetweenItAndTheBike) {
+  // A wall across the way from the bike (heading +x from (5, 0, 7)) to the camera's spot.
+  const Json wall = {{"name", "Wall"},
+                     {"position", {8, 1, 5}},
+                     {"components", Json::array({{{"type", "BoxCollider"}, {"fields", {{"size", {0.4, 8, 12}}}}}})}};
+  ASSERT_TRUE(StartWithFinish(1, Json::array({wall})));
+  Transform* bike = gm()->vehicleTransform.get();
+  Transform* rig = FindAny("Rig")->transform();
+  bike->SetRotation(Quaternion::Euler(0, 90, 0));
+  CrossTheLine(1, 0);
+  Frames(2);
+  EXPECT_LT(rig->position().x, 8.0f) << "the bike's side of the wall";
+  EXPECT_GT(rig->position().x, bike->position().x);
+  const Vector3 toBike = bike->position() - rig->position();
+  EXPECT_GT(Vector3::Dot(rig->forward(), toBike.normalized()), 0.97f);
 }
 
 TEST_F(FinishMomentTest, TheSlowMotionOnlyEverUndoesItsOwnTimeScale) {
