@@ -21,6 +21,7 @@ from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
 from wl_content import assists_ui  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
+from wl_content import course_menus as CM, course_pictures as CP, showroom_look as SL  # noqa: E402
 
 MM = "MainMenu"
 VEHICLES = V.COUNT
@@ -453,16 +454,17 @@ def mode_panel():
     strip = [tile(i) for i in range(LEVELS)]
     return full("ModePanel", PANEL, [
         title("Choose a mode"),
-        button("FreeRide", "Free ride", [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN, 36,
-               pos=(-400, 110), size=(340, 170)),
-        button("Checkpoints", "Checkpoints", [call("mode", "ModeSelection", "SelectMode", 1)], BLUE, 36,
-               pos=(0, 110), size=(340, 170)),
-        button("Racing", "Racing", [call("mode", "ModeSelection", "SelectMode", 2)], RED, 36,
-               pos=(400, 110), size=(340, 170)),
+        # The cards show their kind of course and, for the level modes, the levels open.
+        CM.mode_card("FreeRide", "Free ride", 0, [call("mode", "ModeSelection", "OnClickFreeMode")], GREEN,
+                     pos=(-400, 90), size=(360, 270)),
+        CM.mode_card("Checkpoints", "Checkpoints", 1, [call("mode", "ModeSelection", "SelectMode", 1)], BLUE,
+                     pos=(0, 90), size=(360, 270)),
+        CM.mode_card("Racing", "Racing", 2, [call("mode", "ModeSelection", "SelectMode", 2)], RED,
+                     pos=(400, 90), size=(360, 270)),
         button("Toggle", "Quick levels", [call("mode", "ModeSelection", "OnClickLevelMode")], BLUE, 26,
-               pos=(0, -30), size=(300, 70)),
+               pos=(0, -95), size=(300, 64)),
         # Clear while folded: no empty bar before the strip opens.
-        obj("Strip", components=[rect(pos=(0, -140), size=(1180, 110)), comp("RectMask2D"),
+        obj("Strip", components=[rect(pos=(0, -195), size=(1180, 110)), comp("RectMask2D"),
                                  comp("Image", color=[1, 1, 1, 0]),
                                  comp("ScrollRect", content=ref("stripContent"), horizontal=True, vertical=False)],
             children=[obj("Content", id="stripContent",
@@ -473,20 +475,15 @@ def mode_panel():
                size=(200, 80)),
     ], id="mode", extra=[comp(
         "ModeSelection", vehicleSelection=ref("showroom"), mainPanel=ref("mainPanel"), levelSelection=ref("levels"),
-        levelButtons=[ref("mode/Strip/Content/Level%d" % i) for i in range(LEVELS)], content=ref("stripContent"))])
+        levelButtons=[ref("mode/Strip/Content/Level%d" % i) for i in range(LEVELS)], content=ref("stripContent"),
+        checkpointProgress=ref("modeProgress1"), racingProgress=ref("modeProgress2"))])
 
 
 def level_panel():
-    buttons = []
-    for i in range(LEVELS):
-        col, row = i % 5, i // 5
-        lock = box("Lock", (0, 0, 0, 0.72), [label("Text", "LOCKED", 18, (1, 0.8, 0.3, 1), amin=(0.5, 0),
-                                                   pos=(0, 16), size=(170, 26))],
-                   amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)
-        btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
-                     pos=(-420 + 210 * col, 180 - 115 * row), size=(180, 100))
-        btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
-        buttons.append(btn)
+    # Each tile shows its course, and its best time or a lock.
+    buttons = [CM.level_tile(i, [call("levels", "LevelSelection", "SelectLevel", i)], BLUE,
+                             pos=(-420 + 210 * (i % 5), 180 - 115 * (i // 5)), size=(180, 101))
+               for i in range(LEVELS)]
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
         box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(460, 70), raycast=False),
@@ -503,16 +500,9 @@ def level_panel():
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
         careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"),
-        headingText=ref("levelHeading"))])
-
-
-def bar(name, text, y, id):
-    return obj(name, components=[rect((0, 0.5), (0, 0.5), (160, y), (260, 30), (0, 0.5))], children=[
-        label("Name", text, 24, amin=(0, 0.5), pos=(-75, 0), size=(140, 30)),
-        box("Back", (1, 1, 1, 0.15), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
-        obj("Fill", id=id + "Bar", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp(
-            "Image", color=[1, 0.75, 0.15, 1], type=1, fillMethod=0, fillAmount=0.0, raycastTarget=False)]),
-        label("Value", "0 %", 24, id=id + "Text", amin=(1, 0.5), pos=(50, 0), size=(90, 30))])
+        headingText=ref("levelHeading"),
+        checkpointPictures=[CP.level_picture(1, i) for i in range(LEVELS)],
+        racingPictures=[CP.level_picture(2, i) for i in range(LEVELS)])])
 
 
 def showroom_panel(displays):
@@ -520,13 +510,13 @@ def showroom_panel(displays):
     prices = [price(i) for i in range(VEHICLES)]
     return full("ShowroomPanel", (0, 0, 0, 0), [
         title("Garage", -50),
-        box("Stats", (0, 0, 0, 0.45), [bar("Race", "Speed", 40, "race"), bar("Brake", "Brake", 0, "brake"),
-                                       bar("Handling", "Handling", -40, "handling")],
-            amin=(0, 0), pos=(270, 210), size=(500, 150), raycast=False),
+        SL.name_label(),
+        SL.stats_panel(SL.bar_row),
+        # Either side of the bike, under the rating panel.
         button("Previous", "<", [call("showroom", "VehicleSelection", "Previous")], GREY, 60, amin=(0, 0.5),
-               pos=(70, 120), size=(110, 140)),
+               pos=(70, -20), size=(110, 140)),
         button("Next", ">", [call("showroom", "VehicleSelection", "Next")], GREY, 60, amin=(1, 0.5),
-               pos=(-70, 120), size=(110, 140)),
+               pos=(-70, -20), size=(110, 140)),
         button("Select", "RIDE", [call("showroom", "VehicleSelection", "Continue")], GREEN, 44, id="select",
                amin=(0.5, 0), pos=(0, 80), size=(320, 110)),
         obj("Buy", id="buy", active=False, components=[
@@ -557,7 +547,8 @@ def showroom_panel(displays):
         brakeText=ref("brakeText"), handlingText=ref("handlingText"), priceText=ref("price"), coinsText=ref("coins"),
         prices=prices, race=race, brake=brake, handling=handling, psBuyVehicle=ref("buyPS"),
         allVehiclesCamera=ref("allCam"), oneVehicleCamera=ref("oneCam"), lookAtPos2=ref("lookAt2"),
-        cameraObj=ref("allCam"), lookAtPos=ref("lookAt"), tempVector=[-4.5, 2.2, 7.5],
+        cameraObj=ref("allCam"), lookAtPos=ref("lookAt"), tempVector=SL.CAMERA_OFFSET, lookOffset=SL.LOOK_OFFSET,
+        nameText=ref("bikeName"), names=SL.NAMES[:VEHICLES],
         vehicles=[ref("v%d" % i) for i in range(VEHICLES)], loadingPanel=ref("loading"),
         loadingSlider=ref("loadingSlider"), progressText=ref("progress"))])
 
@@ -592,8 +583,9 @@ def store_panel():
 
 def turntable(i, x):
     """The vehicle on show turns slowly after its pivot; a drag spins the pivot."""
-    return obj("Pivot%d" % i, id="pivot%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
-               components=[comp("CamRotate", camObj=ref("v%d" % i), target=ref("pivot%d" % i), speed=18)])
+    return obj("Pivot%d" % i, id="pivot%d" % i, position=[x, 0.3, 0], rotation=[0, SL.RESTING_YAW, 0],
+               components=[comp("CamRotate", camObj=ref("v%d" % i), target=ref("pivot%d" % i),
+                                speed=SL.TURN_DEGREES_PER_SECOND)])
 
 
 def pedestal_parts():
@@ -613,7 +605,7 @@ def showroom_world(displays):
     for i in range(VEHICLES):
         x = -SPACING * i
         kids.append(D.scenery("Pedestal%d" % i, pedestal_parts(), position=[x, -0.35, 0]))
-        kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, 200, 0],
+        kids.append(obj("Vehicle%d" % i, id="v%d" % i, position=[x, 0.3, 0], rotation=[0, SL.RESTING_YAW, 0],
                         children=[instance(displays[i], name="Display")]))
         kids.append(turntable(i, x))
     return [
@@ -626,8 +618,8 @@ def showroom_world(displays):
         obj("LookAt", id="lookAt", position=[0, 0.8, 0]),
         obj("LookAt2", id="lookAt2", position=[0, 0.8, 0]),
         # The showroom camera glides along the row; it is shown only with the showroom.
-        obj("AllVehiclesCamera", id="allCam", tag="MainCamera", active=False, position=[-4.5, 2.2, 7.5], components=[
-            comp("Camera", fieldOfView=50, farClipPlane=800), comp("AudioListener")]),
+        obj("AllVehiclesCamera", id="allCam", tag="MainCamera", active=False, position=SL.CAMERA_OFFSET, components=[
+            comp("Camera", fieldOfView=SL.CAMERA_FIELD_OF_VIEW, farClipPlane=800), comp("AudioListener")]),
         # Behind the other menus a slowly circling camera shows the vehicle last on show.
         obj("OneVehicleCamera", id="oneCam", components=[comp("ShowroomTurntable", degreesPerSecond=-8)], children=[
             obj("Camera", tag="MainCamera", position=[1.5, 2.0, 6.5], rotation=[12, 190, 0], components=[
@@ -802,6 +794,7 @@ def main():
     displays = ["prefabs/vehicles/display_%d.json" % i for i in range(VEHICLES)]
     write_png(LOGO, 900, 260, art.logo())
     write_png(COIN_ICON, 64, 64, art.coin())
+    write_png(CM.LOCK_ICON, 48, 48, CM.lock_icon())
     startup_scene()
     home_scene(displays)
     ad_test_scenes()

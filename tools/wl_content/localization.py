@@ -161,6 +161,7 @@ ROWS = [
     ("race.missed_gate", "Missed a gate! Follow the arrow back", "Point de contrôle manqué" + NB + "! Suivez la flèche",
      "¡Punto de control perdido! Sigue la flecha", "Checkpoint mancato! Segui la freccia",
      "Checkpoint verpasst! Folge dem Pfeil zurück"),
+    ("race.finish", "Finish", "Arrivée", "Meta", "Traguardo", "Ziel"),
     ("race.paused", "Paused", "Pause", "Pausa", "Pausa", "Pause"),
     ("race.resume", "Resume", "Reprendre", "Continuar", "Riprendi", "Fortsetzen"),
     ("race.restart", "Restart", "Recommencer", "Reiniciar", "Ricomincia", "Neustart"),

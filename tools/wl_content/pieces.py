@@ -39,9 +39,10 @@ SWING = 5
 PULSE = 1
 
 
-def burst(name, color, count=24, speed=8, active=True, size=0.5, lifetime=0.8):
+def burst(name, color, count=24, speed=8, active=True, size=0.5, lifetime=0.8, repeat=False):
+    """A puff played on demand; `repeat` ones start when shown and go off once a lifetime (fireworks)."""
     return obj(name, active=active, components=[comp(
-        "ParticleSystem", duration=lifetime, loop=False, playOnAwake=False, startLifetime=lifetime,
+        "ParticleSystem", duration=lifetime, loop=repeat, playOnAwake=repeat, startLifetime=lifetime,
         startSpeed=speed, startSize=size, startColor=color, endColor=[color[0], color[1], color[2], 0],
         rateOverTime=0, bursts=[{"time": 0, "count": count}], shape=1, shapeRadius=0.5, worldSpace=True,
         maxParticles=count * 2, sharedMaterial="Particles/Additive")])
@@ -105,9 +106,9 @@ def write_pieces():
     D.write_props()
 
     write_template(FIREWORKS, obj("FireWorks", active=False, children=[
-        burst("Red", [1, 0.2, 0.2, 1], count=60, speed=14, size=0.8, lifetime=1.6) | {"position": [-10, 18, 0]},
-        burst("Gold", [1, 0.85, 0.2, 1], count=60, speed=14, size=0.8, lifetime=1.6) | {"position": [0, 22, 6]},
-        burst("Blue", [0.3, 0.6, 1, 1], count=60, speed=14, size=0.8, lifetime=1.6) | {"position": [10, 18, 0]}]))
+        burst("Red", [1, 0.2, 0.2, 1], count=60, speed=14, size=0.8, lifetime=1.6, repeat=True) | {"position": [-10, 18, 0]},
+        burst("Gold", [1, 0.85, 0.2, 1], count=60, speed=14, size=0.8, lifetime=1.6, repeat=True) | {"position": [0, 22, 6]},
+        burst("Blue", [0.3, 0.6, 1, 1], count=60, speed=14, size=0.8, lifetime=1.6, repeat=True) | {"position": [10, 18, 0]}]))
 
 
 def gate(name, id, position, heading, next_id=None):

@@ -3,7 +3,7 @@ its touch controls, the panels, the cameras, the bursts, and its own copies of t
 sound manager (each removes itself when the run already has one)."""
 import functools
 
-from .scene import obj, comp, mesh, ref, call, write_scene, write_template
+from .scene import obj, comp, instance, mesh, ref, call, write_scene, write_template
 from . import pieces as P
 from . import vehicles as V
 from . import water
@@ -244,10 +244,33 @@ def with_ad_callers(objects, pause):
     return objects + [obj("InternetPing", components=[comp("CheckInternetPing_KVX", timeOut=1.0)])]
 
 
+def finish_moment():
+    """The banner over the finish line (on the canvas, outside the race screen, which goes at the
+    line) and its two components: the banner with its slow motion, and the race end camera on the
+    race camera's rig."""
+    outline = comp("Shadow", effectColor=[0.05, 0.1, 0.2, 0.9], effectDistance=[3, -3], outline=True)
+    title = label("Title", "Finish", 96, (1, 0.9, 0.2, 1), amin=(0.5, 1), pos=(0, -62), size=(700, 120))
+    title["components"].append(outline)
+    place = label("Place", "", 44, id="finishPlace", amin=(0.5, 0), pos=(0, 38), size=(700, 60))
+    place["components"].append(dict(outline))
+    banner = box("FinishBanner", (0, 0, 0, 0.35), [title, place], id="finishBanner", active=False, raycast=False,
+                 amin=(0.5, 1), pos=(0, -170), size=(760, 190))
+    objects = [obj("FinishBanner", components=[comp("FinishBanner", banner=ref("finishBanner"),
+                                                    placeText=ref("finishPlace"), fireworks=ref("finishFireworks"))]),
+               instance(P.FIREWORKS, "FinishFireworks", id="finishFireworks", active=False),
+               obj("RaceEndCamera", components=[comp("RaceEndCamera", rig=ref("vehicleCamera"),
+                                                    obstacleLayers=CAMERA_OBSTACLES)]),
+               # For the menus' course pictures (tools/render-pictures): the whole course from above.
+               obj("CourseOverview", components=[comp("CourseOverview", rig=ref("vehicleCamera"),
+                                                      hide=[ref("canvas")])])]
+    return banner, objects
+
+
 def game_scene(vehicles, displays, levels, racing_levels):
     race_panels = panels()
-    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
-                 children=[race_screen()] + race_panels + [
+    finish_banner, finish_objects = finish_moment()
+    canvas = obj("Canvas", id="canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
+                 children=[race_screen()] + race_panels + [finish_banner] + [
                      obj("CountText", id="count", components=[
                          rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 160)),
                          comp("Text", text="", fontSize=110, alignment=CENTER, color=[1, 0.9, 0.2, 1], raycastTarget=False),
@@ -314,7 +337,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         obj("GameManager", id="gm", components=[comp("GameManager", **gm_fields)]),
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
-    ] + ghost_race_objects() + [assists_ui.readout()] + debug_overlay()
+    ] + ghost_race_objects() + [assists_ui.readout()] + finish_objects + debug_overlay()
     objects = with_ad_callers(objects, race_panels[0])
     return write_scene("scenes/game.json", "game", way_out.mark_main(way_out.mark(objects, way_out.RACE), way_out.RACE_MAIN,
                                                                    way_out.RACE_MAIN_PATHS))

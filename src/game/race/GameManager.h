@@ -184,6 +184,8 @@ class GameManager : public Behaviour {
   std::vector<Ref<GameObject>> cycleLevels_;
   // The failure comes from the declined add-time offer: its panel shows without the usual wait.
   bool failAtOnce_ = false;
+  // The player's bike crossed the finish line (told once, win or lose).
+  bool crossedLine_ = false;
   // Once the end view shows, the cameras keep looking here instead of at the (hidden) bike.
   Ref<Transform> endLook_;
 };

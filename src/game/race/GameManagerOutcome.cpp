@@ -2,6 +2,7 @@
 // reward, play time and earnings, and the two rewarded-video offers (double reward, extra time).
 #include "game/race/GameManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/Activation.h"
@@ -33,6 +34,9 @@ constexpr int kExtraSeconds = 60;
 constexpr float kEndFieldOfView = 60.0f;
 // Count-ups longer than this many coins take this many steps.
 constexpr int kCountUpSteps = 50;
+// Game time from the line to the result panel: with the finish's slow motion (0.25 s of game time
+// at 0.35) the panel comes about 1.2 s of play after the crossing.
+constexpr float kFinishMomentSeconds = 0.75f;
 
 void ScaleMusic(float factor) {
   if (auto* sm = SoundManager::instance.get())
@@ -48,7 +52,16 @@ void StopEffects() {
 void GameManager::MissionComplete() {
   if (isGameOver) return;
   const RaceModeRules& rules = Rules();
-  if (rules.LostBeforeFinish(*this)) {
+  const bool lost = rules.LostBeforeFinish(*this);
+  if (!crossedLine_) {
+    crossedLine_ = true;
+    // The finishers so far are the player's place (the developer key completes with none yet).
+    const bool standings = rules.HasStandings();
+    const int place = standings ? std::max(racing_.finishCounter, 1) : 0;
+    const int field = standings && levelInfo ? static_cast<int>(levelInfo->aiVehicles.size()) + 1 : 1;
+    events_.crossedLine.Notify({place, std::max(place, field), !lost});
+  }
+  if (lost) {
     MissionFail();
     return;
   }
@@ -72,11 +85,9 @@ void GameManager::MissionComplete() {
     events_.finished.Notify({currentLevel, unlocked});
   }
 
+  // The race end camera frames the bike over the line; the end view waits for the panel.
   EnableCameras(false, false);
-  if (levelInfo) {
-    ShowEndView();
-    SetActiveIfPresent(levelInfo->fireWorks, true);
-  }
+  if (levelInfo) SetActiveIfPresent(levelInfo->fireWorks, true);
   race_scene::PlayClip(&SoundManager::fireworkClip);
   outcome_.coinsEarned = db->GetCoins() - startCoins;
   const int reward = levelInfo ? levelInfo->levelReward : 0;
@@ -88,8 +99,8 @@ void GameManager::MissionComplete() {
 }
 
 Routine GameManager::MissionCompleteCoroutine() {
-  co_await clock_.waitOneSecond;
-  co_await clock_.waitOneSecond;
+  co_await WaitForSeconds(kFinishMomentSeconds);
+  if (levelInfo) ShowEndView();
   SetActiveIfPresent(gameplayPanel, false);
   SetActiveIfPresent(missionCompletePanel, true);
   SetActiveIfPresent(vehicleObj, false);
@@ -168,7 +179,8 @@ void GameManager::MissionFail() {
       checkPointsText->SetText(std::to_string(checkPointCounter) + " / " + std::to_string(total));
     }
     EnableCameras(false, false);
-    if (levelInfo) ShowEndView();
+    // Lost at the line: the race end camera frames the bike until the panel.
+    if (levelInfo && !crossedLine_) ShowEndView();
   }
   StartCoroutine(MissionFailCoroutine());
   DatabaseManager* db = DatabaseManager::instance.get();
@@ -179,10 +191,13 @@ void GameManager::MissionFail() {
 Routine GameManager::MissionFailCoroutine() {
   // Straight after the declined add-time offer the panel follows at once: the cameras are already
   // off, so a wait would show a second of bare scene.
-  if (!failAtOnce_) co_await clock_.waitOneSecond;
+  if (crossedLine_)
+    co_await WaitForSeconds(kFinishMomentSeconds);
+  else if (!failAtOnce_)
+    co_await clock_.waitOneSecond;
   EnableCameras(false, false);
   // A race lost at the finish: the panel stands over the same open view as a win.
-  if (!Rules().FailureShowsLevelEnd() && levelInfo) ShowEndView();
+  if ((crossedLine_ || !Rules().FailureShowsLevelEnd()) && levelInfo) ShowEndView();
   race_scene::PlayClip(&SoundManager::coinsCounting);
   if (mainCamera) mainCamera->fieldOfView = kEndFieldOfView;
   SetActiveIfPresent(missionFailPanel, true);

@@ -40,6 +40,12 @@ struct Finished {
 struct Failed {
   int level;
 };
+// The player's bike crossed the finish line, before the outcome's own events.
+struct CrossedLine {
+  int place;   // 1 for the first over the line; 0 where there are no standings
+  int racers;  // in the standings, the player included (1 without standings)
+  bool won;    // the race completes (racing: nobody finished first)
+};
 struct RewardPaid {
   RaceReward reward;
   int coins;  // 0 for the extra time
@@ -63,6 +69,7 @@ struct RaceEvents {
   Signal<race::OpponentFinished> opponentFinished;
   Signal<race::Finished> finished;
   Signal<race::Failed> failed;
+  Signal<race::CrossedLine> crossedLine;
   Signal<race::RewardPaid> rewardPaid;
   Signal<race::PlayTimeCounted> playTimeCounted;
   Signal<race::EarningsCounted> earningsCounted;
@@ -75,6 +82,7 @@ struct RaceEvents {
     opponentFinished.Unsubscribe(listener);
     finished.Unsubscribe(listener);
     failed.Unsubscribe(listener);
+    crossedLine.Unsubscribe(listener);
     rewardPaid.Unsubscribe(listener);
     playTimeCounted.Unsubscribe(listener);
     earningsCounted.Unsubscribe(listener);

@@ -1,5 +1,8 @@
 #include "game/ui/LevelSelection.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "game/Activation.h"
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
@@ -9,6 +12,7 @@
 #include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
 #include "platform/core/Application.h"
+#include "platform/prefs/Prefs.h"
 
 namespace wl {
 
@@ -20,6 +24,8 @@ WL_REGISTER(LevelSelection) {
   WL_FIELD(racingModeSprite);
   WL_FIELD(modeImage);
   WL_FIELD(headingText);
+  WL_FIELD(checkpointPictures);
+  WL_FIELD(racingPictures);
   WL_METHOD(SelectLevel);
   WL_METHOD(Back);
   WL_METHOD(CheckUnlockLevels);
@@ -40,18 +46,43 @@ void LevelSelection::CheckUnlockLevels() {
     Debug::LogWarning("level screen: no progress store");
     return;
   }
-  const int count = RaceModeRules::For(db->GetCurrentMode()).UnlockedLevels(*db);
+  const RaceModeRules& mode = RaceModeRules::For(db->GetCurrentMode());
+  const int count = mode.UnlockedLevels(*db);
+  const std::vector<Ref<Texture>>& pictures = mode.LevelPicture() == LevelScreenPicture::Career ? checkpointPictures
+                                                                                                : racingPictures;
   for (size_t i = 0; i < levelButtons.size(); ++i) {
     Button* b = levelButtons[i].get();
     if (!b) continue;
     const bool open = static_cast<int>(i) <= count;
     b->interactable = open;
-    if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
+    Transform* tile = b->transform();
+    if (Transform* lock = tile->Find("Lock")) lock->gameObject()->SetActive(!open);
+    if (Transform* picture = tile->Find("Picture"))
+      if (auto* img = picture->gameObject()->GetComponent<Image>(); img && i < pictures.size() && pictures[i])
+        img->sprite = pictures[i];
+    if (Transform* band = tile->Find("BestBand")) {
+      char text[32];
+      const bool played = open && mode.KeepsBestRun() &&
+                          BestTimeText(mode.BestTimeKey(static_cast<int>(i)), text, sizeof text);
+      band->gameObject()->SetActive(played);
+      if (Transform* best = band->Find("Best"))
+        if (auto* label = best->gameObject()->GetComponent<Text>(); label && played) label->SetText(text);
+    }
   }
   // A second pop-in would fight the first over the buttons' scale.
   if (popInRoutine_) StopCoroutine(popInRoutine_);
   if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());
   AchievementRules::LevelScreenShown(count);
+}
+
+bool LevelSelection::BestTimeText(const std::string& key, char* out, size_t size) {
+  if (key.empty() || !Prefs::HasKey(key)) return false;
+  const float best = Prefs::GetFloat(key);
+  if (!std::isfinite(best) || best <= 0.0f) return false;
+  char t[24];
+  FormatTenths(t, sizeof t, best);
+  std::snprintf(out, size, "%s s", t);
+  return true;
 }
 
 Routine LevelSelection::PopIn() {

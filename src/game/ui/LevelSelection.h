@@ -1,7 +1,9 @@
-// The level screen: one button per level of the chosen mode, locks on the levels not yet open, a
-// pop-in animation, and the achievement 4 and 6 flags when enough levels are open.
+// The level screen: one tile per level of the chosen mode with the picture of its course, locks on
+// the levels not yet open, the best time on the levels played, a pop-in animation, and the
+// achievement 4 and 6 flags when enough levels are open.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -23,6 +25,9 @@ class LevelSelection : public Behaviour {
   Ref<Texture> racingModeSprite;
   Ref<Image> modeImage;
   Ref<Text> headingText;  // names the mode: "Checkpoint levels" or "Racing levels"
+  // The tiles' course pictures per mode, in level order (a tile past the list keeps its own).
+  std::vector<Ref<Texture>> checkpointPictures;
+  std::vector<Ref<Texture>> racingPictures;
   WaitForSeconds wait{0.01f};
 
   void OnEnable() override;
@@ -30,6 +35,8 @@ class LevelSelection : public Behaviour {
   void SelectLevel(int i);
   void Back();
   void CheckUnlockLevels();
+  // "31.3 s": a tile's best time (the level's stored best, absent or unreadable: none).
+  static bool BestTimeText(const std::string& key, char* out, size_t size);
 
  private:
   Routine PopIn();

@@ -69,6 +69,9 @@ void MainMenu::Start() {
   RefreshCoins();
   AudioListener::volume = Mathf::Clamp01(Prefs::GetFloat(PrefKeys::Sound));
   AdMob_KVX::DestroyBanner();  // no banner over the menu
+  // Behind the menus the circling camera shows the player's own bike, not the row's first.
+  if (GameObject* showroom = vehicleSelectionPanel.get())
+    if (auto* vs = showroom->GetComponent<VehicleSelection>()) vs->ShowOnPedestal();
 }
 
 void MainMenu::OnEnable() {

@@ -1,5 +1,9 @@
 #include "game/ui/ModeSelection.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
 #include "game/Activation.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/modes/RaceMode.h"
@@ -17,11 +21,33 @@ WL_REGISTER(ModeSelection) {
   WL_FIELD(content);
   WL_RUNTIME(isLevelOpen);
   WL_FIELD(targetPos);
+  WL_FIELD(checkpointProgress);
+  WL_FIELD(racingProgress);
+  WL_FIELD(levelCount);
   WL_METHOD(OnClickFreeMode);
   WL_METHOD(OnClickLevelMode);
   WL_METHOD(SelectMode);
   WL_METHOD(SelectLevel);
   WL_METHOD(Back);
+}
+
+void ModeSelection::ProgressText(int unlocked, int levels, char* out, size_t size) {
+  const int open = std::clamp(unlocked + 1, 1, std::max(levels, 1));
+  std::snprintf(out, size, "%d / %d", open, levels);
+}
+
+void ModeSelection::OnEnable() {
+  const DatabaseManager* db = DatabaseManager::instance.get();
+  if (!db) return;
+  char text[32];
+  const std::pair<Text*, int> cards[] = {
+      {checkpointProgress.get(), RaceModeRules::For(RaceModeNumber(RaceMode::Checkpoints)).UnlockedLevels(*db)},
+      {racingProgress.get(), RaceModeRules::For(RaceModeNumber(RaceMode::Racing)).UnlockedLevels(*db)}};
+  for (const auto& [label, unlocked] : cards)
+    if (label) {
+      ProgressText(unlocked, levelCount, text, sizeof text);
+      label->SetText(text);
+    }
 }
 
 void ModeSelection::OnClickFreeMode() {

@@ -1,11 +1,12 @@
-// The mode screen: free ride, checkpoint levels or racing levels, and a fold-out strip of
-// checkpoint-level buttons of its own.
+// The mode screen: free ride, checkpoint levels or racing levels (each card with its levels open,
+// "7 / 20"), and a fold-out strip of checkpoint-level buttons of its own.
 #pragma once
 
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
 namespace wl {
@@ -25,6 +26,13 @@ class ModeSelection : public Behaviour {
   bool isLevelOpen = false;
   WaitForSeconds wait{0.01f};
   Vector3 targetPos{-700.0f, 0.0f, 0.0f};
+  Ref<Text> checkpointProgress;  // the cards' "7 / 20": levels open of the mode's levels
+  Ref<Text> racingProgress;
+  int levelCount = 20;
+
+  void OnEnable() override;
+  // "7 / 20" for an unlocked count of 6.
+  static void ProgressText(int unlocked, int levels, char* out, size_t size);
 
   void OnClickFreeMode();
   void OnClickLevelMode();

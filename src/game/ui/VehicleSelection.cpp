@@ -52,6 +52,9 @@ WL_REGISTER(VehicleSelection) {
   WL_FIELD(loadingPanel);
   WL_FIELD(loadingSlider);
   WL_FIELD(progressText);
+  WL_FIELD(nameText);
+  WL_FIELD(names);
+  WL_FIELD(lookOffset);
   WL_METHOD(Next);
   WL_METHOD(Previous);
   WL_METHOD(BuyVehicle);
@@ -88,6 +91,7 @@ void VehicleSelection::OnEnable() {
   targetPos = VehiclePosition(currentVehicle) + tempVector;
   SetActiveIfPresent(allVehiclesCamera, true);
   SetActiveIfPresent(oneVehicleCamera, false);
+  ShowName(currentVehicle);
   // The label keeps the vehicle of the last browse, but in the language chosen since.
   if (pricedVehicle_ >= 0) ShowPrice(pricedVehicle_);
   if (!languageListener_)
@@ -100,7 +104,23 @@ void VehicleSelection::OnDisable() {
   if (languageListener_) LocalizationManager::RemoveLanguageChangeListener(languageListener_);
   languageListener_ = 0;
   SetActiveIfPresent(allVehiclesCamera, false);
-  const Vector3 at = VehiclePosition(currentVehicle);
+  ShowOnPedestal(true);
+}
+
+int VehicleSelection::PedestalVehicle(bool browsed) const {
+  const DatabaseManager* db = DatabaseManager::instance.get();
+  auto owned = [&](int i) {
+    if (i == 0) return true;
+    if (i < 0 || i >= static_cast<int>(vehicles.size())) return false;
+    return db ? db->GetVehicleUnlock(i) != 0 : IsOwned(i) != 0;
+  };
+  if (browsed && owned(currentVehicle)) return currentVehicle;
+  const int stored = db ? db->GetCurrentVehicle() : 0;
+  return owned(stored) ? stored : 0;
+}
+
+void VehicleSelection::ShowOnPedestal(bool browsed) {
+  const Vector3 at = VehiclePosition(PedestalVehicle(browsed));
   if (GameObject* one = oneVehicleCamera.get()) {
     one->transform()->SetRotation(Quaternion::identity());
     one->SetActive(true);
@@ -128,14 +148,21 @@ void VehicleSelection::Update() {
   }
   targetPos = VehiclePosition(currentVehicle) + tempVector;
   const float dt = Time::deltaTime();
-  if (Transform* look = lookAtPos.get()) look->SetPosition(Vector3::Lerp(look->position(), pos, dt * 15.0f));
+  if (Transform* look = lookAtPos.get())
+    look->SetPosition(Vector3::Lerp(look->position(), pos + lookOffset, dt * 15.0f));
   if (Transform* cam = cameraObj.get()) {
     cam->SetPosition(Vector3::Lerp(cam->position(), targetPos, dt * 5.0f));
     if (Transform* look = lookAtPos.get()) cam->LookAt(look);
   }
 }
 
+void VehicleSelection::ShowName(int i) {
+  if (Text* t = nameText.get())
+    t->SetText(i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : std::string());
+}
+
 void VehicleSelection::ShowButtonsFor(int i) {
+  ShowName(i);
   const bool owned = IsOwned(i) != 0;
   SetActiveIfPresent(selectButton, owned);
   SetActiveIfPresent(buyButton, !owned);

@@ -1,5 +1,6 @@
-// The vehicle showroom: a row of display vehicles that the camera glides along, rating bars,
-// buying with coins, and the continue button that loads the race with a progress bar.
+// The vehicle showroom: a row of display vehicles that the camera glides along (framing the one on
+// show from its front three-quarter), its name, rating bars, buying with coins, and the continue
+// button that loads the race with a progress bar. The main menu's pedestal shows an owned bike.
 #pragma once
 
 #include <memory>
@@ -53,6 +54,9 @@ class VehicleSelection : public Behaviour {
   Ref<GameObject> loadingPanel;
   Ref<Slider> loadingSlider;
   Ref<Text> progressText;
+  Ref<Text> nameText;              // the name of the bike on show
+  std::vector<std::string> names;  // one per vehicle
+  Vector3 lookOffset;              // the camera looks this far above a vehicle's origin
 
   void Awake() override;
   void OnEnable() override;
@@ -71,12 +75,18 @@ class VehicleSelection : public Behaviour {
   void MarkAllOwned();
   // 1 when vehicle i is owned (for dumps and tests); 0 otherwise or out of range.
   int IsOwned(int i) const;
+  // The bike the main menu's pedestal shows: the one last on show if the player owns it (only
+  // after a browse), else the stored current vehicle if owned, else the first (always owned).
+  int PedestalVehicle(bool browsed) const;
+  // Turns the menus' circling camera to the pedestal's bike (the menus' start: before any browse).
+  void ShowOnPedestal(bool browsed = false);
 
  private:
   Vector3 VehiclePosition(int i) const;
   void ShowButtonsFor(int i);
   // Writes the price label for vehicle i in the current language.
   void ShowPrice(int i);
+  void ShowName(int i);
   Routine LoadGame();
   std::shared_ptr<AsyncOperation> gameLoad_;
   std::string ratingLabel_;

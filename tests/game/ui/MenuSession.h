@@ -50,6 +50,7 @@ class MenuSession : public EngineTest {
     o.quiet = true;
     o.scene = scene;
     o.platform = platform;
+    o.autopilot = autopilot;
     o.assets = WL_SOURCE_DIR "/assets";
     o.dataDir = (dir_ / "data").string();
     o.script = (dir_ / "script.json").string();
@@ -127,8 +128,9 @@ class MenuSession : public EngineTest {
     return out;
   }
 
-  std::string platform;   // the running platform of the next Start (empty: the desktop)
-  bool withTrace = true;  // the trace writer allocates; allocation tests run without it
+  std::string platform;    // the running platform of the next Start (empty: the desktop)
+  bool withTrace = true;   // the trace writer allocates; allocation tests run without it
+  bool autopilot = false;  // the autopilot rides the next Start's races
   std::unique_ptr<GameSession> session_;
   bool running_ = false;
 };

@@ -1,6 +1,7 @@
 // Scripted runs of the real game through each device's real controls: the keyboard, a pointer on
 // the on-screen controls (a desktop's mouse, a phone's fingers), a virtual game controller; the
 // stored control type showing only its controls; Escape and the pad's buttons in the menus.
+#include "game/camera/CamRotate.h"
 #include "game/camera/CamerFollow.h"
 #include "game/camera/FreeRideCamera.h"
 #include "game/race/GameManager.h"
@@ -303,15 +304,18 @@ TEST_F(ControlsTest, TheShowroomsVehicleTurnsSlowlyAndFollowsADrag) {
   ASSERT_TRUE(RunTo(1.0));
   Transform* bike = Obj("Showroom/Vehicle0")->transform();
   Transform* pivot = Obj("Showroom/Pivot0")->transform();
+  const float speed = pivot->gameObject()->GetComponent<CamRotate>()->speed;
+  ASSERT_GT(speed, 0.0f);
   const float a = pivot->eulerAngles().y;
   ASSERT_TRUE(RunTo(1.9));
-  EXPECT_NEAR(Mathf::DeltaAngle(a, pivot->eulerAngles().y), 18.0f * 0.9f, 1.0f);  // idle spin
+  EXPECT_NEAR(Mathf::DeltaAngle(a, pivot->eulerAngles().y), speed * 0.9f, 1.0f);  // idle spin
   const float b = pivot->eulerAngles().y;
   ASSERT_TRUE(RunTo(2.35));
   // 300 reference pixels of drag on a 1280-wide screen are 60 degrees, plus a little idle spin.
   EXPECT_NEAR(Mathf::DeltaAngle(b, pivot->eulerAngles().y), 60.0f, 4.0f);
   ASSERT_TRUE(RunTo(3.0));
-  EXPECT_NEAR(Mathf::DeltaAngle(bike->eulerAngles().y, pivot->eulerAngles().y), 1.8f, 1.0f);  // the model follows
+  // The model follows a tenth of a second's spin behind.
+  EXPECT_NEAR(Mathf::DeltaAngle(bike->eulerAngles().y, pivot->eulerAngles().y), speed * 0.1f, 1.0f);
 }
 
 }  // namespace

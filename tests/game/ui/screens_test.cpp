@@ -161,7 +161,7 @@ TEST_F(ScreensTest, ShowroomBrowsesWithWrapAroundAndEasesTheRatings) {
     EXPECT_FLOAT_EQ(vs->vehicles[i]->transform()->position().x, vs->vehicles[i - 1]->transform()->position().x - 15);
   ASSERT_TRUE(Frames(196));
   // Eased by 0.05 a frame: after ~200 frames the bar has reached the rating and the label shows it.
-  const float fill = Obj("Canvas/ShowroomPanel/Stats/Race/Fill")->GetComponent<Image>()->fillAmount;
+  const float fill = Obj("Canvas/ShowroomPanel/Stats/Race/Bar/Fill")->GetComponent<Image>()->fillAmount;
   EXPECT_NEAR(fill, vs->race[0], 1e-3);
   EXPECT_EQ(TextOf("Canvas/ShowroomPanel/Stats/Race/Value"), std::to_string(Mathf::RoundToInt(fill * 100)) + " %");
   const Vector3 cam = Obj("AllVehiclesCamera")->transform()->position();
@@ -182,12 +182,12 @@ TEST_F(ScreensTest, ShowroomBrowsesWithWrapAroundAndEasesTheRatings) {
   EXPECT_EQ(vs->currentVehicle, 0);
   EXPECT_EQ(vs->pos, vs->vehicles[0]->transform()->position());
   ASSERT_TRUE(Frames(1));
-  ASSERT_TRUE(Frames(1));  // Back, leaving vehicle 22 on show
+  ASSERT_TRUE(Frames(1));  // Back, leaving vehicle 22 (not owned) on show: the menus show the owned one
   EXPECT_TRUE(Active("Canvas/ModePanel"));
   EXPECT_FALSE(Active("AllVehiclesCamera"));
   EXPECT_TRUE(Active("OneVehicleCamera"));
-  EXPECT_EQ(Obj("OneVehicleCamera")->transform()->position(), vs->vehicles[22]->transform()->position());
-  EXPECT_EQ(Obj("LookAt2")->transform()->position(), vs->vehicles[22]->transform()->position());
+  EXPECT_EQ(Obj("OneVehicleCamera")->transform()->position(), vs->vehicles[0]->transform()->position());
+  EXPECT_EQ(Obj("LookAt2")->transform()->position(), vs->vehicles[0]->transform()->position());
 }
 
 TEST_F(ScreensTest, BuyingNeedsTheFullPriceAndVehicleFourRaisesAchievementTwo) {
