@@ -58,6 +58,9 @@ class VehicleStandardInput : public Behaviour {
   void NitroUp();
   // Lets go of every touch control (they were hidden while held, so no release will come).
   void ReleaseTouch();
+  // Pauses the race when the window loses focus, the pad in use is pulled out, or a pause key
+  // besides the menus' own is pressed.
+  void PauseOnRequest();
 
   struct Outputs {
     float throttle = 0.0f;
@@ -65,6 +68,9 @@ class VehicleStandardInput : public Behaviour {
   };
   // The five-way continuous rule: forward and reverse requests (0..1) at a signed speed.
   static Outputs ContinuousRule(float forward, float reverse, float speed);
+
+ private:
+  bool handbrakeOn_ = false;  // the handbrake as a toggle: on until the next press
 };
 
 // A short rumble of the pad when the player's vehicle hits something (the race set-up adds it),
