@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+from . import controls_text
+
 NB = "\u00a0"  # French no-break space before ? ! : and inside « »
 
 LANGUAGES = ["English", "Français", "Español", "Italiano", "Deutsch"]  # each in its own language
@@ -187,6 +189,8 @@ ROWS = [
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
 ]
 
+ROWS += controls_text.ROWS  # the Controls screen
+
 
 def _house_ads(ads):
     """The house ads' rows "ads.house.<i>.headline/body/action"; a headline given as a key is that row's."""
@@ -245,6 +249,7 @@ COMPOSED = [
     ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),
     ("ads.banner", "{h}: {a}", "{h}" + NB + ": {a}", "{h}: {a}", "{h}: {a}", "{h}: {a}"),
 ]
+COMPOSED += controls_text.COMPOSED
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([
     ("mode.free_ride",
