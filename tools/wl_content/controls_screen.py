@@ -9,7 +9,7 @@ from .widgets import rect, label, box, button
 GOLD = (1, 0.85, 0.2, 1)
 GREY = (0.3, 0.34, 0.4, 0.95)
 SLOT = (0.18, 0.3, 0.45, 0.95)
-PANEL = (0.03, 0.12, 0.22, 0.97)
+PANEL = (0.03, 0.12, 0.22, 1)  # opaque: the settings panel stays open beneath
 CTL = "controls"
 COMPONENT = "ControlsScreen"
 
@@ -43,21 +43,21 @@ def _bindings():
 def _slider(name, id, y, op, lo, hi):
     kids = [box("FillArea", (0, 0, 0, 0), [
                 box("Fill", (0.2, 0.7, 1, 0.9), amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)],
-                amin=(0, 0), amax=(1, 1), size=(-24, 0), raycast=False),
+                amin=(0, 0), amax=(1, 1), size=(-18, 0), raycast=False),
             box("HandleArea", (0, 0, 0, 0), [
-                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(24, 12), raycast=False)],
-                amin=(0, 0), amax=(1, 1), size=(-24, 0), raycast=False),
-            label("Value", "100 %", 20, amin=(0, 0), amax=(0.8, 1), size=(0, 0))]
+                # Barely taller than the track: the rows sit close.
+                box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(18, 2), raycast=False)],
+                amin=(0, 0), amax=(1, 1), size=(-18, 0), raycast=False)]
     return obj(name, id=id, components=[
-        rect(pos=(525, y), size=(170, 40)), comp("Image", color=[1, 1, 1, 0.15]),
+        rect(pos=(565, y), size=(130, 40)), comp("Image", color=[1, 1, 1, 0.15]),
         comp("Slider", fillRect=ref(id + "/FillArea/Fill"), handleRect=ref(id + "/HandleArea/Handle"), minValue=lo,
              maxValue=hi, value=float(hi), onValueChanged=[call(CTL, COMPONENT, op, 1.0)])], children=kids)
 
 
 def _switch(name, y, op, tick_id, on):
-    tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 18, (0, 0, 0, 1))], id=tick_id, active=on,
+    tick = box("Tick", (0.2, 0.9, 0.3, 1), [label("Text", "ON", 18, (0, 0, 0, 1), amin=(0, 0), amax=(1, 1), size=(0, 0))], id=tick_id, active=on,
                amin=(1, 0.5), pos=(-30, 0), size=(44, 28), raycast=False)
-    return button(name, "", _call(op), GREY, 20, pos=(525, y), size=(170, 40), children=[tick])
+    return button(name, "", _call(op), GREY, 20, pos=(565, y), size=(130, 40), children=[tick])
 
 
 # The feel of the controls, beside the bindings: (label, kind, id, operation, range or the switch's default).
@@ -77,8 +77,10 @@ def _options():
     kids = []
     for i, (text, kind, id, op, extra) in enumerate(OPTIONS):
         y = ROW_Y[i]
-        kids.append(label("Option%d" % i, text, 20, pos=(300, y), size=(270, 40)))
+        kids.append(label("Option%d" % i, text, 20, pos=(285, y), size=(250, 40)))
         if kind == "slider":
+            # The level beside the track, clear of the handle's travel.
+            kids.append(label("Value%d" % i, "100 %", 20, id=id + "Value", pos=(455, y), size=(80, 40)))
             kids.append(_slider("Slider%d" % i, id, y, op, *extra))
         else:
             kids.append(_switch("Switch%d" % i, y, op, id, extra))
@@ -101,8 +103,8 @@ def panel():
         message=ref("ctlMessage"),
         keyboardSteerSlider=ref("ctlKeyboardSteer"), padSteerSlider=ref("ctlPadSteer"),
         deadZoneSlider=ref("ctlDeadZone"), rumbleStrengthSlider=ref("ctlRumbleStrength"),
-        keyboardSteerText=ref("ctlKeyboardSteer/Value"), padSteerText=ref("ctlPadSteer/Value"),
-        deadZoneText=ref("ctlDeadZone/Value"), rumbleStrengthText=ref("ctlRumbleStrength/Value"),
+        keyboardSteerText=ref("ctlKeyboardSteerValue"), padSteerText=ref("ctlPadSteerValue"),
+        deadZoneText=ref("ctlDeadZoneValue"), rumbleStrengthText=ref("ctlRumbleStrengthValue"),
         rumbleTick=ref("ctlRumbleTick"), nitroTick=ref("ctlNitroTick"), handbrakeTick=ref("ctlHandbrakeTick"),
         motionTick=ref("ctlMotionTick"))
     raycast_box = box("ControlsPanel", PANEL, kids, id=CTL, active=False, extra=[comp(COMPONENT, **fields)],

@@ -127,7 +127,7 @@ TEST_F(ControlsScreenTest, AMalformedStoredSettingFallsBackAloneWithALogLine) {
   EXPECT_EQ(Bindings::feel().padSensitivity, 150);
   EXPECT_TRUE(Bindings::rumbleOn());
   EXPECT_EQ(TextOf("Canvas/ControlsPanel/Action6/Key1/Label"), "R");
-  EXPECT_EQ(TextOf("Canvas/ControlsPanel/Slider1/Value"), "150 %");
+  EXPECT_EQ(TextOf("Canvas/ControlsPanel/Value1"), "150 %");
   // Nothing stored was overwritten by reading it.
   EXPECT_EQ(Prefs::GetString("BindingNitro"), "N,Q,banana");
   EXPECT_EQ(Prefs::GetInt("StickDeadZone"), 90);
@@ -144,7 +144,7 @@ TEST_F(ControlsScreenTest, TheFeelAndTheSwitchesAreStoredAndReachTheRace) {
   EXPECT_EQ(Prefs::GetInt(PrefKeys::StickDeadZone), 33);
   EXPECT_EQ(Prefs::GetInt(PrefKeys::RumbleStrength), 100);
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Rumble), 0);
-  EXPECT_EQ(TextOf("Canvas/ControlsPanel/Slider2/Value"), "33 %");
+  EXPECT_EQ(TextOf("Canvas/ControlsPanel/Value2"), "33 %");
   EXPECT_FALSE(Active("Canvas/ControlsPanel/Switch3/Tick"));
   EXPECT_TRUE(Active("Canvas/ControlsPanel/Switch6/Tick"));
 
