@@ -45,6 +45,15 @@ COMPOSED = [
      "Drück eine Pad-Taste oder einen Stick für {a} (Esc bricht ab)"),
     ("controls.taken", "{k} is already used by {a}", "{k} est déjà utilisé pour {a}", "{k} ya se usa para {a}",
      "{k} è già usato per {a}", "{k} ist schon für {a} belegt"),
+    # Keys the screen names by their word ("controls.key." + the key's name in Bindings::KeyLabel).
+    ("controls.key.Up", "Up", "Haut", "Arriba", "Su", "Hoch"),
+    ("controls.key.Down", "Down", "Bas", "Abajo", "Giù", "Runter"),
+    ("controls.key.Left", "Left", "Gauche", "Izquierda", "Sinistra", "Links"),
+    ("controls.key.Right", "Right", "Droite", "Derecha", "Destra", "Rechts"),
+    ("controls.key.Space", "Space", "Espace", "Espacio", "Spazio", "Leertaste"),
+    ("controls.key.Return", "Return", "Entrée", "Intro", "Invio", "Eingabe"),
+    ("controls.key.Escape", "Escape", "Échap", "Esc", "Esc", "Esc"),
+    ("controls.key.Backspace", "Backspace", "Retour arrière", "Retroceso", "Backspace", "Rücktaste"),
     ("controls.restored", "Defaults restored", "Réglages par défaut rétablis", "Valores predeterminados restablecidos",
      "Impostazioni predefinite ripristinate", "Standard wiederhergestellt"),
 ]

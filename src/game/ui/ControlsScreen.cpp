@@ -68,6 +68,26 @@ const std::string kPressPad = "controls.press_pad";
 const std::string kTaken = "controls.taken";
 const std::string kRestored = "controls.restored";
 
+// A key as the player reads it, the named ones in the shown language ("Leertaste").
+std::string ShownKey(KeyCode k) {
+  static const std::array<std::pair<KeyCode, std::string>, 8> kWords = {{{KeyCode::UpArrow, "Up"},
+                                                                         {KeyCode::DownArrow, "Down"},
+                                                                         {KeyCode::LeftArrow, "Left"},
+                                                                         {KeyCode::RightArrow, "Right"},
+                                                                         {KeyCode::Space, "Space"},
+                                                                         {KeyCode::Return, "Return"},
+                                                                         {KeyCode::Escape, "Escape"},
+                                                                         {KeyCode::Backspace, "Backspace"}}};
+  static const std::array<std::string, 8> kKeys = [] {
+    std::array<std::string, 8> keys;
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = "controls.key." + kWords[i].second;
+    return keys;
+  }();
+  for (size_t i = 0; i < kWords.size(); ++i)
+    if (kWords[i].first == k) return Localized(kKeys[i], kWords[i].second);
+  return Bindings::KeyLabel(k);
+}
+
 void SetLabel(const Ref<Text>& t, const std::string& s) {
   if (Text* l = t.get()) l->SetText(s);
 }
@@ -118,7 +138,7 @@ void ControlsScreen::Refresh() {
     const Binding& b = Bindings::Get(static_cast<Action>(a));
     for (int s = 0; s < 2; ++s)
       if (static_cast<size_t>(2 * a + s) < keyLabels.size())
-        SetLabel(keyLabels[static_cast<size_t>(2 * a + s)], Bindings::KeyLabel(b.keys[s]));
+        SetLabel(keyLabels[static_cast<size_t>(2 * a + s)], ShownKey(b.keys[s]));
     if (static_cast<size_t>(a) < padLabels.size())
       SetLabel(padLabels[static_cast<size_t>(a)], Bindings::PadLabel(b.pad));
   }
@@ -193,7 +213,7 @@ void ControlsScreen::Update() {
   const Action holder = pendingSlot_ >= 0 ? Bindings::BindKey(a, pendingSlot_, key) : Bindings::BindPad(a, pad);
   Finish();
   if (holder != Action::Count) {
-    const std::string name = pendingSlot_ >= 0 ? Bindings::KeyLabel(key) : Bindings::PadLabel(pad);
+    const std::string name = pendingSlot_ >= 0 ? ShownKey(key) : Bindings::PadLabel(pad);
     char text[256];
     TextCatalog::Compose(text, sizeof text, Localized(kTaken, "{k} is already used by {a}"),
                          {{"{k}", name.c_str()}, {"{a}", ActionName(holder).c_str()}});
