@@ -182,6 +182,30 @@ TEST_F(ControlsScreenTest, NitroAsAToggleStartsAndStopsOnPresses) {
   EXPECT_FALSE(FindObjectOfType<VehicleNitro1>(true)->isNitro);
 }
 
+// Stored bindings of the other actions reach the race: nitro on M (N does nothing), pause on P
+// (which resumes too) and on the pad's Back, freed by moving the camera to the right shoulder.
+TEST_F(ControlsScreenTest, ReboundNitroAndPauseWorkInARace) {
+  Start(R"([{"frame": 0, "prefs_set": {"BindingNitro": "M,-,a", "BindingPause": "Escape,P,back",
+      "BindingCamera": "V,-,rightshoulder"}}])");
+  ASSERT_TRUE(Frames(3));
+  Race(T(4.5, R"("key": "W", "state": "down")") + T(5, R"("key": "N", "state": "down")") +
+       T(5.5, R"("key": "N", "state": "up")") + T(5.5, R"("key": "M", "state": "down")") +
+       T(6.5, R"("key": "M", "state": "up")") + T(7, R"("key": "P")") + T(8, R"("key": "P")") +
+       T(8.5, R"("pad": "attach")") + T(9, R"("pad": "back", "state": "down")") +
+       T(9.1, R"("pad": "back", "state": "up")"));
+  auto* nitro = FindObjectOfType<VehicleNitro1>(true);
+  ASSERT_TRUE(RunTo(5.4));
+  EXPECT_FALSE(nitro->isNitro) << "N is no longer nitro";
+  ASSERT_TRUE(RunTo(6.4));
+  EXPECT_TRUE(nitro->isNitro);
+  ASSERT_TRUE(RunTo(7.5));
+  EXPECT_TRUE(GameManager::instance->isPaused);
+  ASSERT_TRUE(RunTo(8.4));
+  EXPECT_FALSE(GameManager::instance->isPaused) << "P resumes as it paused";
+  ASSERT_TRUE(RunTo(9.5));
+  EXPECT_TRUE(GameManager::instance->isPaused) << "the pad's Back pauses";
+}
+
 TEST_F(ControlsScreenTest, TheRacePausesWhenTheWindowLosesFocusOrThePadInUseIsPulledOut) {
   struct Case {
     const char* name;
