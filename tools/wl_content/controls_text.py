@@ -45,6 +45,8 @@ COMPOSED = [
      "Drück eine Pad-Taste oder einen Stick für {a} (Esc bricht ab)"),
     ("controls.taken", "{k} is already used by {a}", "{k} est déjà utilisé pour {a}", "{k} ya se usa para {a}",
      "{k} è già usato per {a}", "{k} ist schon für {a} belegt"),
+    ("controls.reserved", "{k} is kept for the game itself", "{k} est réservé au jeu", "{k} está reservada al juego",
+     "{k} è riservato al gioco", "{k} ist für das Spiel reserviert"),
     # Keys the screen names by their word ("controls.key." + the key's name in Bindings::KeyLabel).
     ("controls.key.Up", "Up", "Haut", "Arriba", "Su", "Hoch"),
     ("controls.key.Down", "Down", "Bas", "Abajo", "Giù", "Runter"),

@@ -67,6 +67,7 @@ const std::string kPressKey = "controls.press_key";
 const std::string kPressPad = "controls.press_pad";
 const std::string kTaken = "controls.taken";
 const std::string kRestored = "controls.restored";
+const std::string kReserved = "controls.reserved";
 
 // A key as the player reads it, the named ones in the shown language ("Leertaste").
 std::string ShownKey(KeyCode k) {
@@ -209,6 +210,13 @@ void ControlsScreen::Update() {
     // Something else ended the wait (another screen's capture): give up quietly.
     if (Bindings::capturing() == Bindings::Capture::None) Finish();
     return;
+  }
+  if (pendingSlot_ >= 0 && Bindings::Reserved(key)) {
+    Finish();
+    char text[256];
+    TextCatalog::Compose(text, sizeof text, Localized(kReserved, "{k} is kept for the game itself"),
+                         {{"{k}", ShownKey(key).c_str()}});
+    return Say(text);
   }
   const Action holder = pendingSlot_ >= 0 ? Bindings::BindKey(a, pendingSlot_, key) : Bindings::BindPad(a, pad);
   Finish();

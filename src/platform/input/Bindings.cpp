@@ -146,7 +146,7 @@ Action Bindings::PadHolder(const PadInput& p, Action except) {
 }
 
 Action Bindings::BindKey(Action a, int slot, KeyCode k) {
-  if (!Valid(a) || slot < 0 || slot > 1) return Action::Count;
+  if (!Valid(a) || slot < 0 || slot > 1 || Reserved(k)) return Action::Count;
   if (const Action holder = KeyHolder(k, a); holder != Action::Count) return holder;
   Binding& b = S().bound[I(a)];
   if (b.keys[1 - slot] == k && k != KeyCode::None) return Action::Count;  // already the action's other key
@@ -296,9 +296,9 @@ bool Bindings::Decode(std::string_view text, Binding& out, std::string* why) {
   for (int i = 0; i < 2; ++i) {
     if (parts[i] == "-") continue;
     const KeyCode k = KeyCodeFromName(parts[i]);
-    // Only the names Encode writes: the mouse's first button clicks the menus.
-    if (k == KeyCode::None || parts[i] != KeyCodeName(k) || k == KeyCode::Mouse0)
-      return fail("unknown key \"" + std::string(parts[i]) + "\"");
+    // Only the names Encode writes.
+    if (k == KeyCode::None || parts[i] != KeyCodeName(k)) return fail("unknown key \"" + std::string(parts[i]) + "\"");
+    if (Reserved(k)) return fail(std::string(KeyCodeName(k)) + " is kept for the game itself");
     b.keys[i] = k;
   }
   if (b.keys[0] != KeyCode::None && b.keys[0] == b.keys[1]) return fail("the same key twice");
@@ -370,7 +370,7 @@ void Bindings::LatchCapture() {
     if (Input::GetKeyDown(KeyCode::Mouse0)) s.cancelled = true;
     for (int k = 1; k < static_cast<int>(KeyCode::Count) && !s.cancelled; ++k) {
       const auto key = static_cast<KeyCode>(k);
-      if (key != KeyCode::Mouse0 && Input::GetKeyDown(key)) {
+      if (key != KeyCode::Mouse0 && Input::GetKeyDown(key)) {  // a reserved one too: the screen says why
         s.capturedKey = key;
         break;
       }

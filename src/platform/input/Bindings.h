@@ -60,10 +60,13 @@ class Bindings {
   // Escape and the pad's Start are the menus' way out and pause the race whatever pause is bound
   // to, so they count as held by Pause; the d-pad's left and right always steer.
   static Action KeyHolder(KeyCode k, Action except = Action::Count);
+  // Keys no action may take: F11 switches full screen in every scene, and the first mouse button
+  // clicks the menus.
+  static bool Reserved(KeyCode k) { return k == KeyCode::F11 || k == KeyCode::Mouse0; }
   static Action PadHolder(const PadInput& p, Action except = Action::Count);
   // Puts a key in one of the action's two slots (0 or 1), or sets its pad input, unless another
-  // action holds it: then nothing changes and that action is returned (Count when bound, or when
-  // the key was already the action's own).
+  // action holds it: then nothing changes and that action is returned (Count when bound, when the
+  // key was already the action's own, or when it is reserved, which changes nothing either).
   static Action BindKey(Action a, int slot, KeyCode k);
   static Action BindPad(Action a, const PadInput& p);
 

@@ -86,7 +86,8 @@ TEST_F(ControlsScreenTest, AConflictIsRefusedNamingItsHolderAndTheDefaultsComeBa
         At(7, R"("key": "Space")") + At(9, R"("click": "ControlsScreen.RebindKey", "arg": 11)") +
         At(11, R"("key": "M")") + At(13, R"("click": "ControlsScreen.ToggleNitro")") +
         At(14, R"("click": "ControlsScreen.RebindKey", "arg": 0)") + At(16, R"("key": "Escape")") +
-        At(18, R"("click": "ControlsScreen.ResetDefaults")") + "]");
+        At(18, R"("click": "ControlsScreen.RebindKey", "arg": 1)") + At(19, R"("key": "F11")") +
+        At(21, R"("click": "ControlsScreen.ResetDefaults")") + "]");
   ASSERT_TRUE(Frames(8));
   // Nitro's first key asked for Space, the handbrake's.
   EXPECT_NE(Message().find("Space is already used by Handbrake"), std::string::npos) << Message();
@@ -98,6 +99,9 @@ TEST_F(ControlsScreenTest, AConflictIsRefusedNamingItsHolderAndTheDefaultsComeBa
   ASSERT_TRUE(Frames(3));
   EXPECT_NE(Message().find("Escape is already used by Pause"), std::string::npos) << Message();
   EXPECT_TRUE(Active("Canvas/ControlsPanel")) << "the key waited for is no way out";
+  ASSERT_TRUE(Frames(3));
+  EXPECT_EQ(Message(), "F11 is kept for the game itself");
+  EXPECT_EQ(Stored(Action::Throttle), "(absent)");
   ASSERT_TRUE(Frames(3));
   EXPECT_EQ(Message(), "Defaults restored");
   for (int i = 0; i < Bindings::kActions; ++i) {

@@ -283,7 +283,8 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       {"home", "Canvas/ControlsPanel/Action0/Key1/Label", "controls.key.Right", "", {}},
       {"home", "Canvas/ControlsPanel/Message", "controls.press_key", "", controls("controls.press_key", "")},
       {"home", "Canvas/ControlsPanel/Message", "controls.press_pad", "", controls("controls.press_pad", "")},
-      {"home", "Canvas/ControlsPanel/Message", "controls.taken", "", controls("controls.taken", "D-pad right")}};
+      {"home", "Canvas/ControlsPanel/Message", "controls.taken", "", controls("controls.taken", "D-pad right")},
+      {"home", "Canvas/ControlsPanel/Message", "controls.reserved", "", controls("controls.reserved", "Backspace")}};
   // The house ads the ad service shows in the main menu's native panel.
   std::vector<Composed> houseAds;
   for (int ad = 0; ad < 4; ++ad) {

@@ -123,6 +123,9 @@ TEST_F(BindingsTest, ARebindingIsHonouredAndAConflictIsRefusedNamingItsHolder) {
     EXPECT_EQ(Bindings::BindKey(c.action, 0, c.key), c.holder);
     EXPECT_EQ(Bindings::Get(c.action), before);
   }
+  // Full screen's key stays full screen's.
+  EXPECT_EQ(Bindings::BindKey(Action::Nitro, 1, KeyCode::F11), Action::Count);
+  EXPECT_EQ(Bindings::Get(Action::Nitro), Bindings::Default(Action::Nitro));
   EXPECT_EQ(Bindings::BindPad(Action::Nitro, PadInput::Of(GamepadButton::B)), Action::Handbrake);
   EXPECT_EQ(Bindings::BindPad(Action::Nitro, PadInput::Of(GamepadButton::DPadLeft)), Action::SteerLeft);
   // Its own input again is no conflict; a free pad input moves the handbrake.
@@ -165,7 +168,8 @@ TEST_F(BindingsTest, TheStoredFormReadsBackAndSaysWhyItDoesNot) {
       {"W,UpArrow,a,b", "more than three parts"},
       {"W,Banana,a", "unknown key \"Banana\""},
       {"w,-,a", "unknown key \"w\""},
-      {"Mouse0,-,a", "unknown key \"Mouse0\""},
+      {"Mouse0,-,a", "Mouse0 is kept for the game itself"},
+      {"F11,-,a", "F11 is kept for the game itself"},
       {"W,W,a", "the same key twice"},
       {"W,-,leftx", "unknown pad input \"leftx\""},
       {"W,-,righttrigger-", "unknown pad input"},
