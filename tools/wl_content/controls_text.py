@@ -56,6 +56,21 @@ COMPOSED = [
     ("controls.key.Return", "Return", "Entrée", "Intro", "Invio", "Eingabe"),
     ("controls.key.Escape", "Escape", "Échap", "Esc", "Esc", "Esc"),
     ("controls.key.Backspace", "Backspace", "Retour arrière", "Retroceso", "Backspace", "Rücktaste"),
+    # Pad inputs: the face buttons by their letter, the sticks' and the d-pad's ways ("controls.pad."
+    # + Bindings::PadLabel's text in lower case, "_" for spaces and dashes); the rest read the same.
+    ("controls.pad_button", "Pad {b}", "Manette {b}", "Mando {b}", "Pad {b}", "Pad {b}"),
+    ("controls.pad.ls_left", "LS left", "LS gauche", "LS izq.", "LS sinistra", "LS links"),
+    ("controls.pad.ls_right", "LS right", "LS droite", "LS der.", "LS destra", "LS rechts"),
+    ("controls.pad.ls_up", "LS up", "LS haut", "LS arriba", "LS su", "LS hoch"),
+    ("controls.pad.ls_down", "LS down", "LS bas", "LS abajo", "LS giù", "LS runter"),
+    ("controls.pad.rs_left", "RS left", "RS gauche", "RS izq.", "RS sinistra", "RS links"),
+    ("controls.pad.rs_right", "RS right", "RS droite", "RS der.", "RS destra", "RS rechts"),
+    ("controls.pad.rs_up", "RS up", "RS haut", "RS arriba", "RS su", "RS hoch"),
+    ("controls.pad.rs_down", "RS down", "RS bas", "RS abajo", "RS giù", "RS runter"),
+    ("controls.pad.d_pad_up", "D-pad up", "D-pad haut", "D-pad arriba", "D-pad su", "D-pad hoch"),
+    ("controls.pad.d_pad_down", "D-pad down", "D-pad bas", "D-pad abajo", "D-pad giù", "D-pad runter"),
+    ("controls.pad.d_pad_left", "D-pad left", "D-pad gauche", "D-pad izq.", "D-pad sinistra", "D-pad links"),
+    ("controls.pad.d_pad_right", "D-pad right", "D-pad droite", "D-pad der.", "D-pad destra", "D-pad rechts"),
     ("controls.restored", "Defaults restored", "Réglages par défaut rétablis", "Valores predeterminados restablecidos",
      "Impostazioni predefinite ripristinate", "Standard wiederhergestellt"),
 ]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "game/localization/LocalizationManager.h"
@@ -89,6 +90,22 @@ std::string ShownKey(KeyCode k) {
   return Bindings::KeyLabel(k);
 }
 
+// A pad input as the player reads it: "Pad A" ("Manette A"), "LS left" ("LS links").
+std::string ShownPad(const PadInput& p) {
+  const std::string english = Bindings::PadLabel(p);
+  if (p.kind == PadInput::Kind::Button && p.index <= static_cast<int>(GamepadButton::Y)) {
+    static const std::string key = "controls.pad_button", pattern = "Pad {b}";
+    static const char* const letters[] = {"A", "B", "X", "Y"};
+    char text[64];
+    TextCatalog::Compose(text, sizeof text, Localized(key, pattern), {{"{b}", letters[p.index]}});
+    return text;
+  }
+  std::string key = "controls.pad.";
+  for (char c : english)
+    key += (c == ' ' || c == '-') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Localized(key, english);
+}
+
 void SetLabel(const Ref<Text>& t, const std::string& s) {
   if (Text* l = t.get()) l->SetText(s);
 }
@@ -140,8 +157,7 @@ void ControlsScreen::Refresh() {
     for (int s = 0; s < 2; ++s)
       if (static_cast<size_t>(2 * a + s) < keyLabels.size())
         SetLabel(keyLabels[static_cast<size_t>(2 * a + s)], ShownKey(b.keys[s]));
-    if (static_cast<size_t>(a) < padLabels.size())
-      SetLabel(padLabels[static_cast<size_t>(a)], Bindings::PadLabel(b.pad));
+    if (static_cast<size_t>(a) < padLabels.size()) SetLabel(padLabels[static_cast<size_t>(a)], ShownPad(b.pad));
   }
   const SteerFeel& f = Bindings::feel();
   const std::pair<Slider*, int> sliders[] = {{keyboardSteerSlider.get(), f.keyboardSensitivity},
@@ -221,7 +237,7 @@ void ControlsScreen::Update() {
   const Action holder = pendingSlot_ >= 0 ? Bindings::BindKey(a, pendingSlot_, key) : Bindings::BindPad(a, pad);
   Finish();
   if (holder != Action::Count) {
-    const std::string name = pendingSlot_ >= 0 ? ShownKey(key) : Bindings::PadLabel(pad);
+    const std::string name = pendingSlot_ >= 0 ? ShownKey(key) : ShownPad(pad);
     char text[256];
     TextCatalog::Compose(text, sizeof text, Localized(kTaken, "{k} is already used by {a}"),
                          {{"{k}", name.c_str()}, {"{a}", ActionName(holder).c_str()}});
