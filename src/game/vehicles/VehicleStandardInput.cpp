@@ -77,9 +77,9 @@ void VehicleStandardInput::Update() {
   // The pad's nitro button works as the on-screen one does (A, or elsewhere on a pad whose A
   // throttles for want of triggers); as a toggle, the keys start and stop it here too.
   if (o.nitroToggle) {
-    if (Bindings::PadDown(Action::Nitro) || Bindings::KeyDown(Action::Nitro)) nitor ? NitroUp() : NitroDown();
+    if (Bindings::PadDown(Action::Nitro) || Bindings::KeyDown(Action::Nitro)) NitroDown();
     // Run dry, the boost is over: the next press starts it again.
-    if (nitor && VN && VN->ranDry()) NitroUp();
+    if (nitor && VN && (VN->ranDry() || (VehicleNitro1::UsesButton() && !VehicleNitro1::NitroClicked))) StopNitro();
   } else {
     if (Bindings::PadDown(Action::Nitro)) NitroDown();
     if (Bindings::PadUp(Action::Nitro) && nitor) NitroUp();
@@ -168,7 +168,7 @@ void VehicleStandardInput::FixedUpdate() {
 void VehicleStandardInput::ReleaseTouch() {
   race = brake = handbrake = 0;
   steer = 0.0f;
-  if (nitor) NitroUp();
+  if (nitor) StopNitro();
 }
 
 WL_REGISTER(CollisionRumble) {}
@@ -193,13 +193,22 @@ void VehicleStandardInput::HandBrakeInput(int i) {
 }
 
 void VehicleStandardInput::NitroDown() {
+  if (!ControlSettings::options().nitroToggle) return StartNitro();
+  nitor ? StopNitro() : StartNitro();
+}
+
+void VehicleStandardInput::NitroUp() {
+  if (!ControlSettings::options().nitroToggle) StopNitro();
+}
+
+void VehicleStandardInput::StartNitro() {
   nitor = true;
   VehicleNitro1::NitroClicked = true;
   VehicleNitro1::ButtonHeld = true;
   if (AudioSource* s = nitroAudioSource.get()) s->Play();
 }
 
-void VehicleStandardInput::NitroUp() {
+void VehicleStandardInput::StopNitro() {
   nitor = false;
   VehicleNitro1::NitroClicked = false;
   VehicleNitro1::ButtonHeld = false;

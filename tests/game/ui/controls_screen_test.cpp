@@ -174,7 +174,10 @@ TEST_F(ControlsScreenTest, TheFeelAndTheSwitchesAreStoredAndReachTheRace) {
 TEST_F(ControlsScreenTest, NitroAsAToggleStartsAndStopsOnPresses) {
   Start(std::string("[") + kPrep + At(5, R"("click": "ControlsScreen.ToggleNitro")") + "]");
   ASSERT_TRUE(Frames(6));
-  Race(T(4.5, R"("key": "W", "state": "down")") + T(6, R"("key": "N")") + T(7, R"("key": "N")"));
+  // The key, then the on-screen button (a press and its release, then another press).
+  Race(T(4.5, R"("key": "W", "state": "down")") + T(6, R"("key": "N")") + T(7, R"("key": "N")") +
+       T(8, R"("call": "VehicleStandardInput.NitroDown")") + T(8.1, R"("call": "VehicleStandardInput.NitroUp")") +
+       T(9, R"("call": "VehicleStandardInput.NitroDown")") + T(9.1, R"("call": "VehicleStandardInput.NitroUp")"));
   ASSERT_TRUE(RunTo(5.9));
   const float fov = GameManager::instance->mainCamera->fieldOfView;
   ASSERT_TRUE(RunTo(6.5));
@@ -183,6 +186,10 @@ TEST_F(ControlsScreenTest, NitroAsAToggleStartsAndStopsOnPresses) {
   EXPECT_GT(GameManager::instance->mainCamera->fieldOfView, fov) << "the view widens without reduced motion";
   ASSERT_TRUE(RunTo(7.3));
   EXPECT_FALSE(VehicleNitro1::ButtonHeld);
+  EXPECT_FALSE(FindObjectOfType<VehicleNitro1>(true)->isNitro);
+  ASSERT_TRUE(RunTo(8.8));
+  EXPECT_TRUE(FindObjectOfType<VehicleNitro1>(true)->isNitro) << "the button's release does not stop it";
+  ASSERT_TRUE(RunTo(9.5));
   EXPECT_FALSE(FindObjectOfType<VehicleNitro1>(true)->isNitro);
 }
 
