@@ -14,6 +14,7 @@ from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, 
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
 from wl_content import way_out  # noqa: E402
+from wl_content import controls_screen  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
@@ -359,6 +360,7 @@ def settings_panel():
                size=(240, 72)),
     ]
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row() + [assists_ui.settings_button()]
+    kids.append(controls_screen.settings_button())
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -713,7 +715,7 @@ def home_scene(displays):
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=[1280, 720], expand=True)],
                  children=[with_ad_caller(main_panel(), 0, [native_ad_panel()]), with_ad_caller(mode_panel(), 1),
                            with_ad_caller(level_panel(), 1), showroom_panel(displays), achievements_panel(),
-                           gift_panel(), more_games_panel(), settings_panel(), assists_ui.assists_panel(), daily_panel(), store_panel(), policy_panel(),
+                           gift_panel(), more_games_panel(), settings_panel(), assists_ui.assists_panel(), controls_screen.panel(), daily_panel(), store_panel(), policy_panel(),
                            quit_panel()])
     objects = persistent() + ad_objects() + showroom_world(displays) + [
         canvas, top_bar(), settings_controller()] + cross_promotion() + [

@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+from . import controls_text
+
 NB = "\u00a0"  # French no-break space before ? ! : and inside « »
 
 LANGUAGES = ["English", "Français", "Español", "Italiano", "Deutsch"]  # each in its own language
@@ -216,6 +218,8 @@ ROWS = [
      "Lenkhilfe 100 % und Autogas an: nur das Nitro bleibt dir (N)"),
 ]
 
+ROWS += controls_text.ROWS  # the Controls screen
+
 
 def _house_ads(ads):
     """The house ads' rows "ads.house.<i>.headline/body/action"; a headline given as a key is that row's."""
@@ -281,6 +285,7 @@ COMPOSED = [
     ("assists.speed_n", "Game speed {n} %", "Vitesse du jeu {n} %", "Velocidad del juego {n} %",
      "Velocità di gioco {n} %", "Spieltempo {n} %"),
 ]
+COMPOSED += controls_text.COMPOSED
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([
     ("mode.free_ride",

@@ -5,6 +5,7 @@
 #include "game/race/modes/RaceModeRules.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Application.h"
+#include "platform/input/Bindings.h"
 
 namespace wl {
 
@@ -34,7 +35,9 @@ void FreeRideCamera::Update() {
     return;
   }
   if (!Riding(gm)) return;
-  if (Input::GetKeyDown(switchKey) || Input::GetGamepadButtonDown(GamepadButton::Back)) Follow(!following_);
+  // The camera action's bindings (V and Back unless the player moved them); a scene's own key too.
+  const bool ownKey = switchKey != Bindings::Default(Action::Camera).keys[0] && Input::GetKeyDown(switchKey);
+  if (Bindings::Down(Action::Camera) || ownKey) Follow(!following_);
   if (following_ && Input::GetGamepadButtonDown(GamepadButton::RightStick))
     if (CamerFollow* f = follow.get()) f->CameraButtonClicked();
 }

@@ -51,6 +51,21 @@ inline constexpr std::string_view Ghosts =
     "Ghosts";  // int: 1 the best run's ghost rides along, 0 off; read with the default
 inline constexpr int GhostsDefault = 1;
 
+// Controls, written by the Controls screen and read at every race and menu start; absent (or
+// unreadable, with a log line) means the layout and feel the game always had.
+// string: "Binding" + the action's name (BindingThrottle, BindingSteerLeft ... BindingCamera, the
+// names Bindings::Name gives): "KEY1,KEY2,PAD" as Bindings::Encode writes it (version 1).
+inline constexpr std::string_view BindingPrefix = "Binding";
+// int: steering response in per cent (50..200, 100 as the input is), keyboard and pad apart.
+inline constexpr std::string_view SteerKeyboard = "SteerKeyboard";
+inline constexpr std::string_view SteerPad = "SteerPad";
+inline constexpr std::string_view StickDeadZone = "StickDeadZone";    // int: per cent of the stick's travel, 5..50 (20)
+inline constexpr std::string_view Rumble = "Rumble";                  // int: 1 (or absent) the pad rumbles, 0 not
+inline constexpr std::string_view RumbleStrength = "RumbleStrength";  // int: per cent 0..100 (100)
+inline constexpr std::string_view NitroToggle = "NitroToggle";        // int: 1 a press starts and stops nitro, 0 held
+inline constexpr std::string_view HandbrakeToggle = "HandbrakeToggle";  // int: the same for the handbrake
+inline constexpr std::string_view ReduceMotion = "ReduceMotion";        // int: 1 no field-of-view kick, no camera bob
+
 // Best runs, one per checkpoint level and racing level: "BestRunWaypoints" or "BestRunRacing"
 // followed by the level index in decimal (BestRunWaypoints3, BestRunRacing12; each mode's rules
 // name their prefix and compose the key). string: base64 of the binary form in src/game/race/ghost/BestRun.cpp, whose

@@ -299,10 +299,11 @@ class AutopilotSystem final : public EngineSystem {
     if (on && !VehicleNitro1::UsesButton() && !nitroKeyUsable_) return;
     nitroHeld_ = on;
     if (VehicleNitro1::UsesButton()) {
+      // Held as long as it wants the boost, whatever the player's hold or toggle choice.
       if (on)
-        vsi.NitroDown();
+        vsi.StartNitro();
       else
-        vsi.NitroUp();
+        vsi.StopNitro();
     } else if (nitroKeyUsable_) {
       Input::FeedKey(nitroKey_, on);
     }

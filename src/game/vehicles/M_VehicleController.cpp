@@ -5,6 +5,7 @@
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
+#include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -71,14 +72,14 @@ void M_VehicleController::Update() {
     const float s = Time::timeScale();
     if (std::fabs(s - 1.0f) < 1e-3f || std::fabs(s - 0.7f) < 1e-3f) Time::SetTimeScale(1.7f - s);
   }
-  if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::A)) steerInputUser = -currentSteerInputUser;
-  if (Input::GetKeyUp(KeyCode::LeftArrow) || Input::GetKeyUp(KeyCode::A)) steerInputUser = 0.0f;
-  if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D)) steerInputUser = currentSteerInputUser;
-  if (Input::GetKeyUp(KeyCode::RightArrow) || Input::GetKeyUp(KeyCode::D)) steerInputUser = 0.0f;
+  // The steering keys as the player bound them.
+  if (Bindings::KeyDown(Action::SteerLeft)) steerInputUser = -currentSteerInputUser;
+  if (Bindings::KeyUp(Action::SteerLeft)) steerInputUser = 0.0f;
+  if (Bindings::KeyDown(Action::SteerRight)) steerInputUser = currentSteerInputUser;
+  if (Bindings::KeyUp(Action::SteerRight)) steerInputUser = 0.0f;
   // While a steering key is held the rule above owns the steering: the relayed axis would read
   // both keys as straight ahead.
-  keysSteer_ = Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::A) || Input::GetKey(KeyCode::RightArrow) ||
-               Input::GetKey(KeyCode::D);
+  keysSteer_ = Bindings::KeyHeld(Action::SteerLeft) || Bindings::KeyHeld(Action::SteerRight);
   if (VehicleControl* v = vehicleControl.get()) v->steerAmount = steerInputUser;
 }
 

@@ -4,9 +4,11 @@
 
 #include "game/Activation.h"
 #include "game/race/GameManager.h"
+#include "game/vehicles/ControlSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/input/Bindings.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
@@ -111,7 +113,10 @@ void VehicleNitro1::FixedUpdate() {
   }
   // The keyboard drains at its own rate, but the bar rests, refills and runs dry as on phones:
   // nitro is never unlimited.
-  const bool held = Input::GetKey(key) || ButtonHeld;
+  // As a toggle the key's presses reach ButtonHeld through the input component instead.
+  const bool held =
+      (!ControlSettings::options().nitroToggle && (Input::GetKey(key) || Bindings::KeyHeld(Action::Nitro))) ||
+      ButtonHeld;
   const float level = RestAndRefill(dt);
   const bool empty = level <= kEmptyLevel;
   // Run dry, the key must be let go before the refilled bar boosts again (no spurts while held).
@@ -136,7 +141,7 @@ void VehicleNitro1::Update() {
     if (!bar || bar->fillAmount <= kEmptyLevel) NitroClicked = false;
     return;
   }
-  if (mode == Mode::Impulse && Input::GetKeyDown(key)) {
+  if (mode == Mode::Impulse && (Input::GetKeyDown(key) || Bindings::KeyDown(Action::Nitro))) {
     NitroClicked = true;
     Push(static_cast<int>(ForceMode::VelocityChange));
   }
@@ -144,7 +149,8 @@ void VehicleNitro1::Update() {
 
 void VehicleNitro1::NitroButtonClickedDown1() {
   NitroClicked = true;
-  if (Camera* cam = ViewCamera()) {
+  // Reduced motion: the view keeps its width.
+  if (Camera* cam = ViewCamera(); cam && !ControlSettings::options().reduceMotion) {
     if (cam->fieldOfView < EndLook) cam->fieldOfView += kWidenRate * Time::deltaTime();
     if (cam->fieldOfView > EndLook) cam->fieldOfView = EndLook;
   }

@@ -53,6 +53,8 @@ class VehicleNitro1 : public Behaviour {
 
   // Phones and the Windows editor use the on-screen button; every other platform the key.
   static bool UsesButton();
+  // The key (or a toggled nitro) emptied the bar and has not let go since.
+  bool ranDry() const { return keyRanDry_; }
 
  private:
   // The rest timer and the refill, as one rule for every platform; returns the level before them.

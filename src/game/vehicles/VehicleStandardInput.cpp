@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/race/GameManager.h"
+#include "game/vehicles/ControlSettings.h"
 #include "game/vehicles/DriveAssist.h"
 #include "game/vehicles/VehicleNitro1.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
@@ -10,7 +12,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/input/Bindings.h"
 #include "platform/physics/Collision.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wl {
 
@@ -50,6 +54,11 @@ void VehicleStandardInput::SetTarget(VehiclePhysicsController* vehicle) {
 void VehicleStandardInput::Awake() {
   VN = FindObjectOfType<VehicleNitro1>();
   if (GameObject* nos = GameObject::Find("NosSound")) nitroAudioSource = nos->GetComponent<AudioSource>();
+  // The player's bindings for this race; the reset key the autopilot presses is the bound one.
+  ControlSettings::Load();
+  if (const KeyCode k = Bindings::Get(Action::Reset).keys[0]; k != KeyCode::None) resetVehicleKey = k;
+  if (VehicleNitro1* n = VN.get())
+    if (const KeyCode k = Bindings::Get(Action::Nitro).keys[0]; k != KeyCode::None) n->key = k;
 }
 
 void VehicleStandardInput::OnEnable() {
@@ -58,17 +67,47 @@ void VehicleStandardInput::OnEnable() {
 }
 
 void VehicleStandardInput::Update() {
-  if (target && Input::GetKeyDown(resetVehicleKey)) m_doReset = true;
+  PauseOnRequest();
+  if (target && (Input::GetKeyDown(resetVehicleKey) || Bindings::KeyDown(Action::Reset))) m_doReset = true;
   // The pad's buttons drive only while the bike is out on the water (A and Y work the pause
   // panel's buttons otherwise).
   VehiclePhysicsController* t = target.get();
   if (!t || !t->gameObject()->activeInHierarchy() || Time::timeScale() <= 0.0f) return;
-  if (Input::GetGamepadButtonDown(GamepadButton::Y)) m_doReset = true;
+  if (Bindings::PadDown(Action::Reset)) m_doReset = true;
+  const ControlOptions& o = ControlSettings::options();
   // The pad's nitro button works as the on-screen one does (A, or elsewhere on a pad whose A
-  // throttles for want of triggers).
-  const GamepadButton nitroButton = Input::gamepadNitroButton();
-  if (Input::GetGamepadButtonDown(nitroButton)) NitroDown();
-  if (Input::GetGamepadButtonUp(nitroButton) && nitor) NitroUp();
+  // throttles for want of triggers); as a toggle, the keys start and stop it here too.
+  if (o.nitroToggle) {
+    if (Bindings::PadDown(Action::Nitro) || Bindings::KeyDown(Action::Nitro)) NitroDown();
+    // Run dry, the boost is over: the next press starts it again.
+    if (nitor && VN && (VN->ranDry() || (VehicleNitro1::UsesButton() && !VehicleNitro1::NitroClicked))) StopNitro();
+  } else {
+    if (Bindings::PadDown(Action::Nitro)) NitroDown();
+    if (Bindings::PadUp(Action::Nitro) && nitor) NitroUp();
+  }
+  if (o.handbrakeToggle && Bindings::Down(Action::Handbrake)) handbrakeOn_ = !handbrakeOn_;
+}
+
+void VehicleStandardInput::PauseOnRequest() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || gm->isGameOver) return;
+  // A pause bound besides Escape and Start (which the menus' way out already takes) presses the
+  // way out as they do: pause while riding, resume on the pause panel.
+  const Binding& b = Bindings::Get(Action::Pause);
+  bool pressed = false;
+  for (KeyCode k : b.keys) pressed |= k != KeyCode::None && k != KeyCode::Escape && Input::GetKeyDown(k);
+  pressed |= b.pad != PadInput::Of(GamepadButton::Start) && Bindings::PadDown(Action::Pause);
+  if (pressed) {
+    if (Button* out = UINavigation::Get().wayOut()) out->Press();
+    return;
+  }
+  // Leaving the window, or pulling out the pad in use, pauses the race; only the player resumes.
+  GameObject* panel = gm->gameplayPanel.get();
+  if (gm->isPaused || !panel || !panel->activeInHierarchy()) return;
+  if (Input::focusLostThisFrame() || Input::padPulledThisFrame()) {
+    ReleaseTouch();
+    gm->Pause();
+  }
 }
 
 VehicleStandardInput::Outputs VehicleStandardInput::ContinuousRule(float forward, float reverse, float speed) {
@@ -90,7 +129,11 @@ void VehicleStandardInput::FixedUpdate() {
   float reverse = std::clamp(static_cast<float>(brake), 0.0f, 1.0f);
   float hand = std::clamp(static_cast<float>(handbrake), 0.0f, 1.0f);
   if (steering == 0.0f) steering = std::clamp(Input::GetAxis(steerAxis), -1.0f, 1.0f);
-  hand = std::max(hand, std::clamp(Input::GetAxis(handbrakeAxis), 0.0f, 1.0f));
+  // As a toggle a press holds the handbrake on until the next (the touch button's presses too).
+  if (ControlSettings::options().handbrakeToggle)
+    hand = handbrakeOn_ ? 1.0f : 0.0f;
+  else
+    hand = std::max(hand, std::clamp(Input::GetAxis(handbrakeAxis), 0.0f, 1.0f));
   float axisForward = 0.0f, axisReverse = 0.0f;
   if (throttleAndBrakeInput == ThrottleAndBrakeInput::SeparateAxes) {
     axisForward = std::clamp(Input::GetAxis(throttleAxis), 0.0f, 1.0f);
@@ -133,7 +176,7 @@ void VehicleStandardInput::FixedUpdate() {
 void VehicleStandardInput::ReleaseTouch() {
   race = brake = handbrake = 0;
   steer = 0.0f;
-  if (nitor) NitroUp();
+  if (nitor) StopNitro();
 }
 
 WL_REGISTER(CollisionRumble) {}
@@ -152,16 +195,28 @@ void CollisionRumble::OnCollisionEnter(const Collision& c) {
 void VehicleStandardInput::RaceInput(int i) { race = i; }
 void VehicleStandardInput::BrakeInput(int i) { brake = i; }
 void VehicleStandardInput::SteerInput(float i) { steer = i; }
-void VehicleStandardInput::HandBrakeInput(int i) { handbrake = i; }
+void VehicleStandardInput::HandBrakeInput(int i) {
+  if (ControlSettings::options().handbrakeToggle && i != 0 && handbrake == 0) handbrakeOn_ = !handbrakeOn_;
+  handbrake = i;
+}
 
 void VehicleStandardInput::NitroDown() {
+  if (!ControlSettings::options().nitroToggle) return StartNitro();
+  nitor ? StopNitro() : StartNitro();
+}
+
+void VehicleStandardInput::NitroUp() {
+  if (!ControlSettings::options().nitroToggle) StopNitro();
+}
+
+void VehicleStandardInput::StartNitro() {
   nitor = true;
   VehicleNitro1::NitroClicked = true;
   VehicleNitro1::ButtonHeld = true;
   if (AudioSource* s = nitroAudioSource.get()) s->Play();
 }
 
-void VehicleStandardInput::NitroUp() {
+void VehicleStandardInput::StopNitro() {
   nitor = false;
   VehicleNitro1::NitroClicked = false;
   VehicleNitro1::ButtonHeld = false;

@@ -53,11 +53,18 @@ class VehicleStandardInput : public Behaviour {
   void BrakeInput(int i);
   void SteerInput(float i);
   void HandBrakeInput(int i);
-  // The nitro button.
+  // The nitro button (the on-screen one and the pad's): held, or as a toggle a press starts the
+  // boost and the next stops it (NitroUp then does nothing).
   void NitroDown();
   void NitroUp();
+  // The boost itself, whatever the player chose: the button's sound and the nitro's flags.
+  void StartNitro();
+  void StopNitro();
   // Lets go of every touch control (they were hidden while held, so no release will come).
   void ReleaseTouch();
+  // Pauses the race when the window loses focus, the pad in use is pulled out, or a pause key
+  // besides the menus' own is pressed.
+  void PauseOnRequest();
 
   struct Outputs {
     float throttle = 0.0f;
@@ -65,6 +72,9 @@ class VehicleStandardInput : public Behaviour {
   };
   // The five-way continuous rule: forward and reverse requests (0..1) at a signed speed.
   static Outputs ContinuousRule(float forward, float reverse, float speed);
+
+ private:
+  bool handbrakeOn_ = false;  // the handbrake as a toggle: on until the next press
 };
 
 // A short rumble of the pad when the player's vehicle hits something (the race set-up adds it),

@@ -61,10 +61,21 @@ Vector3 Behind(const Vector3& at, float yaw, float distance) {
 }
 }  // namespace
 
+bool VehicleCameraMotion::reduced = false;
+
+namespace {
+// The height a camera follows: the target's own, or with reduced motion one that eases after it.
+float Followed(float& level, float y, float dt) {
+  if (!VehicleCameraMotion::reduced) return level = y;
+  return level = Mathf::Lerp(level, y, VehicleCameraMotion::kSteadyDamping * dt);
+}
+}  // namespace
+
 void VehicleCameraController::Snap() {
   Transform* t = target.get();
   if (!t) return;
   following_ = t;
+  level_ = t->position().y;
   Vector3 p = Behind(t->position(), YawOf(t), distance);
   p.y = t->position().y + height;
   const Vector3 look = t->position() + Vector3::up() * lookHeight;
@@ -78,10 +89,12 @@ void VehicleCameraController::LateUpdate() {
   if (t != following_) return Snap();
   const float dt = Time::deltaTime();
   const float yaw = Mathf::LerpAngle(transform()->eulerAngles().y, YawOf(t), rotationDamping * dt);
-  const float y = Mathf::Lerp(transform()->position().y, t->position().y + height, heightDamping * dt);
-  Vector3 p = Behind(t->position(), yaw, distance);
+  Vector3 at = t->position();
+  at.y = Followed(level_, at.y, dt);
+  const float y = Mathf::Lerp(transform()->position().y, at.y + height, heightDamping * dt);
+  Vector3 p = Behind(at, yaw, distance);
   p.y = y;
-  const Vector3 look = t->position() + Vector3::up() * lookHeight;
+  const Vector3 look = at + Vector3::up() * lookHeight;
   transform()->SetPosition(ClearCameraSpot(look, p, obstacleLayers));
   transform()->LookAt(look);
 }
@@ -103,6 +116,7 @@ void VehicleCamera::Snap() {
   Transform* t = target.get();
   if (!t) return;
   following_ = t;
+  level_ = t->position().y;
   offset_ = Wanted(t, distance, height) - t->position();
   hasOffset_ = true;
   transform()->SetPosition(
@@ -122,10 +136,12 @@ void VehicleCamera::LateUpdate() {
   if (!hasOffset_) offset_ = transform()->position() - t->position();
   hasOffset_ = true;
   offset_ = Vector3::Lerp(offset_, Wanted(t, distance, height) - t->position(), followDamping * dt);
+  Vector3 at = t->position();
+  const float bob = Followed(level_, at.y, dt) - at.y;  // 0 unless the motion is reduced
+  at.y += bob;
   // The eased offset stays where it wants to be; only where the camera stands is pulled clear.
-  transform()->SetPosition(
-      ClearCameraSpot(t->position() + Vector3::up() * lookHeight, t->position() + offset_, obstacleLayers));
-  const Vector3 look = LookPoint(t, lookAhead, lookHeight) - transform()->position();
+  transform()->SetPosition(ClearCameraSpot(at + Vector3::up() * lookHeight, at + offset_, obstacleLayers));
+  const Vector3 look = LookPoint(t, lookAhead, lookHeight) + Vector3::up() * bob - transform()->position();
   if (look.sqrMagnitude() > 1e-6f)
     transform()->SetRotation(
         Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(look), rotationDamping * dt));

@@ -14,6 +14,14 @@ namespace wl {
 // when what was just made may not have stepped yet) brings the world up to date first.
 Vector3 ClearCameraSpot(const Vector3& from, const Vector3& want, int layers, bool catchUp = false);
 
+// Reduced camera motion, the player's choice: the chase cameras follow the target's height only
+// slowly and look at that steady height, so the bike's bobbing on the waves does not shake the
+// view (the bike and the water move as before).
+struct VehicleCameraMotion {
+  static bool reduced;
+  static constexpr float kSteadyDamping = 1.0f;  // 1/s: how fast the steady height follows
+};
+
 // Trails the target's heading with separate damping for turning and for height.
 class VehicleCameraController : public Behaviour {
  public:
@@ -33,6 +41,7 @@ class VehicleCameraController : public Behaviour {
 
  private:
   const Transform* following_ = nullptr;
+  float level_ = 0.0f;  // the steady height followed with reduced motion
 };
 
 // Springs towards a point behind and above the target and looks a little ahead of it.
@@ -58,6 +67,7 @@ class VehicleCamera : public Behaviour {
   const Transform* following_ = nullptr;
   Vector3 offset_;
   bool hasOffset_ = false;
+  float level_ = 0.0f;  // the steady height followed with reduced motion
 };
 
 }  // namespace wl

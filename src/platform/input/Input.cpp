@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/core/Time.h"
+#include "platform/input/Bindings.h"
 
 namespace wl {
 
@@ -16,24 +17,27 @@ struct AxisDef {
   const char* name;
   KeyCode neg1, neg2, pos1, pos2;
   bool smoothed;
+  // The driving axes take their keys from the bindings (Count: the fixed keys above).
+  Action neg = Action::Count, pos = Action::Count;
 };
 
-// Default bindings of the named axes and buttons.
+// The named axes and buttons; the driving ones read the bindings (Bindings.h).
 const AxisDef kAxes[] = {
-    {"Horizontal", KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow, true},
-    {"Vertical", KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow, true},
+    {"Horizontal", KeyCode::None, KeyCode::None, KeyCode::None, KeyCode::None, true, Action::SteerLeft,
+     Action::SteerRight},
+    {"Vertical", KeyCode::None, KeyCode::None, KeyCode::None, KeyCode::None, true, Action::Brake, Action::Throttle},
     {"Fire1", KeyCode::None, KeyCode::None, KeyCode::LeftControl, KeyCode::Mouse0, false},
     {"Fire2", KeyCode::None, KeyCode::None, KeyCode::LeftAlt, KeyCode::Mouse1, false},
     {"Fire3", KeyCode::None, KeyCode::None, KeyCode::LeftShift, KeyCode::Mouse2, false},
-    {"Jump", KeyCode::None, KeyCode::None, KeyCode::Space, KeyCode::None, false},
+    {"Jump", KeyCode::None, KeyCode::None, KeyCode::None, KeyCode::None, false, Action::Count, Action::Handbrake},
     {"Submit", KeyCode::None, KeyCode::None, KeyCode::Return, KeyCode::None, false},
     {"Cancel", KeyCode::None, KeyCode::None, KeyCode::Escape, KeyCode::None, false},
 };
+constexpr int kHorizontal = 0;
 constexpr int kAxisCount = sizeof(kAxes) / sizeof(kAxes[0]);
 
 constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
 constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
-constexpr float kStickDeadZone = 0.2f;
 constexpr float kTriggerDeadZone = 0.05f;
 constexpr float kPadUseLevel = 0.5f;  // a stick or trigger this far in counts as using the pad
 
@@ -72,7 +76,8 @@ struct State {
   bool fedPadConnected = false, padConnected = false;
   bool fedPadTriggers = true, padTriggers = true;
   PadButtonDrive buttonDrive;
-  float fedPadAxes[kPadAxes] = {}, padAxes[kPadAxes] = {};
+  float fedPadAxes[kPadAxes] = {}, padAxes[kPadAxes] = {}, prevPadAxes[kPadAxes] = {};
+  bool fedFocusLost = false, focusLost = false, padPulled = false;
   bool fedPadButtons[kPadButtons] = {}, padHeld[kPadButtons] = {}, padDown[kPadButtons] = {}, padUp[kPadButtons] = {};
   bool accelAvailable = false;
   Vector3 accel{0, 0, 1};
@@ -95,9 +100,12 @@ int AxisIndex(std::string_view name) {
 float RawFromKeys(const AxisDef& a) {
   const State& s = S();
   auto k = [&](KeyCode c) { return c != KeyCode::None && s.held[static_cast<int>(c)]; };
+  auto side = [&](Action bound, KeyCode k1, KeyCode k2) {
+    return bound != Action::Count ? Bindings::KeyHeld(bound) : k(k1) || k(k2);
+  };
   float v = 0;
-  if (k(a.pos1) || k(a.pos2)) v += 1;
-  if (k(a.neg1) || k(a.neg2)) v -= 1;
+  if (side(a.pos, a.pos1, a.pos2)) v += 1;
+  if (side(a.neg, a.neg1, a.neg2)) v -= 1;
   return v;
 }
 // What the pad adds to a named axis: the left stick or d-pad steers, the triggers drive (on a pad
@@ -107,22 +115,26 @@ float FromPad(int axis) {
   if (!s.padConnected) return 0.0f;
   auto held = [&](GamepadButton b) { return s.padHeld[static_cast<int>(b)]; };
   const std::string_view name = kAxes[axis].name;
+  // The driving axes follow the bindings; on a pad without triggers they drive on the button
+  // drive's buttons (Bindings::EffectivePad).
   if (name == "Horizontal") {
     if (held(GamepadButton::DPadLeft) != held(GamepadButton::DPadRight))
       return held(GamepadButton::DPadLeft) ? -1.0f : 1.0f;
-    return s.padAxes[static_cast<int>(GamepadAxis::LeftX)];
+    return Bindings::PadValue(Action::SteerRight) - Bindings::PadValue(Action::SteerLeft);
   }
-  if (name == "Vertical" && !s.padTriggers)
-    return (held(s.buttonDrive.throttle) ? 1.0f : 0.0f) - (held(s.buttonDrive.brake) ? 1.0f : 0.0f);
-  if (name == "Vertical")
-    return s.padAxes[static_cast<int>(GamepadAxis::RightTrigger)] -
-           s.padAxes[static_cast<int>(GamepadAxis::LeftTrigger)];
-  if (name == "Jump" || name == "Cancel") return held(GamepadButton::B) ? 1.0f : 0.0f;
+  if (name == "Vertical") return Bindings::PadValue(Action::Throttle) - Bindings::PadValue(Action::Brake);
+  if (name == "Jump") return Bindings::PadValue(Action::Handbrake);
+  if (name == "Cancel") return held(GamepadButton::B) ? 1.0f : 0.0f;
   if (name == "Submit") return held(GamepadButton::A) ? 1.0f : 0.0f;
   return 0.0f;
 }
-// Keys win over the pad when both are used.
-float Combined(int axis, float keys) { return keys != 0.0f ? keys : FromPad(axis); }
+// Keys win over the pad when both are used. Steering takes each device's response curve.
+float Combined(int axis, float keys) {
+  if (axis != kHorizontal) return keys != 0.0f ? keys : FromPad(axis);
+  const SteerFeel& f = Bindings::feel();
+  return keys != 0.0f ? SteerFeel::Curve(keys, f.keyboardSensitivity)
+                      : SteerFeel::Curve(FromPad(axis), f.padSensitivity);
+}
 
 const char* const kKeyNames[kKeys] = {"None",       "A",         "B",          "C",           "D",
                                       "E",          "F",         "G",          "H",           "I",
@@ -315,7 +327,11 @@ void Input::BeginFrame(float dt) {
         break;
       }
     }
-  // The pad: buttons' edges, sticks and triggers with their dead zones.
+  // The pad: buttons' edges, sticks and triggers with their dead zones. Pulled out while it was
+  // what the player used last: the game hears of it (a race pauses).
+  s.padPulled = s.padConnected && !s.fedPadConnected && s.last == InputDevice::Gamepad;
+  s.focusLost = s.fedFocusLost;
+  s.fedFocusLost = false;
   s.padConnected = s.fedPadConnected;
   s.padTriggers = s.fedPadTriggers;
   bool padUsed = false;
@@ -326,9 +342,11 @@ void Input::BeginFrame(float dt) {
     padUsed |= s.padDown[b];
     s.padHeld[b] = now;
   }
+  const float stickDeadZone = static_cast<float>(Bindings::feel().deadZone) / 100.0f;
   for (int a = 0; a < kPadAxes; ++a) {
     const bool trigger = a >= static_cast<int>(GamepadAxis::LeftTrigger);
-    float v = s.padConnected ? OutOfDeadZone(s.fedPadAxes[a], trigger ? kTriggerDeadZone : kStickDeadZone) : 0.0f;
+    s.prevPadAxes[a] = s.padAxes[a];
+    float v = s.padConnected ? OutOfDeadZone(s.fedPadAxes[a], trigger ? kTriggerDeadZone : stickDeadZone) : 0.0f;
     if (a == static_cast<int>(GamepadAxis::LeftY) || a == static_cast<int>(GamepadAxis::RightY)) v = -v;
     if (trigger) v = std::max(0.0f, v);
     padUsed |= std::fabs(v) >= kPadUseLevel && std::fabs(s.padAxes[a]) < kPadUseLevel;
@@ -405,6 +423,16 @@ void Input::BeginFrame(float dt) {
     t.phase = p.pressedThisFrame ? TouchPhase::Began : (p.releasedThisFrame ? TouchPhase::Ended : TouchPhase::Moved);
     s.touches.push_back(t);
   }
+  Bindings::LatchCapture();
+}
+
+void Input::SwallowPressesThisFrame() {
+  State& s = S();
+  for (int i = 1; i < kKeys; ++i)
+    if (i != static_cast<int>(KeyCode::Mouse0)) s.down[i] = false;
+  for (bool& d : s.padDown) d = false;
+  // A stick pushed to capture must not move the menus' frame either.
+  for (int a = 0; a < kPadAxes; ++a) s.padAxes[a] = s.prevPadAxes[a];
 }
 
 bool Input::gamepadConnected() { return S().padConnected; }
@@ -424,12 +452,21 @@ float Input::GetGamepadAxis(GamepadAxis a) {
   const int i = static_cast<int>(a);
   return i >= 0 && i < kPadAxes ? S().padAxes[i] : 0.0f;
 }
+float Input::GetGamepadAxisLastFrame(GamepadAxis a) {
+  const int i = static_cast<int>(a);
+  return i >= 0 && i < kPadAxes ? S().prevPadAxes[i] : 0.0f;
+}
 void Input::Rumble(float strength, float seconds) {
   State& s = S();
-  if (!s.padConnected) return;
+  // The player's choice: off, or every rumble scaled by the strength.
+  if (!s.padConnected || !Bindings::rumbleOn() || Bindings::rumbleStrength() <= 0) return;
   ++s.rumbles;
+  strength *= static_cast<float>(Bindings::rumbleStrength()) / 100.0f;
   if (gRumbleHook) gRumbleHook(std::clamp(strength, 0.0f, 1.0f), std::clamp(seconds, 0.0f, 2.0f));
 }
+void Input::FeedFocusLost() { S().fedFocusLost = true; }
+bool Input::focusLostThisFrame() { return S().focusLost; }
+bool Input::padPulledThisFrame() { return S().padPulled; }
 int Input::rumbleCount() { return S().rumbles; }
 bool Input::accelerometerAvailable() { return S().accelAvailable; }
 Vector3 Input::acceleration() { return S().accel; }
@@ -463,6 +500,7 @@ void Input::Reset() {
   State& s = S();
   s.~State();
   new (&s) State();
+  Bindings::Reset();
 }
 
 }  // namespace wl

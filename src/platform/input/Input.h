@@ -160,6 +160,7 @@ class Input {
   static bool GetGamepadButtonUp(GamepadButton b);
   // Sticks -1..1 with the dead zone taken out (y positive up), triggers 0..1.
   static float GetGamepadAxis(GamepadAxis a);
+  static float GetGamepadAxisLastFrame(GamepadAxis a);
   // Whether the pad has analogue triggers; without them "Vertical" comes from the button drive's
   // throttle and brake buttons and nitro moves to its nitro button.
   static bool gamepadHasTriggers();
@@ -169,7 +170,11 @@ class Input {
   static GamepadButton gamepadNitroButton();
   // A short rumble where the pad has one; strength 0..1.
   static void Rumble(float strength, float seconds);
-  static int rumbleCount();  // rumbles asked for since the last reset (for tests and traces)
+  static int rumbleCount();  // rumbles made since the last reset (for tests and traces; none while rumble is off)
+  // The pad the player was using was pulled out this frame.
+  static bool padPulledThisFrame();
+  // The window lost the keyboard's focus since the last frame.
+  static bool focusLostThisFrame();
 
   // ---- The device's accelerometer, where it has one ----
   static bool accelerometerAvailable();
@@ -197,6 +202,9 @@ class Input {
   // Whether the pad fed has analogue triggers (assumed until a backend says otherwise).
   static void FeedGamepadTriggers(bool analogue);
   static void FeedAcceleration(bool available, Vector3 g);
+  static void FeedFocusLost();
+  // No key or pad button counts as pressed this frame (a rebinding caught it).
+  static void SwallowPressesThisFrame();
   // The backend that polls devices before each frame, and the one that rumbles the pad.
   static void SetPollHook(void (*poll)());
   static void SetRumbleHook(void (*rumble)(float strength, float seconds));

@@ -257,6 +257,12 @@ void Tilt(ScriptSession&, const nlohmann::json& s) {
   Input::FeedAcceleration(true, {-std::sin(a), std::cos(a), 0.0f});
 }
 
+// The window loses the keyboard's focus (the player clicked another window), as a window hears it.
+void Focus(ScriptSession& session, const nlohmann::json& s) {
+  if (s["focus"].get<std::string>() != "lost") return session.Error("focus: the only event is \"lost\"");
+  Input::FeedFocusLost();
+}
+
 // Rounded to a tenth of a millimetre (or of a thousandth of a degree): readable, stable traces.
 double Rounded(float v, double perUnit) { return std::round(v * perUnit) / perUnit + 0.0; }
 json Metres(Vector3 v) {
@@ -305,6 +311,7 @@ const ScriptAction kActions[] = {
     {"screenshot", AScreenshotFile, Screenshot},
     {"pad", AString, Pad},
     {"tilt", ANumberOfDegrees, Tilt},
+    {"focus", AString, Focus},
     {"pose", AString, Pose},
     {"quit", nullptr, Quit},
 };

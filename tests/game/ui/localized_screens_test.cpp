@@ -18,8 +18,10 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
 #include "game/race/hud/RaceResult.h"
+#include "game/ui/ControlsScreen.h"
 #include "game/ui/MenuSession.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -246,6 +248,14 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     RaceResult::PlaceText(3, 3, text, sizeof text);
     return std::string(text);
   };
+  auto controls = [](const std::string& key, const std::string& input) {
+    return [=] {
+      char text[256];
+      TextCatalog::Compose(text, sizeof text, Localized(key, key),
+                           {{"{a}", ControlsScreen::ActionName(Action::Brake).c_str()}, {"{k}", input.c_str()}});
+      return std::string(text);
+    };
+  };
   const Composed composed[] = {
       {"home", "Canvas/ShowroomPanel/Buy/Price", loc::kBuy, "152500", {}},
       {"home", "Canvas/DailyRewards/Popup/Status", "rewards.daily_ready", "7", {}},
@@ -264,7 +274,20 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       {"game", "Canvas/FailPanel/FailPlace", loc::kPlaceOf, "", place},
       {"game", "Canvas/FailPanel/FailTime", loc::kTime, "", seconds(loc::kTime, RaceResult::kTimeText, 999.9f)},
       {"game", "Canvas/FailPanel/FailBest", loc::kBest, "", seconds(loc::kBest, RaceResult::kBestText, 999.9f)},
-      {"game", "Canvas/FailPanel/FailBest", loc::kNoBest, "", {}}};
+      {"game", "Canvas/FailPanel/FailBest", loc::kNoBest, "", {}},
+      // The Controls screen's named keys on the narrowest slot, and its messages with the longest
+      // action's name and input.
+      {"home", "Canvas/ControlsPanel/Action0/Key1/Label", "controls.key.Backspace", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Key1/Label", "controls.key.Return", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Key1/Label", "controls.key.Space", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Key1/Label", "controls.key.Right", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Pad/Label", "controls.pad.d_pad_right", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Pad/Label", "controls.pad.d_pad_left", "", {}},
+      {"home", "Canvas/ControlsPanel/Action0/Pad/Label", "controls.pad.ls_left", "", {}},
+      {"home", "Canvas/ControlsPanel/Message", "controls.press_key", "", controls("controls.press_key", "")},
+      {"home", "Canvas/ControlsPanel/Message", "controls.press_pad", "", controls("controls.press_pad", "")},
+      {"home", "Canvas/ControlsPanel/Message", "controls.taken", "", controls("controls.taken", "D-pad right")},
+      {"home", "Canvas/ControlsPanel/Message", "controls.reserved", "", controls("controls.reserved", "Backspace")}};
   // The house ads the ad service shows in the main menu's native panel.
   std::vector<Composed> houseAds;
   for (int ad = 0; ad < 4; ++ad) {

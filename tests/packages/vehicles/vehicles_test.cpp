@@ -387,6 +387,50 @@ TEST_F(VehicleTest, CamerasSettleBehindAndAboveTheirTargetAndStopWhenDisabled) {
   EXPECT_EQ(Find("Follow")->transform()->position(), still);
 }
 
+// A target bobbing on the swell (half a metre up and down, once a second): the cameras bob and pitch
+// with it; with reduced motion they hold a steady height and view, and still follow it along.
+TEST_F(VehicleTest, ReducedMotionKeepsTheCamerasStillWhileTheTargetBobs) {
+  struct Range {
+    float lo = 1e9f, hi = -1e9f;
+    void Add(float v) { lo = std::min(lo, v), hi = std::max(hi, v); }
+    float span() const { return hi - lo; }
+  };
+  struct Swing {
+    Range height, pitch;
+  };
+  auto ride = [&](bool reduced) {
+    VehicleCameraMotion::reduced = reduced;
+    Load(Scene(
+        {R"({"name": "Target", "id": "target"})",
+         R"({"name": "Chase", "components": [{"type": "VehicleCameraController", "fields": {"target": {"ref": "target"}}}]})",
+         R"({"name": "Follow", "components": [{"type": "VehicleCamera", "fields": {"target": {"ref": "target"}}}]})"}));
+    Transform* target = Find("Target")->transform();
+    Swing swings[2];
+    for (int i = 0; i < 360; ++i) {
+      const float t = static_cast<float>(i) / 60.0f;
+      target->SetPosition({0.0f, 0.5f * std::sin(2.0f * Mathf::PI * t), 3.0f * t});
+      Frames(1);
+      if (i < 180) continue;  // settled
+      for (int c = 0; c < 2; ++c) {
+        Transform* cam = Find(c == 0 ? "Chase" : "Follow")->transform();
+        swings[c].height.Add(cam->position().y);
+        swings[c].pitch.Add(cam->forward().y);
+      }
+    }
+    const float behind = target->position().z - Find("Follow")->transform()->position().z;
+    EXPECT_NEAR(behind, 9.0f, 2.0f) << "the follow camera keeps up along the course";
+    VehicleCameraMotion::reduced = false;
+    return std::vector<Swing>{swings[0], swings[1]};
+  };
+  const std::vector<Swing> normal = ride(false), steady = ride(true);
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "Chase" : "Follow");
+    EXPECT_GT(normal[c].height.span(), 0.3f) << "the test's bob reaches the cameras";
+    EXPECT_LT(steady[c].height.span(), 0.25f * normal[c].height.span());
+    EXPECT_LE(steady[c].pitch.span(), 0.25f * normal[c].pitch.span() + 1e-4f);  // the follow camera bobs level
+  }
+}
+
 // A wall just behind the ski (a ramp's high end, an island) and a low camera setting: the cameras
 // stand in front of the wall and above the water, every frame, never inside or under either.
 TEST_F(VehicleTest, CamerasPullInFrontOfWallsAndStayAboveTheWater) {
