@@ -44,7 +44,7 @@ def level_difficulty():
 
 def settings_button():
     """The settings panel's way to the assists panel, on the ghosts' row."""
-    return button("Assists", "Assists", [call("assists", AS, "Open")], (0.1, 0.45, 0.85, 0.95), 28, pos=(300, -95),
+    return button("Assists", "Assists", [call("assists", AS, "Open")], (0.1, 0.45, 0.85, 0.95), 28, pos=(260, -95),
                   size=(230, 86))
 
 

@@ -113,6 +113,6 @@ def panel():
 
 
 def settings_button():
-    """The settings panel's way in: beside the touch control choices."""
+    """The settings panel's way in: in the third column of the touch control choices."""
     return button("KeyBindings", "Key bindings", [call(CTL, COMPONENT, "Open")], (0.1, 0.45, 0.85, 0.95), 24,
-                  pos=(505, 90), size=(230, 86))
+                  pos=(260, 90), size=(230, 86))
