@@ -19,6 +19,7 @@ from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
+from wl_content import medals  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -458,6 +459,8 @@ def mode_panel():
                pos=(0, 110), size=(340, 170)),
         button("Racing", "Racing", [call("mode", "ModeSelection", "SelectMode", 2)], RED, 36,
                pos=(400, 110), size=(340, 170)),
+        medals.card_count(1, pos=(0, 45), size=(340, 30)),
+        medals.card_count(2, pos=(400, 45), size=(340, 30)),
         button("Toggle", "Quick levels", [call("mode", "ModeSelection", "OnClickLevelMode")], BLUE, 26,
                pos=(0, -30), size=(300, 70)),
         # Clear while folded: no empty bar before the strip opens.
@@ -485,6 +488,7 @@ def level_panel():
         btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
                      pos=(-420 + 210 * col, 180 - 115 * row), size=(180, 100))
         btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
+        btn["children"].append(medals.tile_mark())
         buttons.append(btn)
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.

@@ -9,6 +9,7 @@ from . import vehicles as V
 from . import water
 from . import way_out
 from . import widgets as W
+from . import medals
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -142,7 +143,7 @@ def ghost_race_result():
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
-                  size=(340, 56), **col)]
+                  size=(340, 56), **col)] + medals.result_lines(col)
 
 
 def ghost_race_objects():
@@ -151,6 +152,7 @@ def ghost_race_objects():
                 "GhostRace", ghostPrefab=V.GHOST, splitText=ref("splitNotice"), runTimeText=ref("runTime"),
                 bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
             obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
+            medals.medal_race(),
             obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
                                                 failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
 

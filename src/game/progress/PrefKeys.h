@@ -66,6 +66,13 @@ inline constexpr std::string_view BestRunRacingPrefix = "BestRunRacing";
 inline constexpr std::string_view BestTimeWaypointsPrefix = "BestTimeWaypoints";
 inline constexpr std::string_view BestTimeRacingPrefix = "BestTimeRacing";
 
+// Medals, one per checkpoint level and racing level: "MedalWaypoints" or "MedalRacing" followed
+// by the level index (MedalRacing12). int: the best medal won there, 1 bronze, 2 silver, 3 gold,
+// plus 8 when it was won with an assist on (src/game/race/coach/Medals.h). Written in the same
+// commit as the run's other results, and never lowered.
+inline constexpr std::string_view MedalWaypointsPrefix = "MedalWaypoints";
+inline constexpr std::string_view MedalRacingPrefix = "MedalRacing";
+
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the
 // two switches. Headless runs read and write none of them.

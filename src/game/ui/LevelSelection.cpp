@@ -5,6 +5,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/race/coach/MedalMarks.h"
 #include "game/race/modes/RaceMode.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
@@ -48,6 +49,7 @@ void LevelSelection::CheckUnlockLevels() {
     b->interactable = open;
     if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
   }
+  ShowMedalMarks(levelButtons, RaceModeRules::For(db->GetCurrentMode()));
   // A second pop-in would fight the first over the buttons' scale.
   if (popInRoutine_) StopCoroutine(popInRoutine_);
   if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());

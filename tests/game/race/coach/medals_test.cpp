@@ -1,0 +1,230 @@
+// Medals: the generated table against the autopilot's times, the rules of a medal and of its
+// stored form, the result panel's line, and in the race scene the medal written in the outcome's
+// batch and never lowered.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "game/race/RaceFixture.h"
+#include "game/race/coach/MedalRace.h"
+#include "game/race/coach/Medals.h"
+#include "game/race/ghost/GhostRace.h"
+#include "game/race/modes/RaceModeRules.h"
+
+namespace wl::test {
+namespace {
+
+std::string ReadSource(const std::string& rel) {
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/" + rel);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The reference the committed table is made from: gold is reachable (the autopilot's own time, or
+// on a racing level where a rival is quicker, a win over that rival's pace), and a run 20 % slower
+// than that reference is past silver.
+TEST(MedalTableTest, TheGeneratedTableRewardsTheReferenceWithGoldAndATwentyPercentSlowerRunWithBronzeAtMost) {
+  MedalTable table;
+  std::string why;
+  ASSERT_TRUE(MedalTable::Parse(ReadSource("assets/data/medals.json"), table, why)) << why;
+  const auto times = nlohmann::json::parse(ReadSource("tools/wl_content/level_times.json"));
+  for (int level = 0; level < MedalTable::kLevels; ++level) {
+    const LevelMedals& c = table.checkpoints[static_cast<size_t>(level)];
+    ASSERT_TRUE(c.known) << "checkpoint level " << level;
+    // The table is made from the measured times, not from a copy of them.
+    EXPECT_FLOAT_EQ(c.autopilot, times[std::to_string(level)].get<float>()) << level;
+    EXPECT_EQ(c.Award(c.autopilot, 0), Medal::Gold) << "checkpoint level " << level;
+    EXPECT_LE(c.Award(c.autopilot * 1.2f, 0), Medal::Bronze) << "checkpoint level " << level;
+
+    const LevelMedals& r = table.racing[static_cast<size_t>(level)];
+    ASSERT_TRUE(r.known) << "racing level " << level;
+    ASSERT_EQ(r.rivals.size(), 2u) << level;
+    float reference = r.autopilot;
+    for (const auto& rival : r.rivals) reference = std::min(reference, rival.time);
+    EXPECT_EQ(r.Award(reference, 1), Medal::Gold) << "racing level " << level;
+    EXPECT_NE(r.Award(reference, 2), Medal::Gold) << "gold needs the win, racing level " << level;
+    EXPECT_LE(r.Award(reference * 1.2f, 1), Medal::Bronze) << "racing level " << level;
+  }
+}
+
+TEST(MedalTableTest, ATableThatDoesNotReadIsRefusedWithItsReason) {
+  const std::string level = R"({"autopilot": 10, "gold": 10.3, "silver": 11.2, "bronze": 13})";
+  auto doc = [&](const std::string& first, int count = 20) {
+    std::string list = first;
+    for (int i = 1; i < count; ++i) list += ", null";
+    return R"({"version": 1, "checkpoints": [)" + list + R"(], "racing": [)" + list + "]}";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* why;  // a part of the reason
+  } cases[] = {
+      {"not JSON", "{medals", ""},
+      {"another version", R"({"version": 2})", "version"},
+      {"a level short", doc(level, 19), "list of 20"},
+      {"out of order", doc(R"({"autopilot": 10, "gold": 12, "silver": 11, "bronze": 13})"), "order"},
+      {"no time", doc(R"({"autopilot": 10, "gold": "fast", "silver": 11, "bronze": 13})"), "\"gold\""},
+      {"a time past 200 s", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 1e9})"), "200 s"},
+      {"a rival without a name", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 13,
+                                       "rivals": [{"time": 9}]})"),
+       "rival"},
+      {"no place", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 13, "goldPlace": 0})"), "goldPlace"},
+  };
+  for (const Case& c : cases) {
+    MedalTable t;
+    std::string why;
+    EXPECT_FALSE(MedalTable::Parse(c.text, t, why)) << c.what;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    EXPECT_FALSE(t.checkpoints[0].known) << c.what;
+  }
+  MedalTable t;
+  std::string why;
+  ASSERT_TRUE(MedalTable::Parse(doc(level), t, why)) << why;
+  EXPECT_TRUE(t.checkpoints[0].known);
+  EXPECT_FALSE(t.checkpoints[1].known);  // a level never measured has no medals
+  EXPECT_EQ(t.checkpoints[1].Award(1.0f, 1), Medal::None);
+}
+
+TEST(StoredMedalTest, AMedalIsNeverLoweredAndAnUnassistedWinClearsTheMark) {
+  const StoredMedal none{}, bronze{Medal::Bronze, false}, silver{Medal::Silver, false}, gold{Medal::Gold, false},
+      goldA{Medal::Gold, true}, silverA{Medal::Silver, true};
+  struct Case {
+    StoredMedal stored, won, kept;
+  } cases[] = {
+      {none, bronze, bronze},   {bronze, silver, silver},  {gold, silver, gold},       {gold, none, gold},
+      {silver, silver, silver}, {goldA, gold, gold},       {gold, goldA, gold},        {silver, goldA, goldA},
+      {goldA, silver, goldA},   {silverA, silver, silver}, {silverA, bronze, silverA},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StoredMedal::Keep(c.stored, c.won), c.kept) << static_cast<int>(c.stored.medal) << c.stored.assisted
+                                                          << " + " << static_cast<int>(c.won.medal) << c.won.assisted;
+
+  for (const StoredMedal& m : {bronze, silver, gold, goldA, silverA}) {
+    StoredMedal back;
+    std::string why;
+    ASSERT_TRUE(StoredMedal::Decode(m.Encode(), back, why)) << why;
+    EXPECT_EQ(back, m);
+  }
+  for (int bad : {0, -1, 4, 8, 12, 16 + 3, 1 << 30}) {
+    StoredMedal back{Medal::Gold, true};
+    std::string why;
+    EXPECT_FALSE(StoredMedal::Decode(bad, back, why)) << bad;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(back, StoredMedal{}) << bad;
+  }
+}
+
+TEST(MedalLineTest, TheLineNamesTheMedalAndWhatTheNextOneNeeds) {
+  LevelMedals level;
+  level.known = true;
+  level.gold = 20.0f;
+  level.silver = 22.0f;
+  level.bronze = 26.0f;
+  level.goldPlace = 1;
+  struct Case {
+    float seconds;
+    int place;
+    bool assisted;
+    const char* line;
+  } cases[] = {
+      {20.0f, 1, false, "Gold"},
+      {21.4f, 1, false, "Silver \u2014 1.4 s to gold"},
+      {20.01f, 1, false, "Silver \u2014 0.1 s to gold"},  // never "0.0 s": rounded up
+      {25.0f, 1, false, "Bronze \u2014 3.0 s to silver"},
+      {28.3f, 1, false, "No medal \u2014 2.3 s to bronze"},
+      {19.0f, 2, false, "Silver"},  // fast enough, but gold needs the win
+      {19.0f, 1, true, "Gold (assisted)"},
+      {21.0f, 1, true, "Silver (assisted) \u2014 1.0 s to gold"},
+  };
+  for (const Case& c : cases) {
+    char line[96];
+    MedalLine(level, c.seconds, c.place, c.assisted, line, sizeof line);
+    EXPECT_STREQ(line, c.line) << c.seconds;
+  }
+}
+
+class MedalRaceTest : public RaceTest {
+ protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    // Level 0: gold by 7 s, silver by 9 s, bronze by 12.5 s.
+    std::string levels = R"({"autopilot": 6.8, "gold": 7, "silver": 9, "bronze": 12.5})";
+    for (int i = 1; i < 20; ++i) levels += ", null";
+    WriteAsset("data/medals.json", R"({"version": 1, "checkpoints": [)" + levels + R"(], "racing": [)" + levels + "]}");
+    WriteAsset("prefabs/ghost.json", R"({"root": {"name": "Ghost", "components": [{"type": "GhostRider"}]}})");
+    EngineEvents::Get().prefWritten.push_back([this](const std::string& k, const char*, const std::string&) {
+      acks.push_back(k);
+      // Acknowledged only once the whole batch is committed: the medal and the best run are there.
+      if (k == "LevelsUnlockedWaypoints")
+        committedWithUnlock = Prefs::HasKey("MedalWaypoints0") && Prefs::HasKey("BestRunWaypoints0");
+    });
+  }
+  bool Start() {
+    const Json objects = {Label("runTime", "RunTime"),
+                          Label("bestTime", "BestTime"),
+                          Label("bestDiff", "BestDiff"),
+                          Panel("newBest", "NewBest"),
+                          Label("medal", "MedalLine"),
+                          Json::parse(R"({"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {
+        "ghostPrefab": "prefabs/ghost.json", "runTimeText": {"ref": "runTime"},
+        "bestTimeText": {"ref": "bestTime"}, "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]})"),
+                          Json::parse(R"({"name": "MedalRace", "components": [{"type": "MedalRace", "fields": {
+        "medalText": {"ref": "medal"}}}]})")};
+    if (!StartRace(1, 0, 0, 2, objects)) return false;
+    Frames(1);
+    return true;
+  }
+  // A checkpoint run of four legs of `leg` seconds each, from "Go".
+  void Run(double leg) {
+    auto* ghosts = FindAny("GhostRace")->GetComponent<GhostRace>();
+    for (int f = 0; f < 400 && !ghosts->racing; ++f) Frames(1);
+    ASSERT_TRUE(ghosts->racing);
+    for (const char* gate : {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"}) {
+      Seconds(leg);
+      car()->OnTriggerEnter(ColliderOf(gate));
+    }
+    ASSERT_TRUE(gm()->isGameOver);
+  }
+  int Stored() const { return Prefs::GetInt("MedalWaypoints0", -1); }
+  std::vector<std::string> acks;
+  bool committedWithUnlock = false;
+};
+
+TEST_F(MedalRaceTest, TheMedalIsStoredWithTheBestRunAndAWorseRunNeverLowersIt) {
+  ASSERT_TRUE(Start());
+  Run(2.0);  // 8 s: silver
+  EXPECT_EQ(Stored(), 2);
+  EXPECT_TRUE(committedWithUnlock);
+  ASSERT_EQ(Shown("MedalLine").size(), 1u);
+  EXPECT_EQ(Shown("MedalLine")[0], "Silver \u2014 1.0 s to gold");
+
+  ASSERT_TRUE(Start());
+  acks.clear();
+  Run(3.0);  // 12 s: bronze, which leaves the silver stored and writes nothing
+  EXPECT_EQ(Stored(), 2);
+  EXPECT_EQ(std::count(acks.begin(), acks.end(), "MedalWaypoints0"), 0);
+  EXPECT_EQ(Shown("MedalLine"), (std::vector<std::string>{"Bronze \u2014 3.0 s to silver"}));
+  auto* medals = FindAny("MedalRace")->GetComponent<MedalRace>();
+  EXPECT_EQ(medals->medal, 1);
+  EXPECT_EQ(medals->storedMedal, 2);
+
+  ASSERT_TRUE(Start());
+  Run(1.5);  // 6 s: gold
+  EXPECT_EQ(Stored(), 3);
+  EXPECT_EQ(Shown("MedalLine"), (std::vector<std::string>{"Gold"}));
+  EXPECT_EQ(MedalsWon(RaceModeRules::For(1)), 3);
+  EXPECT_EQ(MedalsWon(RaceModeRules::For(2)), 0);
+}
+
+TEST_F(MedalRaceTest, ADamagedStoredMedalIsLeftOutWithOneLineAndTheNextMedalReplacesIt) {
+  Prefs::SetString("MedalWaypoints0", "gold");
+  EXPECT_EQ(StoredMedalOf(RaceModeRules::For(1), 0), StoredMedal{});
+  EXPECT_TRUE(LogContains("the saved medal MedalWaypoints0 is left out"));
+  ASSERT_TRUE(Start());
+  Run(3.0);
+  EXPECT_EQ(Stored(), 1);
+}
+
+}  // namespace
+}  // namespace wl::test
