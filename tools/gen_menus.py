@@ -488,7 +488,7 @@ def level_panel():
         btn = button("Level%d" % i, str(i + 1), [call("levels", "LevelSelection", "SelectLevel", i)], BLUE, 44,
                      pos=(-420 + 210 * col, 180 - 115 * row), size=(180, 100))
         btn["children"] = [lock] + btn["children"]  # the lock overlay is the first child
-        btn["children"].append(medals.tile_mark())
+        btn["children"] += [medals.tile_mark(), medals.tile_rivals()]
         buttons.append(btn)
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
@@ -499,6 +499,7 @@ def level_panel():
               size=(460, 70)),
         # The last row ends above the Back button.
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
+        medals.pace_note(),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
     ], id="levels", extra=[comp(

@@ -245,8 +245,9 @@ COMPOSED = [
     ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),
     ("ads.banner", "{h}: {a}", "{h}" + NB + ": {a}", "{h}: {a}", "{h}: {a}", "{h}: {a}"),
 ]
-from .medals import TEXTS as _COACH_TEXTS  # noqa: E402
+from .medals import TEXTS as _COACH_TEXTS, SCENE_TEXTS as _COACH_SCENE_TEXTS  # noqa: E402
 COMPOSED += _COACH_TEXTS
+ROWS += _COACH_SCENE_TEXTS
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([
     ("mode.free_ride",

@@ -72,6 +72,19 @@ def tile_mark():
         children=[label("Assist", "", 14, (0.1, 0.1, 0.1, 1), amin=(0, 0), amax=(1, 1), size=(0, 0))])
 
 
+def tile_rivals():
+    """Two small lines at a racing tile's foot: each rival's name and the time it is tuned to (the
+    level screen fills them on open racing levels)."""
+    return label("Rivals", "", 13, (0.9, 0.95, 1, 1), active=False, amin=(0, 0), amax=(1, 0), pivot=(0.5, 0),
+                 pos=(0, 3), size=(-8, 34))
+
+
+def pace_note():
+    """Under the racing levels' grid: the rivals' pace never bends to the player's."""
+    return label("RivalsPace", "Rivals keep a fixed pace (no catch-up)", 24, (0.9, 0.95, 1, 1), active=False,
+                 amin=(0.5, 0), pos=(0, 120), size=(700, 34))
+
+
 def card_count(mode, **r):
     """The mode card's "12 / 60 medals", counted when the card shows."""
     m = label("Medals", "", 22, (1, 0.85, 0.2, 1), **r)
@@ -93,9 +106,6 @@ TEXTS = [
     ("medal.assisted", "{m} (assisted)", "{m} (assisté)", "{m} (asistido)", "{m} (assistito)", "{m} (mit Hilfe)"),
     ("medal.count", "{n} / {k} medals", "{n} / {k} médailles", "{n} / {k} medallas", "{n} / {k} medaglie",
      "{n} / {k} Medaillen"),
-    ("rivals.pace", "Rivals keep a fixed pace (no catch-up)", "Les rivaux gardent un rythme fixe (sans rattrapage)",
-     "Los rivales mantienen un ritmo fijo (sin remontada)", "I rivali tengono un ritmo fisso (nessuna rimonta)",
-     "Die Gegner fahren ein festes Tempo (kein Aufholen)"),
     ("rivals.time", "{r}: {t} s", "{r}" + "\u00a0" + ": {t} s", "{r}: {t} s", "{r}: {t} s", "{r}: {t} s"),
 ]
 
@@ -108,3 +118,10 @@ def result_lines(col):
 def medal_race():
     """The game scene's medal keeper: it hears the race's finish and writes the line above."""
     return obj("MedalRace", components=[comp("MedalRace", medalText=ref("medalLine"))])
+
+# Fixed texts of the scenes above.
+SCENE_TEXTS = [
+    ("rivals.pace", "Rivals keep a fixed pace (no catch-up)", "Les rivaux gardent un rythme fixe (sans rattrapage)",
+     "Los rivales mantienen un ritmo fijo (sin remontada)", "I rivali tengono un ritmo fisso (nessuna rimonta)",
+     "Die Gegner fahren ein festes Tempo (kein Aufholen)"),
+]

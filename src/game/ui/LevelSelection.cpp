@@ -50,6 +50,7 @@ void LevelSelection::CheckUnlockLevels() {
     if (Transform* lock = b->transform()->GetChild(0)) lock->gameObject()->SetActive(!open);
   }
   ShowMedalMarks(levelButtons, RaceModeRules::For(db->GetCurrentMode()));
+  ShowRivals(transform(), levelButtons, RaceModeRules::For(db->GetCurrentMode()), count);
   // A second pop-in would fight the first over the buttons' scale.
   if (popInRoutine_) StopCoroutine(popInRoutine_);
   if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());

@@ -33,6 +33,34 @@ void ShowMedalMarks(const std::vector<Ref<Button>>& tiles, const RaceModeRules& 
   }
 }
 
+void ShowRivals(Transform* screen, const std::vector<Ref<Button>>& tiles, const RaceModeRules& rules, int open) {
+  const bool racing = rules.HasStandings();
+  if (Transform* note = screen ? screen->Find("RivalsPace") : nullptr) note->gameObject()->SetActive(racing);
+  static const std::string kRivalTime = "{r}: {t} s";
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    Button* b = tiles[i].get();
+    Transform* line = b ? b->transform()->Find("Rivals") : nullptr;
+    if (!line) continue;
+    const LevelMedals* level = MedalTable::Game().For(rules, static_cast<int>(i));
+    const bool show = racing && static_cast<int>(i) <= open && level && level->known && !level->rivals.empty();
+    line->gameObject()->SetActive(show);
+    auto* text = show ? line->gameObject()->GetComponent<Text>() : nullptr;
+    if (!text) continue;
+    char all[160] = "";
+    size_t used = 0;
+    for (const LevelMedals::Rival& r : level->rivals) {
+      char t[24], one[80];
+      FormatTenths(t, sizeof t, r.time);
+      TextCatalog::Compose(one, sizeof one, Localized("rivals.time", kRivalTime),
+                           {{"{r}", r.name.c_str()}, {"{t}", t}});
+      const int n = std::snprintf(all + used, sizeof all - used, "%s%s", used ? "\n" : "", one);
+      if (n < 0 || used + static_cast<size_t>(n) >= sizeof all) break;
+      used += static_cast<size_t>(n);
+    }
+    text->SetText(all);
+  }
+}
+
 void MedalCount::OnEnable() {
   auto* text = gameObject()->GetComponent<Text>();
   const RaceModeRules* rules = RaceModeRules::Find(mode);

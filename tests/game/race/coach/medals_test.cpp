@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/race/RaceFixture.h"
+#include "game/race/coach/MedalMarks.h"
 #include "game/race/coach/MedalRace.h"
 #include "game/race/coach/Medals.h"
 #include "game/race/ghost/GhostRace.h"
@@ -224,6 +225,66 @@ TEST_F(MedalRaceTest, ADamagedStoredMedalIsLeftOutWithOneLineAndTheNextMedalRepl
   ASSERT_TRUE(Start());
   Run(3.0);
   EXPECT_EQ(Stored(), 1);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// The level screen's tiles: the medal marks and, on racing levels that are open, the rivals' lines.
+class LevelTilesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::string level = R"({"autopilot": 40, "gold": 41.2, "silver": 44.8, "bronze": 52,
+        "goldPlace": 1, "rivals": [{"name": "Coral Dash", "time": 44.0}, {"name": "Blue Marlin", "time": 43.4}]})";
+    std::string levels = level;
+    for (int i = 1; i < 20; ++i) levels += ", " + level;
+    WriteAsset("data/medals.json", R"({"version": 1, "checkpoints": [)" + levels + R"(], "racing": [)" + levels + "]}");
+    std::string tiles;
+    for (int i = 0; i < 3; ++i)
+      tiles += std::string(i ? "," : "") + R"({"name": "Level)" + std::to_string(i) + R"(", "components": [
+          {"type": "Button"}], "children": [{"name": "Medal", "active": false, "components": [{"type": "Image"}],
+          "children": [{"name": "Assist", "components": [{"type": "Text"}]}]},
+          {"name": "Rivals", "active": false, "components": [{"type": "Text"}]}]})";
+    ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "Screen", "children": [)" + tiles +
+                          R"(, {"name": "RivalsPace", "active": false}]}]})"));
+    for (int i = 0; i < 3; ++i)
+      buttons.push_back(GameObject::Find("Screen/Level" + std::to_string(i))->GetComponent<Button>());
+  }
+  static GameObject* Part(int tile, const std::string& name) {
+    Transform* t = GameObject::Find("Screen/Level" + std::to_string(tile))->transform()->Find(name);
+    return t ? t->gameObject() : nullptr;
+  }
+  std::vector<Ref<Button>> buttons;
+};
+
+TEST_F(LevelTilesTest, MarksShowTheStoredMedalAndOpenRacingTilesNameTheirRivals) {
+  Prefs::SetInt("MedalRacing0", 3);
+  Prefs::SetInt("MedalRacing1", 2 + StoredMedal::kAssisted);
+  ShowMedalMarks(buttons, RaceModeRules::For(2));
+  EXPECT_TRUE(Part(0, "Medal")->activeSelf());
+  EXPECT_EQ(Part(0, "Medal/Assist")->GetComponent<Text>()->text, "");
+  EXPECT_TRUE(Part(1, "Medal")->activeSelf());
+  EXPECT_EQ(Part(1, "Medal/Assist")->GetComponent<Text>()->text, "A");
+  EXPECT_NE(Part(0, "Medal")->GetComponent<Image>()->color, Part(1, "Medal")->GetComponent<Image>()->color);
+  EXPECT_FALSE(Part(2, "Medal")->activeSelf());
+
+  Transform* screen = GameObject::Find("Screen")->transform();
+  ShowRivals(screen, buttons, RaceModeRules::For(2), 1);  // levels 0 and 1 open
+  EXPECT_TRUE(screen->Find("RivalsPace")->gameObject()->activeSelf());
+  EXPECT_EQ(Part(0, "Rivals")->GetComponent<Text>()->text, "Coral Dash: 44.0 s\nBlue Marlin: 43.4 s");
+  EXPECT_TRUE(Part(1, "Rivals")->activeSelf());
+  EXPECT_FALSE(Part(2, "Rivals")->activeSelf());  // locked
+
+  // The checkpoint screen: no rivals, no pace note, its own medals.
+  ShowRivals(screen, buttons, RaceModeRules::For(1), 2);
+  ShowMedalMarks(buttons, RaceModeRules::For(1));
+  EXPECT_FALSE(screen->Find("RivalsPace")->gameObject()->activeSelf());
+  EXPECT_FALSE(Part(0, "Rivals")->activeSelf());
+  EXPECT_FALSE(Part(0, "Medal")->activeSelf());
 }
 
 }  // namespace
