@@ -19,7 +19,7 @@ from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
-from wl_content import medals  # noqa: E402
+from wl_content import medals, coach  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -358,6 +358,7 @@ def settings_panel():
                size=(240, 72)),
     ]
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
+    kids[-1:-1] = [coach.coach_switch("coachSwitchSettings", pos=(260, -95), size=(230, 86))]
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -500,6 +501,7 @@ def level_panel():
         # The last row ends above the Back button.
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
         medals.pace_note(),
+        coach.coach_switch("coachSwitchLevels", amin=(1, 0), pos=(-150, 60), size=(240, 72)),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
     ], id="levels", extra=[comp(

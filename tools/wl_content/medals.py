@@ -121,6 +121,7 @@ def medal_race():
 
 # Fixed texts of the scenes above.
 SCENE_TEXTS = [
+    ("coach.switch", "Coach", "Coach", "Entrenador", "Allenatore", "Trainer"),
     ("rivals.pace", "Rivals keep a fixed pace (no catch-up)", "Les rivaux gardent un rythme fixe (sans rattrapage)",
      "Los rivales mantienen un ritmo fijo (sin remontada)", "I rivali tengono un ritmo fisso (nessuna rimonta)",
      "Die Gegner fahren ein festes Tempo (kein Aufholen)"),

@@ -10,6 +10,7 @@ from . import water
 from . import way_out
 from . import widgets as W
 from . import medals
+from . import coach
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -153,6 +154,7 @@ def ghost_race_objects():
                 bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"))]),
             obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
             medals.medal_race(),
+            *coach.coach_objects(),
             obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
                                                 failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
 

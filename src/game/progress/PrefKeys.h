@@ -72,6 +72,10 @@ inline constexpr std::string_view BestTimeRacingPrefix = "BestTimeRacing";
 // commit as the run's other results, and never lowered.
 inline constexpr std::string_view MedalWaypointsPrefix = "MedalWaypoints";
 inline constexpr std::string_view MedalRacingPrefix = "MedalRacing";
+// int: 1 the coach (the autopilot's run as a ghost and its line on the water) rides along, 0 off;
+// read with the default, written by the settings screen and the level screen.
+inline constexpr std::string_view Coach = "Coach";
+inline constexpr int CoachDefault = 0;
 
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the

@@ -1,0 +1,162 @@
+#include "game/race/coach/CoachRace.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "game/progress/PrefKeys.h"
+#include "game/race/GameManager.h"
+#include "game/race/ghost/GhostRace.h"
+#include "game/race/ghost/GhostRider.h"
+#include "game/race/modes/RaceModeRules.h"
+#include "platform/core/Application.h"
+#include "platform/core/InputFiles.h"
+#include "platform/physics/Physics.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Renderers.h"
+
+namespace wl {
+
+WL_REGISTER(CoachRace) {
+  WL_FIELD(coachPrefab);
+  WL_FIELD(trail);
+  WL_FIELD(marks);
+  WL_FIELD(markSeconds);
+  WL_FIELD(trailLead);
+  WL_FIELD(trailLift);
+  WL_RUNTIME(coaching);
+  WL_RUNTIME(trailFrom);
+  WL_RUNTIME(coach);
+  WL_RUNTIME(recordedRun);
+  WL_METHOD(KeepRun);
+}
+
+namespace {
+// Forty recorded runs of up to 200 s each.
+constexpr size_t kMaxCoachBytes = size_t{2} << 20;
+// How far along the coach's path the search for the bike's nearest sample looks each frame.
+constexpr int kSearchAhead = 40;
+constexpr int kMostMarks = 64;
+}  // namespace
+
+bool LoadCoachRun(const RaceModeRules& rules, int level, BestRun& out, std::string& why) {
+  out.Clear();
+  if (!rules.KeepsBestRun() || level < 0 || level >= 20) {
+    why = "no coach in this mode";
+    return false;
+  }
+  std::string text;
+  nlohmann::json doc;
+  if (!ReadInputFile(Application::assetsPath() + "/data/coach.json", text, why, kMaxCoachBytes) ||
+      !ParseJson(text, doc, why))
+    return false;
+  const char* list = rules.HasStandings() ? "racing" : "checkpoints";
+  if (!doc.is_object() || doc.value("version", 0) != 1 || !doc.contains(list) || !doc[list].is_array() ||
+      doc[list].size() != 20) {
+    why = std::string("not version 1 with a list \"") + list + "\" of 20 levels";
+    return false;
+  }
+  const nlohmann::json& run = doc[list][static_cast<size_t>(level)];
+  if (!run.is_string()) {
+    why = "no run recorded for this level";
+    return false;
+  }
+  return BestRun::Decode(run.get<std::string>(), out, why);
+}
+
+void CoachRace::Start() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || !gm->Rules().KeepsBestRun()) return;
+  race_ = gm;
+  RaceEvents& ev = gm->events();
+  ev.started.Subscribe<&CoachRace::OnStarted>(this);
+  ev.finished.Subscribe<&CoachRace::OnFinished>(this);
+  ev.failed.Subscribe<&CoachRace::OnFailed>(this);
+  if (Prefs::GetInt(PrefKeys::Coach, PrefKeys::CoachDefault) == 0) return;
+  std::string why;
+  if (!LoadCoachRun(gm->Rules(), gm->currentLevel, run_, why) || run_.path.empty()) {
+    Debug::LogWarning("CoachRace: no coach on this level (" + why + "); racing without one");
+    run_.Clear();
+    return;
+  }
+  coaching = true;
+  const GhostPose first = run_.PoseAt(0.0f);
+  if (coachPrefab) {
+    GameObject* g = Instantiate(coachPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
+    coach = g ? g->GetComponent<GhostRider>() : nullptr;
+    if (coach) coach->ShowPose(0.0f, first);
+  }
+  if (LineRenderer* line = trail.get()) {
+    marks = std::clamp(marks, 2, kMostMarks);
+    line->SetPositionCount(marks);  // sized once: the frames only move the points
+    line->gameObject()->SetActive(true);
+    DrawTrail();
+  }
+}
+
+void CoachRace::OnDestroy() {
+  if (GameManager* gm = race_.get()) gm->events().Unsubscribe(this);
+  race_ = nullptr;
+}
+
+void CoachRace::OnStarted(const race::Started&) {
+  sinceGo_.MarkGo();
+  riding_ = coaching;
+}
+
+void CoachRace::OnEnded() {
+  riding_ = false;
+  if (coach) coach->gameObject()->SetActive(false);
+  if (trail) trail->gameObject()->SetActive(false);
+}
+
+void CoachRace::LateUpdate() {
+  if (!riding_) return;
+  const float t = sinceGo_.Seconds();
+  if (coach) coach->ShowPose(t, run_.PoseAt(t));
+  DrawTrail();
+}
+
+// From the coach's sample nearest the bike (searched forward from the last one, so a course that
+// crosses itself does not send the trail back), the coach's next seconds on the water.
+void CoachRace::DrawTrail() {
+  LineRenderer* line = trail.get();
+  GameManager* gm = race_.get();
+  const Transform* bike = gm ? gm->vehicleTransform.get() : nullptr;
+  if (!line || !bike || run_.path.empty()) return;
+  const Vector3 at = bike->position();
+  const int last = static_cast<int>(run_.path.size()) - 1;
+  auto flat = [&](int i) {
+    const Vector3 d = run_.path[static_cast<size_t>(i)].position - at;
+    return d.x * d.x + d.z * d.z;
+  };
+  int best = std::min(trailFrom, last);
+  for (int i = best + 1; i <= std::min(last, trailFrom + kSearchAhead); ++i)
+    if (flat(i) < flat(best)) best = i;
+  trailFrom = best;
+  // The first point a little ahead of the bike, clear of its arrow.
+  int first = best;
+  while (first < last && flat(first) < trailLead * trailLead) ++first;
+  const float start = static_cast<float>(first) * BestRun::kSampleInterval;
+  for (int k = 0; k < line->positionCount(); ++k) {
+    Vector3 p = run_.PoseAt(start + static_cast<float>(k) * markSeconds).position;
+    float y = p.y;
+    // On the water as it moves now, wherever the coach rode.
+    if (Physics::WaterHeightAt(p.x, p.z, y)) p.y = y + trailLift;
+    line->SetPosition(k, p);
+  }
+}
+
+void CoachRace::KeepRun() {
+  GameManager* gm = race_.get();
+  auto* ghosts = FindObjectOfType<GhostRace>();
+  if (!gm || !gm->isGameOver || !ghosts) {
+    Debug::LogWarning("CoachRace: KeepRun before the race is over keeps nothing");
+    return;
+  }
+  BestRun r = ghosts->run();
+  r.time = ghosts->runTime;
+  recordedRun = r.Encode();
+}
+
+}  // namespace wl
