@@ -27,7 +27,7 @@ def coach_objects():
     # fading out; on the guides layer, so the water does not mirror it.
     trail = obj("CoachTrail", layer=water.GUIDES_LAYER, active=False, components=[comp(
         "LineRenderer", startWidth=0.6, endWidth=0.3, startColor=[1, 0.85, 0.3, 0.75], endColor=[1, 0.85, 0.3, 0])])
-    return [obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
+    return [time_lost_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
                                               marks=TRAIL_MARKS)],
                 children=[dict(trail, id="coachTrail")])]
 
@@ -42,3 +42,40 @@ def coach_switch(id, fs=26, **r):
                children=[tick], **r)
     b["components"].append(comp("CoachSwitch", tick=ref(id + "/Tick")))
     return b
+
+
+MAP_DOTS = 48  # gates the mini map can show (a racing level's chain is drawn once)
+
+
+def time_lost():
+    """The complete panel's middle column: "Where the time went", a picture-free mini map of the
+    course (a dot per gate, numbered marks on the sections that cost most) and the three sections
+    lost most against the best run and against the coach. Filled by TimeLost at the finish."""
+    from .widgets import box, label, rect
+    col = dict(amin=(0.5, 0.5))
+    dots = [box("Dot%d" % k, (0.85, 0.92, 1, 0.9), active=False, size=(7, 7), raycast=False) for k in range(MAP_DOTS)]
+    marks = []
+    for who, colour in (("Best", (0.95, 0.3, 0.25, 1)), ("Coach", (1, 0.75, 0.15, 1))):
+        for k in range(3):
+            marks.append(box("%s%d" % (who, k), colour, [label("N", str(k + 1), 14, (0, 0, 0, 1), amin=(0, 0),
+                                                               amax=(1, 1), size=(0, 0))],
+                             active=False, size=(18, 18), raycast=False))
+    kids = [label("LostTitle", "Where the time went", 24, (1, 0.85, 0.2, 1), pos=(0, 160), size=(320, 34), **col),
+            box("Map", (0, 0, 0, 0.35), dots + marks, id="lostMap", pos=(0, 60), size=(300, 150), raycast=False,
+                **col),
+            label("LostBestTitle", "Against your best", 20, (0.95, 0.5, 0.45, 1), pos=(0, -30), size=(320, 26), **col)]
+    kids += [label("LostBest%d" % k, "", 19, id="lostBest%d" % k, pos=(0, -54 - 23 * k), size=(320, 24), **col)
+             for k in range(3)]
+    kids.append(label("LostCoachTitle", "Against the coach", 20, (1, 0.8, 0.3, 1), pos=(0, -128), size=(320, 26),
+                      **col))
+    kids += [label("LostCoach%d" % k, "", 19, id="lostCoach%d" % k, pos=(0, -152 - 23 * k), size=(320, 24), **col)
+             for k in range(3)]
+    return [obj("TimeLost", id="lostColumn", active=False, children=kids,
+                components=[rect((0, 0), (1, 1), (0, 0), (0, 0))])]
+
+
+def time_lost_controller():
+    """Outside the panel, so it hears the race from the start."""
+    return obj("TimeLost", components=[comp(
+        "TimeLost", column=ref("lostColumn"), map=ref("lostMap"), bestLines=[ref("lostBest%d" % k) for k in range(3)],
+        coachLines=[ref("lostCoach%d" % k) for k in range(3)])])

@@ -106,6 +106,15 @@ TEXTS = [
     ("medal.assisted", "{m} (assisted)", "{m} (assisté)", "{m} (asistido)", "{m} (assistito)", "{m} (mit Hilfe)"),
     ("medal.count", "{n} / {k} medals", "{n} / {k} médailles", "{n} / {k} medallas", "{n} / {k} medaglie",
      "{n} / {k} Medaillen"),
+    ("coach.lost.section", "{a}\u2013{b}: +{t} s", "{a}\u2013{b}" + "\u00a0" + ": +{t} s", "{a}\u2013{b}: +{t} s",
+     "{a}\u2013{b}: +{t} s", "{a}\u2013{b}: +{t} s"),
+    ("coach.lost.start", "Start", "Départ", "Salida", "Partenza", "Start"),
+    ("coach.lost.finish", "Finish", "Arrivée", "Meta", "Traguardo", "Ziel"),
+    ("coach.lost.gate", "Gate {n}", "Porte {n}", "Puerta {n}", "Porta {n}", "Tor {n}"),
+    ("coach.lost.none", "No time lost", "Aucun temps perdu", "Sin tiempo perdido", "Nessun tempo perso",
+     "Keine Zeit verloren"),
+    ("coach.lost.nothing", "Nothing to compare yet", "Rien à comparer pour l'instant", "Aún no hay con qué comparar",
+     "Ancora niente da confrontare", "Noch nichts zum Vergleichen"),
     ("rivals.time", "{r}: {t} s", "{r}" + "\u00a0" + ": {t} s", "{r}: {t} s", "{r}: {t} s", "{r}: {t} s"),
 ]
 
@@ -121,6 +130,12 @@ def medal_race():
 
 # Fixed texts of the scenes above.
 SCENE_TEXTS = [
+    ("coach.lost.title", "Where the time went", "Où le temps s'est perdu", "Dónde se perdió el tiempo",
+     "Dove si è perso tempo", "Wo die Zeit verloren ging"),
+    ("coach.lost.best", "Against your best", "Face à votre record", "Frente a tu récord", "Rispetto al tuo record",
+     "Gegen deine Bestzeit"),
+    ("coach.lost.coach", "Against the coach", "Face au coach", "Frente al entrenador", "Rispetto all'allenatore",
+     "Gegen den Trainer"),
     ("coach.switch", "Coach", "Coach", "Entrenador", "Allenatore", "Trainer"),
     ("rivals.pace", "Rivals keep a fixed pace (no catch-up)", "Les rivaux gardent un rythme fixe (sans rattrapage)",
      "Los rivales mantienen un ritmo fijo (sin remontada)", "I rivali tengono un ritmo fisso (nessuna rimonta)",

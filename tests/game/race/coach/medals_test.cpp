@@ -9,6 +9,8 @@
 #include "game/race/coach/MedalMarks.h"
 #include "game/race/coach/MedalRace.h"
 #include "game/race/coach/Medals.h"
+#include "game/race/coach/SectionLoss.h"
+#include "game/race/coach/TimeLost.h"
 #include "game/race/ghost/GhostRace.h"
 #include "game/race/modes/RaceModeRules.h"
 
@@ -145,6 +147,38 @@ TEST(MedalLineTest, TheLineNamesTheMedalAndWhatTheNextOneNeeds) {
   }
 }
 
+TEST(SectionLossTest, TheWorstThreeSectionsBothRunsCoveredLargestFirst) {
+  struct Case {
+    const char* what;
+    std::vector<float> run;
+    float runTime;
+    std::vector<float> ref;
+    float refTime;
+    std::vector<std::pair<int, float>> want;
+  } cases[] = {
+      {"the same run", {2, 4, 6}, 8, {2, 4, 6}, 8, {}},
+      {"one section", {2, 5, 7}, 9, {2, 4, 6}, 8, {{1, 1.0f}}},
+      {"largest first, gains left out", {3, 4.5f, 7.5f}, 9.9f, {2, 4, 6}, 8, {{0, 1.0f}, {2, 1.0f}, {3, 0.4f}}},
+      {"the worst three of five",
+       {1.5f, 3.5f, 6, 8.1f, 10.5f},
+       13,
+       {1, 2, 3, 4, 5},
+       6,
+       {{2, 1.5f}, {5, 1.5f}, {4, 1.4f}}},
+      {"a run past fewer gates compares those", {2, 5}, 0, {2, 4, 6}, 8, {{1, 1.0f}}},
+      {"a hundredth is no loss", {2.01f, 4.02f}, 6.03f, {2, 4}, 6, {}},
+  };
+  for (const Case& c : cases) {
+    std::array<SectionLoss, 3> out;
+    const int n = WorstSections(c.run, c.runTime, c.ref, c.refTime, out);
+    ASSERT_EQ(n, static_cast<int>(c.want.size())) << c.what;
+    for (int k = 0; k < n; ++k) {
+      EXPECT_EQ(out[static_cast<size_t>(k)].section, c.want[static_cast<size_t>(k)].first) << c.what << " " << k;
+      EXPECT_NEAR(out[static_cast<size_t>(k)].seconds, c.want[static_cast<size_t>(k)].second, 1e-4f) << c.what;
+    }
+  }
+}
+
 class MedalRaceTest : public RaceTest {
  protected:
   void SetUp() override {
@@ -171,19 +205,27 @@ class MedalRaceTest : public RaceTest {
         "ghostPrefab": "prefabs/ghost.json", "runTimeText": {"ref": "runTime"},
         "bestTimeText": {"ref": "bestTime"}, "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]})"),
                           Json::parse(R"({"name": "MedalRace", "components": [{"type": "MedalRace", "fields": {
-        "medalText": {"ref": "medal"}}}]})")};
+        "medalText": {"ref": "medal"}}}]})"),
+                          Label("lb0", "LostBest0"),
+                          Label("lb1", "LostBest1"),
+                          Label("lb2", "LostBest2"),
+                          Label("lc0", "LostCoach0"),
+                          Json::parse(R"({"name": "TimeLost", "components": [{"type": "TimeLost", "fields": {
+        "bestLines": [{"ref": "lb0"}, {"ref": "lb1"}, {"ref": "lb2"}], "coachLines": [{"ref": "lc0"}]}}]})")};
     if (!StartRace(1, 0, 0, 2, objects)) return false;
     Frames(1);
     return true;
   }
   // A checkpoint run of four legs of `leg` seconds each, from "Go".
-  void Run(double leg) {
+  void Run(double leg) { Run({leg, leg, leg, leg}); }
+  void Run(std::vector<double> legs) {
     auto* ghosts = FindAny("GhostRace")->GetComponent<GhostRace>();
     for (int f = 0; f < 400 && !ghosts->racing; ++f) Frames(1);
     ASSERT_TRUE(ghosts->racing);
-    for (const char* gate : {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"}) {
-      Seconds(leg);
-      car()->OnTriggerEnter(ColliderOf(gate));
+    const char* gates[] = {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"};
+    for (size_t k = 0; k < 4; ++k) {
+      Seconds(legs[k]);
+      car()->OnTriggerEnter(ColliderOf(gates[k]));
     }
     ASSERT_TRUE(gm()->isGameOver);
   }
@@ -216,6 +258,26 @@ TEST_F(MedalRaceTest, TheMedalIsStoredWithTheBestRunAndAWorseRunNeverLowersIt) {
   EXPECT_EQ(Shown("MedalLine"), (std::vector<std::string>{"Gold"}));
   EXPECT_EQ(MedalsWon(RaceModeRules::For(1)), 3);
   EXPECT_EQ(MedalsWon(RaceModeRules::For(2)), 0);
+}
+
+// Against a stored best of four 2 s legs: a run 1 s slower from gate 1 to 2, 0.3 s faster to gate 3
+// and 0.5 s slower to the finish lists those two losses, largest first, and nothing it gained.
+TEST_F(MedalRaceTest, TheSectionsLostAgainstTheBestAreListedLargestFirst) {
+  ASSERT_TRUE(Start());
+  Run(2.0);
+  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"Nothing to compare yet"}));
+  ASSERT_TRUE(Start());
+  Run({2.0, 3.0, 1.7, 2.5});
+  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"1\u20132: +1.0 s"}));
+  EXPECT_EQ(Shown("LostBest1"), (std::vector<std::string>{"3\u2013Finish: +0.5 s"}));
+  EXPECT_EQ(FindAny("LostBest2")->GetComponent<Text>()->text, "");
+  EXPECT_EQ(FindAny("TimeLost")->GetComponent<TimeLost>()->lostToBest, 2);
+  // No coach recorded for this course: said so, not an empty list.
+  EXPECT_EQ(Shown("LostCoach0"), (std::vector<std::string>{"Nothing to compare yet"}));
+  // The same run again: nothing lost.
+  ASSERT_TRUE(Start());
+  Run(2.0);
+  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"No time lost"}));
 }
 
 TEST_F(MedalRaceTest, ADamagedStoredMedalIsLeftOutWithOneLineAndTheNextMedalReplacesIt) {
