@@ -27,7 +27,7 @@ def coach_objects():
     # fading out; on the guides layer, so the water does not mirror it.
     trail = obj("CoachTrail", layer=water.GUIDES_LAYER, active=False, components=[comp(
         "LineRenderer", startWidth=0.6, endWidth=0.3, startColor=[1, 0.85, 0.3, 0.75], endColor=[1, 0.85, 0.3, 0])])
-    return [time_lost_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
+    return [time_lost_controller(), rival_gaps_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
                                               marks=TRAIL_MARKS)],
                 children=[dict(trail, id="coachTrail")])]
 
@@ -79,3 +79,18 @@ def time_lost_controller():
     return obj("TimeLost", components=[comp(
         "TimeLost", column=ref("lostColumn"), map=ref("lostMap"), bestLines=[ref("lostBest%d" % k) for k in range(3)],
         coachLines=[ref("lostCoach%d" % k) for k in range(3)])])
+
+
+def rival_lines(panel, y):
+    """Two lines on a result panel's right column: the gap to each rival at each quarter."""
+    from .widgets import label
+    caption = label("RivalGapCaption", "Against each rival at each quarter", 17, (0.7, 0.8, 0.95, 1),
+                    amin=(0.75, 0.5), pos=(0, y), size=(420, 22))
+    return [caption] + [label("RivalGap%d" % k, "", 19, (0.85, 0.9, 1, 1), id="%sRivalGap%d" % (panel, k),
+                              amin=(0.75, 0.5), pos=(0, y - 22 - 24 * k), size=(420, 24)) for k in range(2)]
+
+
+def rival_gaps_controller():
+    return obj("RivalGaps", components=[comp(
+        "RivalGaps", completeLines=[ref("completeRivalGap%d" % k) for k in range(2)],
+        failLines=[ref("failRivalGap%d" % k) for k in range(2)])])

@@ -130,6 +130,8 @@ def medal_race():
 
 # Fixed texts of the scenes above.
 SCENE_TEXTS = [
+    ("rivals.quarters", "Against each rival at each quarter", "Face à chaque rival à chaque quart",
+     "Frente a cada rival en cada cuarto", "Rispetto a ogni rivale a ogni quarto", "Gegen jeden Gegner je Viertel"),
     ("coach.lost.title", "Where the time went", "Où le temps s'est perdu", "Dónde se perdió el tiempo",
      "Dove si è perso tempo", "Wo die Zeit verloren ging"),
     ("coach.lost.best", "Against your best", "Face à votre record", "Frente a tu récord", "Rispetto al tuo record",

@@ -144,7 +144,7 @@ def ghost_race_result():
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
-                  size=(340, 56), **col)] + medals.result_lines(col) + coach.time_lost()
+                  size=(340, 56), **col)] + medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -40)
 
 
 def ghost_race_objects():
@@ -206,6 +206,7 @@ def panels():
         label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150), size=(340, 56)),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
+        *coach.rival_lines("fail", 10),
         # Above the banner, as on the complete panel.
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))], "fail")

@@ -6,13 +6,18 @@
 #include <sstream>
 
 #include "game/race/RaceFixture.h"
+#include "game/race/coach/CoachRace.h"
 #include "game/race/coach/MedalMarks.h"
 #include "game/race/coach/MedalRace.h"
 #include "game/race/coach/Medals.h"
+#include "game/race/coach/RivalGaps.h"
 #include "game/race/coach/SectionLoss.h"
 #include "game/race/coach/TimeLost.h"
 #include "game/race/ghost/GhostRace.h"
+#include "game/race/ghost/GhostRider.h"
 #include "game/race/modes/RaceModeRules.h"
+#include "platform/render/Renderers.h"
+#include "support/AllocCount.h"
 
 namespace wl::test {
 namespace {
@@ -347,6 +352,102 @@ TEST_F(LevelTilesTest, MarksShowTheStoredMedalAndOpenRacingTilesNameTheirRivals)
   EXPECT_FALSE(screen->Find("RivalsPace")->gameObject()->activeSelf());
   EXPECT_FALSE(Part(0, "Rivals")->activeSelf());
   EXPECT_FALSE(Part(0, "Medal")->activeSelf());
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+TEST(RivalGapsTest, EachQuarterComparesThePlayersTimeAtItsCheckpointWithTheRivals) {
+  // Eight checkpoints: the quarters end at the 2nd, 4th, 6th and 8th.
+  const float player[] = {5, 10, 15, 20, 25, 30, 35, 40};
+  const float rival[] = {4, 9.5f, 15, 21, 26, 32};  // the rival has passed six so far
+  std::array<float, 4> gaps;
+  ASSERT_EQ(RivalGaps::Quarters(player, 8, rival, 6, 44.0f, gaps), 4);
+  EXPECT_FLOAT_EQ(gaps[0], 0.5f);   // behind by half a second
+  EXPECT_FLOAT_EQ(gaps[1], -1.0f);  // ahead
+  EXPECT_FLOAT_EQ(gaps[2], -2.0f);
+  EXPECT_FLOAT_EQ(gaps[3], -4.0f);  // not there yet at 44 s: at least four seconds ahead
+  // Five checkpoints round up: the 2nd, 3rd, 4th and 5th.
+  ASSERT_EQ(RivalGaps::Quarters(player, 5, rival, 6, 44.0f, gaps), 4);
+  EXPECT_FLOAT_EQ(gaps[0], 0.5f);
+  EXPECT_FLOAT_EQ(gaps[1], 0.0f);
+  EXPECT_FLOAT_EQ(gaps[3], -1.0f);
+  // Fewer than four checkpoints have no quarters to tell.
+  EXPECT_EQ(RivalGaps::Quarters(player, 3, rival, 6, 44.0f, gaps), 0);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// The coach in the race scene, from a recorded run written into the test's assets: its ghost rides
+// the run at the race clock, its trail starts ahead of the bike along the run, and neither
+// allocates per frame. Off, nothing is made.
+class CoachRaceTest : public RaceTest {
+ protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    // The coach rides +z at 10 m/s from the start, drifting 1 m/s to +x.
+    for (int k = 0; k <= 200; ++k) {
+      const float t = static_cast<float>(k) * BestRun::kSampleInterval;
+      coachRun.path.push_back({Vector3(5.0f + t, 0.0f, 7.0f + 10.0f * t), 5.7f, 0.0f});
+    }
+    coachRun.time = 20.0f;
+    coachRun.splits = {5.0f, 10.0f, 15.0f};
+    std::string runs = "\"" + coachRun.Encode() + "\"";
+    for (int i = 1; i < 20; ++i) runs += ", null";
+    WriteAsset("data/coach.json", R"({"version": 1, "checkpoints": [)" + runs + R"(], "racing": [)" + runs + "]}");
+    WriteAsset("prefabs/coach.json", R"({"root": {"name": "CoachGhost", "components": [{"type": "GhostRider"}]}})");
+  }
+  bool Start() {
+    const Json objects = {Json::parse(R"({"name": "CoachRace", "components": [{"type": "CoachRace", "fields": {
+        "coachPrefab": "prefabs/coach.json", "trail": {"ref": "trail"}, "marks": 8}}],
+        "children": [{"id": "trail", "name": "CoachTrail", "active": false,
+                      "components": [{"type": "LineRenderer"}]}]})")};
+    if (!StartRace(1, 0, 0, 2, objects)) return false;
+    Frames(1);
+    return true;
+  }
+  CoachRace* coach() const { return FindAny("CoachRace")->GetComponent<CoachRace>(); }
+  BestRun coachRun;
+};
+
+TEST_F(CoachRaceTest, TheCoachRidesItsRunAtTheRaceClockWithItsTrailAheadAndAllocatesNothing) {
+  Prefs::SetInt("Coach", 1);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(coach()->coaching);
+  GhostRider* ghost = coach()->coach.get();
+  ASSERT_TRUE(ghost);
+  EXPECT_EQ(ghost->ghostPosition, coachRun.PoseAt(0.0f).position);  // waits at the start
+  for (int f = 0; f < 400 && ghost->replayTime == 0.0f; ++f) Frames(1);
+  Seconds(2.0);
+  EngineEvents::Get().textChanged.clear();
+  const long long before = alloc::count.load();
+  Seconds(1.0);
+  EXPECT_EQ(alloc::count.load() - before, 0);
+  EXPECT_EQ(ghost->ghostPosition, coachRun.PoseAt(ghost->replayTime).position);
+  EXPECT_NEAR(ghost->replayTime, 3.0f, 0.05f);
+  // The bike stands at the start: the trail begins 3 m along the coach's line and runs on.
+  auto* trail = FindAny("CoachRace/CoachTrail")->GetComponent<LineRenderer>();
+  ASSERT_TRUE(trail->gameObject()->activeInHierarchy());
+  ASSERT_EQ(trail->positionCount(), 8);
+  const Vector3 bike = gm()->vehicleTransform->position();
+  const Vector3 first = trail->GetPosition(0);
+  EXPECT_GE(Vector3(first.x - bike.x, 0.0f, first.z - bike.z).magnitude(), 3.0f);
+  EXPECT_LT(Vector3(first.x - bike.x, 0.0f, first.z - bike.z).magnitude(), 5.0f);
+  for (int k = 1; k < 8; ++k) EXPECT_GT(trail->GetPosition(k).z, trail->GetPosition(k - 1).z) << k;
+}
+
+TEST_F(CoachRaceTest, WithTheCoachOffNothingIsMade) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(coach()->coaching);
+  EXPECT_FALSE(coach()->coach);
+  EXPECT_FALSE(FindAny("CoachRace/CoachTrail")->activeSelf());
 }
 
 }  // namespace
