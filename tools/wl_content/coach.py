@@ -27,7 +27,7 @@ def coach_objects():
     # fading out; on the guides layer, so the water does not mirror it.
     trail = obj("CoachTrail", layer=water.GUIDES_LAYER, active=False, components=[comp(
         "LineRenderer", startWidth=0.6, endWidth=0.3, startColor=[1, 0.85, 0.3, 0.75], endColor=[1, 0.85, 0.3, 0])])
-    return [time_lost_controller(), rival_gaps_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
+    return [time_lost_controller(), rival_gaps_controller(), practice_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
                                               marks=TRAIL_MARKS)],
                 children=[dict(trail, id="coachTrail")])]
 
@@ -47,6 +47,30 @@ def coach_switch(id, fs=26, **r):
 MAP_DOTS = 48  # gates the mini map can show (a racing level's chain is drawn once)
 
 
+def _line(name, id, k, y):
+    """A section line that is its own "Practise" button (TimeLost lets it be pressed where a
+    practice is possible); the label is the line's text."""
+    from .widgets import label, rect
+    return obj(name, components=[rect((0.5, 0.5), (0.5, 0.5), (0, y), (320, 24)), comp("Image", color=[1, 1, 1, 0]),
+                                 comp("Button", interactable=False,
+                                      onClick=[call("timeLostCtl", "TimeLost", "Practise", k)])],
+               children=[label("Label", "", 19, id=id, amin=(0, 0), amax=(1, 1), size=(0, 0))])
+
+
+def practice_labels():
+    """On the race screen: the mark of a practice run under the timer, and its end."""
+    from .widgets import label, box
+    return [label("PracticeMark", "Practice", 26, (1, 0.65, 0.2, 1), id="practiceMark", active=False,
+                  amin=(0.5, 1), pos=(0, -160), size=(240, 36)),
+            box("PracticeEnd", (0, 0, 0, 0.62), [label("Text", "", 32, (1, 0.85, 0.3, 1), id="practiceEnd",
+                                                       amin=(0, 0), amax=(1, 1), size=(-24, 0))],
+                id="practiceEndBox", active=False, amin=(0.5, 0.5), pos=(0, 120), size=(820, 60), raycast=False)]
+
+
+def practice_controller():
+    return obj("Practice", components=[comp("Practice", mark=ref("practiceMark"), notice=ref("practiceEnd"))])
+
+
 def time_lost():
     """The complete panel's middle column: "Where the time went", a picture-free mini map of the
     course (a dot per gate, numbered marks on the sections that cost most) and the three sections
@@ -64,19 +88,17 @@ def time_lost():
             box("Map", (0, 0, 0, 0.35), dots + marks, id="lostMap", pos=(0, 60), size=(300, 150), raycast=False,
                 **col),
             label("LostBestTitle", "Against your best", 20, (0.95, 0.5, 0.45, 1), pos=(0, -30), size=(320, 26), **col)]
-    kids += [label("LostBest%d" % k, "", 19, id="lostBest%d" % k, pos=(0, -54 - 23 * k), size=(320, 24), **col)
-             for k in range(3)]
+    kids += [_line("LostBest%d" % k, "lostBest%d" % k, k, -54 - 23 * k) for k in range(3)]
     kids.append(label("LostCoachTitle", "Against the coach", 20, (1, 0.8, 0.3, 1), pos=(0, -128), size=(320, 26),
                       **col))
-    kids += [label("LostCoach%d" % k, "", 19, id="lostCoach%d" % k, pos=(0, -152 - 23 * k), size=(320, 24), **col)
-             for k in range(3)]
+    kids += [_line("LostCoach%d" % k, "lostCoach%d" % k, 3 + k, -152 - 23 * k) for k in range(3)]
     return [obj("TimeLost", id="lostColumn", active=False, children=kids,
                 components=[rect((0, 0), (1, 1), (0, 0), (0, 0))])]
 
 
 def time_lost_controller():
     """Outside the panel, so it hears the race from the start."""
-    return obj("TimeLost", components=[comp(
+    return obj("TimeLost", id="timeLostCtl", components=[comp(
         "TimeLost", column=ref("lostColumn"), map=ref("lostMap"), bestLines=[ref("lostBest%d" % k) for k in range(3)],
         coachLines=[ref("lostCoach%d" % k) for k in range(3)])])
 
@@ -85,12 +107,13 @@ def rival_lines(panel, y):
     """Two lines on a result panel's right column: the gap to each rival at each quarter."""
     from .widgets import label
     caption = label("RivalGapCaption", "Against each rival at each quarter", 17, (0.7, 0.8, 0.95, 1),
-                    amin=(0.75, 0.5), pos=(0, y), size=(420, 22))
+                    id="%sRivalGapCaption" % panel, active=False, amin=(0.75, 0.5), pos=(0, y), size=(420, 22))
     return [caption] + [label("RivalGap%d" % k, "", 19, (0.85, 0.9, 1, 1), id="%sRivalGap%d" % (panel, k),
                               amin=(0.75, 0.5), pos=(0, y - 22 - 24 * k), size=(420, 24)) for k in range(2)]
 
 
 def rival_gaps_controller():
     return obj("RivalGaps", components=[comp(
-        "RivalGaps", completeLines=[ref("completeRivalGap%d" % k) for k in range(2)],
+        "RivalGaps", captions=[ref("completeRivalGapCaption"), ref("failRivalGapCaption")],
+        completeLines=[ref("completeRivalGap%d" % k) for k in range(2)],
         failLines=[ref("failRivalGap%d" % k) for k in range(2)])])

@@ -115,6 +115,18 @@ TEXTS = [
      "Keine Zeit verloren"),
     ("coach.lost.nothing", "Nothing to compare yet", "Rien à comparer pour l'instant", "Aún no hay con qué comparar",
      "Ancora niente da confrontare", "Noch nichts zum Vergleichen"),
+    ("coach.lost.practise", "{s} \u00b7 Practise", "{s} \u00b7 S'entraîner", "{s} \u00b7 Practicar",
+     "{s} \u00b7 Allenati", "{s} \u00b7 Üben"),
+    ("coach.practice.end", "Practice from gate {n}: {t} s (best {r} s)",
+     "Entraînement depuis la porte {n}" + "\u00a0" + ": {t} s (record {r} s)",
+     "Práctica desde la puerta {n}: {t} s (récord {r} s)", "Allenamento dalla porta {n}: {t} s (record {r} s)",
+     "Training ab Tor {n}: {t} s (Bestzeit {r} s)"),
+    ("coach.practice.end_coach", "Practice from gate {n}: {t} s (coach {r} s)",
+     "Entraînement depuis la porte {n}" + "\u00a0" + ": {t} s (coach {r} s)",
+     "Práctica desde la puerta {n}: {t} s (entrenador {r} s)",
+     "Allenamento dalla porta {n}: {t} s (allenatore {r} s)", "Training ab Tor {n}: {t} s (Trainer {r} s)"),
+    ("coach.practice.over", "Practice over", "Entraînement terminé", "Práctica terminada", "Allenamento finito",
+     "Training vorbei"),
     ("rivals.time", "{r}: {t} s", "{r}" + "\u00a0" + ": {t} s", "{r}: {t} s", "{r}: {t} s", "{r}: {t} s"),
 ]
 
@@ -130,6 +142,7 @@ def medal_race():
 
 # Fixed texts of the scenes above.
 SCENE_TEXTS = [
+    ("coach.practice", "Practice", "Entraînement", "Práctica", "Allenamento", "Training"),
     ("rivals.quarters", "Against each rival at each quarter", "Face à chaque rival à chaque quart",
      "Frente a cada rival en cada cuarto", "Rispetto a ogni rivale a ogni quarto", "Gegen jeden Gegner je Viertel"),
     ("coach.lost.title", "Where the time went", "Où le temps s'est perdu", "Dónde se perdió el tiempo",

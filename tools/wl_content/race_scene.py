@@ -133,7 +133,8 @@ def ghost_race_notices():
             box("MissedGate", (0, 0, 0, 0.62), [
                 label("Text", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), amin=(0, 0), amax=(1, 1),
                       size=(-24, 0))],
-                id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)]
+                id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)
+            ] + coach.practice_labels()
 
 
 def ghost_race_result():

@@ -24,6 +24,7 @@ WL_REGISTER(CoachRace) {
   WL_FIELD(markSeconds);
   WL_FIELD(trailLead);
   WL_FIELD(trailLift);
+  WL_FIELD(labelNear);
   WL_RUNTIME(coaching);
   WL_RUNTIME(trailFrom);
   WL_RUNTIME(coach);
@@ -85,6 +86,7 @@ void CoachRace::Start() {
     GameObject* g = Instantiate(coachPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
     coach = g ? g->GetComponent<GhostRider>() : nullptr;
     if (coach) coach->ShowPose(0.0f, first);
+    if (Transform* l = g ? g->transform()->Find("CoachLabel") : nullptr) label_ = l->gameObject();
   }
   if (LineRenderer* line = trail.get()) {
     marks = std::clamp(marks, 2, kMostMarks);
@@ -113,7 +115,16 @@ void CoachRace::OnEnded() {
 void CoachRace::LateUpdate() {
   if (!riding_) return;
   const float t = sinceGo_.Seconds();
-  if (coach) coach->ShowPose(t, run_.PoseAt(t));
+  if (coach) {
+    coach->ShowPose(t, run_.PoseAt(t));
+    // Close to the bike the label would fill the view: it shows only with the coach a way off.
+    if (label_) {
+      GameManager* gm = race_.get();
+      const Transform* bike = gm ? gm->vehicleTransform.get() : nullptr;
+      const bool far = !bike || (bike->position() - coach->transform()->position()).magnitude() > labelNear;
+      if (label_->activeSelf() != far) label_->SetActive(far);
+    }
+  }
   DrawTrail();
 }
 

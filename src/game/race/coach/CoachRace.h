@@ -32,6 +32,7 @@ class CoachRace : public Behaviour {
   float markSeconds = 0.3f;  // of the coach's run between two points
   float trailLead = 3.0f;    // metres ahead of the bike the trail starts, clear of the arrow
   float trailLift = 0.08f;   // above the water surface
+  float labelNear = 12.0f;   // metres from the bike within which the "Coach" label hides
 
   bool coaching = false;  // the coach rides this race
   int trailFrom = 0;      // the coach's sample nearest the bike
@@ -59,6 +60,7 @@ class CoachRace : public Behaviour {
   BestRun run_;
   SinceGo sinceGo_;
   bool riding_ = false;
+  Ref<GameObject> label_;
 };
 
 }  // namespace wl

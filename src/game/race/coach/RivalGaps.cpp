@@ -17,6 +17,7 @@
 namespace wl {
 
 WL_REGISTER(RivalGaps) {
+  WL_FIELD(captions);
   WL_FIELD(completeLines);
   WL_FIELD(failLines);
 }
@@ -37,6 +38,8 @@ void RivalGaps::Start() {
   GameManager* gm = GameManager::instance.get();
   if (!gm || !gm->Rules().HasStandings() || !gm->levelInfo) return;
   race_ = gm;
+  for (const Ref<GameObject>& c : captions)
+    if (GameObject* g = c.get()) g->SetActive(true);
   const auto& ai = gm->levelInfo->aiVehicles;
   for (size_t r = 0; r < rivals_.size() && r < ai.size(); ++r)
     if (AIVehicle* v = ai[r].get()) rivals_[r] = v->gameObject()->GetComponent<VehicleInfo>();

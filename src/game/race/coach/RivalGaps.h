@@ -21,8 +21,9 @@ class RivalGaps : public Behaviour {
   WL_COMPONENT(RivalGaps, Behaviour)
   static constexpr int kRivals = 2;
   static constexpr int kMostCheckpoints = 64;
-  std::vector<Ref<Text>> completeLines;  // one per rival, the complete panel
-  std::vector<Ref<Text>> failLines;      // and the failure panel
+  std::vector<Ref<GameObject>> captions;  // the panels' captions, shown in racing levels
+  std::vector<Ref<Text>> completeLines;   // one per rival, the complete panel
+  std::vector<Ref<Text>> failLines;       // and the failure panel
 
   void Start() override;
   void LateUpdate() override;

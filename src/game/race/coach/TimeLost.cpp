@@ -7,6 +7,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/coach/CoachRace.h"
+#include "game/race/coach/Practice.h"
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/course/WaypointScript.h"
@@ -14,6 +15,7 @@
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TextCatalog.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -26,6 +28,7 @@ WL_REGISTER(TimeLost) {
   WL_FIELD(coachLines);
   WL_RUNTIME(lostToBest);
   WL_RUNTIME(lostToCoach);
+  WL_METHOD(Practise);
 }
 
 namespace {
@@ -67,12 +70,8 @@ void TimeLost::Start() {
   RaceEvents& ev = gm->events();
   ev.started.Subscribe<&TimeLost::OnStarted>(this);
   ev.finished.Subscribe<&TimeLost::OnFinished>(this);
-  BestRun coach;
   std::string why;
-  if (LoadCoachRun(gm->Rules(), gm->currentLevel, coach, why)) {
-    coachSplits_ = coach.splits;
-    coachTime_ = coach.time;
-  }
+  if (!LoadCoachRun(gm->Rules(), gm->currentLevel, coach_, why)) coach_.Clear();
   course_.push_back(gm->levelInfo->vehiclePos ? gm->levelInfo->vehiclePos->position() : Vector3::zero());
   CourseGates(*gm->levelInfo, gm->Rules().HasGates(), course_);
   course_.push_back(gm->levelInfo->endPoint ? gm->levelInfo->endPoint->position() : course_.front());
@@ -91,11 +90,11 @@ void TimeLost::OnFinished(const race::Finished&) {
   const float seconds = sinceGo_.Seconds();
   const BestRun& run = ghosts->run();
   finishSection_ = static_cast<int>(run.splits.size());
-  const BestRun& best = ghosts->best();
-  const bool hasBest = !best.splits.empty() && best.time > 0.0f;
-  lostToBest = hasBest ? WorstSections(run.splits, seconds, best.splits, best.time, toBest) : 0;
-  const bool hasCoach = !coachSplits_.empty() && coachTime_ > 0.0f;
-  lostToCoach = hasCoach ? WorstSections(run.splits, seconds, coachSplits_, coachTime_, toCoach) : 0;
+  best_ = ghosts->best();
+  const bool hasBest = !best_.splits.empty() && best_.time > 0.0f;
+  lostToBest = hasBest ? WorstSections(run.splits, seconds, best_.splits, best_.time, toBest) : 0;
+  const bool hasCoach = !coach_.splits.empty() && coach_.time > 0.0f;
+  lostToCoach = hasCoach ? WorstSections(run.splits, seconds, coach_.splits, coach_.time, toCoach) : 0;
   List(bestLines, toBest, lostToBest, hasBest);
   List(coachLines, toCoach, lostToCoach, hasCoach);
   DrawMap();
@@ -110,7 +109,11 @@ void TimeLost::List(const std::vector<Ref<Text>>& lines, const std::array<Sectio
   for (size_t k = 0; k < lines.size(); ++k) {
     Text* t = lines[k].get();
     if (!t) continue;
-    char line[96] = "";
+    const bool practisable = static_cast<int>(k) < count && race_ && race_->Rules().HasGates();
+    // The line's own button (its parent) practises it.
+    if (Transform* parent = t->transform()->parent())
+      if (auto* b = parent->gameObject()->GetComponent<Button>()) b->interactable = practisable;
+    char line[128] = "";
     if (static_cast<int>(k) < count) {
       const SectionLoss& s = losses[k];
       char a[32], b[32], secs[24];
@@ -123,8 +126,14 @@ void TimeLost::List(const std::vector<Ref<Text>>& lines, const std::array<Sectio
       else
         std::snprintf(b, sizeof b, "%d", s.section + 1);
       FormatTenths(secs, sizeof secs, std::max(0.1f, std::round(s.seconds * 10.0f) / 10.0f));
-      TextCatalog::Compose(line, sizeof line, Localized("coach.lost.section", kSection),
+      char section[64];
+      TextCatalog::Compose(section, sizeof section, Localized("coach.lost.section", kSection),
                            {{"{a}", a}, {"{b}", b}, {"{t}", secs}});
+      static const std::string kPractise = "{s} \u00b7 Practise";
+      if (practisable)
+        TextCatalog::Compose(line, sizeof line, Localized("coach.lost.practise", kPractise), {{"{s}", section}});
+      else
+        std::snprintf(line, sizeof line, "%s", section);
     } else if (k == 0) {
       std::snprintf(line, sizeof line, "%s",
                     compared ? Localized("coach.lost.none", kNone).c_str()
@@ -132,6 +141,21 @@ void TimeLost::List(const std::vector<Ref<Text>>& lines, const std::array<Sectio
     }
     t->SetText(line);
   }
+}
+
+void TimeLost::Practise(int k) {
+  GameManager* gm = race_.get();
+  const bool coach = k >= 3;
+  const int i = coach ? k - 3 : k;
+  if (!gm || !gm->Rules().HasGates() || i < 0 || i >= (coach ? lostToCoach : lostToBest)) return;
+  PracticeStart start;
+  if (!Practice::StartFor(coach ? coach_ : best_, (coach ? toCoach : toBest)[static_cast<size_t>(i)].section, start))
+    return;
+  start.mode = gm->currentMode;
+  start.level = gm->currentLevel;
+  start.againstCoach = coach;
+  Practice::Request(start);
+  gm->Restart();
 }
 
 // The course fitted into the map's box (north up, same scale both ways); a section's mark sits

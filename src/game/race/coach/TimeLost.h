@@ -32,6 +32,9 @@ class TimeLost : public Behaviour {
 
   void Start() override;
   void OnDestroy() override;
+  // "Practise" on line k (0..2 against the best, 3..5 against the coach): the level again from the
+  // gate before that section (checkpoint levels).
+  void Practise(int k);
 
  private:
   void OnStarted(const race::Started&);
@@ -41,8 +44,8 @@ class TimeLost : public Behaviour {
 
   Ref<GameManager> race_;
   SinceGo sinceGo_;
-  std::vector<float> coachSplits_;
-  float coachTime_ = 0.0f;
+  BestRun coach_;
+  BestRun best_;                 // the best run this finish was compared with
   int finishSection_ = -1;       // the section that ends at the finish
   std::vector<Vector3> course_;  // start, each gate once in chain order, finish
 };

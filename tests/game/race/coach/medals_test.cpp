@@ -10,12 +10,14 @@
 #include "game/race/coach/MedalMarks.h"
 #include "game/race/coach/MedalRace.h"
 #include "game/race/coach/Medals.h"
+#include "game/race/coach/Practice.h"
 #include "game/race/coach/RivalGaps.h"
 #include "game/race/coach/SectionLoss.h"
 #include "game/race/coach/TimeLost.h"
 #include "game/race/ghost/GhostRace.h"
 #include "game/race/ghost/GhostRider.h"
 #include "game/race/modes/RaceModeRules.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderers.h"
 #include "support/AllocCount.h"
 
@@ -201,22 +203,27 @@ class MedalRaceTest : public RaceTest {
     });
   }
   bool Start() {
-    const Json objects = {Label("runTime", "RunTime"),
-                          Label("bestTime", "BestTime"),
-                          Label("bestDiff", "BestDiff"),
-                          Panel("newBest", "NewBest"),
-                          Label("medal", "MedalLine"),
-                          Json::parse(R"({"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {
+    const Json objects = {
+        Label("runTime", "RunTime"),
+        Label("bestTime", "BestTime"),
+        Label("bestDiff", "BestDiff"),
+        Panel("newBest", "NewBest"),
+        Label("medal", "MedalLine"),
+        Json::parse(R"({"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {
         "ghostPrefab": "prefabs/ghost.json", "runTimeText": {"ref": "runTime"},
         "bestTimeText": {"ref": "bestTime"}, "bestDiffText": {"ref": "bestDiff"}, "newBestMark": {"ref": "newBest"}}}]})"),
-                          Json::parse(R"({"name": "MedalRace", "components": [{"type": "MedalRace", "fields": {
+        Json::parse(R"({"name": "MedalRace", "components": [{"type": "MedalRace", "fields": {
         "medalText": {"ref": "medal"}}}]})"),
-                          Label("lb0", "LostBest0"),
-                          Label("lb1", "LostBest1"),
-                          Label("lb2", "LostBest2"),
-                          Label("lc0", "LostCoach0"),
-                          Json::parse(R"({"name": "TimeLost", "components": [{"type": "TimeLost", "fields": {
-        "bestLines": [{"ref": "lb0"}, {"ref": "lb1"}, {"ref": "lb2"}], "coachLines": [{"ref": "lc0"}]}}]})")};
+        Label("lb0", "LostBest0"),
+        Label("lb1", "LostBest1"),
+        Label("lb2", "LostBest2"),
+        Label("lc0", "LostCoach0"),
+        Json::parse(R"({"name": "TimeLost", "components": [{"type": "TimeLost", "fields": {
+        "bestLines": [{"ref": "lb0"}, {"ref": "lb1"}, {"ref": "lb2"}], "coachLines": [{"ref": "lc0"}]}}]})"),
+        Panel("practiceMark", "PracticeMark"),
+        {{"name", "PracticeEnd"}, {"active", false}, {"children", Json::array({Label("practiceEnd", "Text")})}},
+        Json::parse(R"({"name": "Practice", "components": [{"type": "Practice", "fields": {
+        "mark": {"ref": "practiceMark"}, "notice": {"ref": "practiceEnd"}, "restartSeconds": 60}}]})")};
     if (!StartRace(1, 0, 0, 2, objects)) return false;
     Frames(1);
     return true;
@@ -229,10 +236,19 @@ class MedalRaceTest : public RaceTest {
     ASSERT_TRUE(ghosts->racing);
     const char* gates[] = {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"};
     for (size_t k = 0; k < 4; ++k) {
-      Seconds(legs[k]);
+      Drive(legs[k]);
       car()->OnTriggerEnter(ColliderOf(gates[k]));
     }
     ASSERT_TRUE(gm()->isGameOver);
+  }
+  // Along +z at 10 m/s, a frame at a time.
+  void Drive(double seconds) {
+    for (int f = 0, n = static_cast<int>(seconds * 60 + 0.5); f < n; ++f) {
+      Transform* t = gm()->vehicleTransform.get();
+      const Vector3 p = t->position();
+      t->SetPositionAndRotation(Vector3(p.x, p.y, p.z + 10.0f / 60.0f), Quaternion::identity());
+      Frames(1);
+    }
   }
   int Stored() const { return Prefs::GetInt("MedalWaypoints0", -1); }
   std::vector<std::string> acks;
@@ -273,8 +289,8 @@ TEST_F(MedalRaceTest, TheSectionsLostAgainstTheBestAreListedLargestFirst) {
   EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"Nothing to compare yet"}));
   ASSERT_TRUE(Start());
   Run({2.0, 3.0, 1.7, 2.5});
-  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"1\u20132: +1.0 s"}));
-  EXPECT_EQ(Shown("LostBest1"), (std::vector<std::string>{"3\u2013Finish: +0.5 s"}));
+  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"1\u20132: +1.0 s \u00b7 Practise"}));
+  EXPECT_EQ(Shown("LostBest1"), (std::vector<std::string>{"3\u2013Finish: +0.5 s \u00b7 Practise"}));
   EXPECT_EQ(FindAny("LostBest2")->GetComponent<Text>()->text, "");
   EXPECT_EQ(FindAny("TimeLost")->GetComponent<TimeLost>()->lostToBest, 2);
   // No coach recorded for this course: said so, not an empty list.
@@ -283,6 +299,59 @@ TEST_F(MedalRaceTest, TheSectionsLostAgainstTheBestAreListedLargestFirst) {
   ASSERT_TRUE(Start());
   Run(2.0);
   EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"No time lost"}));
+}
+
+// "Practise" on the section lost most: the level again with the bike at the gate before it, at the
+// best run's speed and heading there, every clock from "Go" at the best run's time there; its
+// finish stores nothing and pays nothing.
+TEST_F(MedalRaceTest, PractiseRestartsFromTheGateBeforeTheSectionAndStoresNothing) {
+  ASSERT_TRUE(Start());
+  Run(2.0);  // the best: 2 s a leg at 10 m/s
+  ASSERT_TRUE(Start());
+  Run({2.0, 3.0, 2.0, 2.0});  // lost a second from gate 1 to 2
+  auto* lost = FindAny("TimeLost")->GetComponent<TimeLost>();
+  ASSERT_EQ(lost->lostToBest, 1);
+  ASSERT_EQ(lost->toBest[0].section, 1);
+  EXPECT_EQ(Shown("LostBest0"), (std::vector<std::string>{"1\u20132: +1.0 s \u00b7 Practise"}));
+  BestRun best;
+  std::string why;
+  ASSERT_TRUE(BestRun::Decode(Prefs::GetString("BestRunWaypoints0"), best, why)) << why;
+  const GhostPose atGate = best.PoseAt(best.splits[0]);
+  const std::string storedRun = Prefs::GetString("BestRunWaypoints0");
+  const int coins = Prefs::GetInt("Coins");
+  lost->Practise(0);
+  for (int f = 0; f < 600 && gm()->isGameOver; ++f) Frames(1);  // the restart's loading routine
+  ASSERT_FALSE(gm()->isGameOver);
+  Frames(1);  // the new scene's components start
+  auto* practice = FindAny("Practice")->GetComponent<Practice>();
+  ASSERT_TRUE(practice->practising);
+  EXPECT_EQ(practice->fromGate, 1);
+  EXPECT_FLOAT_EQ(practice->fromSeconds, best.splits[0]);
+  EXPECT_TRUE(Active("PracticeMark"));
+  auto* ghosts = FindAny("GhostRace")->GetComponent<GhostRace>();
+  for (int f = 0; f < 400 && !ghosts->racing; ++f) Frames(1);
+  ASSERT_TRUE(ghosts->racing);
+  // At "Go": at the gate, heading and speed as the best run had them, the clocks at its time there.
+  const Transform* bike = gm()->vehicleTransform.get();
+  EXPECT_NEAR((bike->position() - atGate.position).magnitude(), 0.0f, 0.2f);
+  EXPECT_NEAR(Mathf::DeltaAngle(bike->eulerAngles().y, atGate.heading), 0.0f, 0.5f);
+  EXPECT_NEAR(gm()->vehicleObj->GetComponent<Rigidbody>()->velocity().magnitude(), 10.0f, 0.3f);
+  EXPECT_NEAR(ghosts->runTime, best.splits[0], 0.05f);
+  EXPECT_EQ(gm()->checkPointCounter, 1);
+  EXPECT_EQ(gm()->clock().timeLeft, 100 - 2);
+  // The practice's finish: its time from the gate, and nothing stored.
+  acks.clear();
+  for (const char* gate : {"Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"}) {
+    Drive(1.5);
+    car()->OnTriggerEnter(ColliderOf(gate));
+  }
+  ASSERT_TRUE(gm()->isGameOver);
+  EXPECT_FALSE(Active("Complete"));
+  EXPECT_EQ(Shown("PracticeEnd/Text"), (std::vector<std::string>{"Practice from gate 1: 4.5 s (best 6.0 s)"}));
+  EXPECT_TRUE(acks.empty()) << acks.front();
+  EXPECT_EQ(Prefs::GetString("BestRunWaypoints0"), storedRun);
+  EXPECT_EQ(Prefs::GetInt("Coins"), coins);
+  EXPECT_EQ(Stored(), 2);  // the silver of the first run, though the practice was faster
 }
 
 TEST_F(MedalRaceTest, ADamagedStoredMedalIsLeftOutWithOneLineAndTheNextMedalReplacesIt) {
