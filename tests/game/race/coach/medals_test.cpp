@@ -7,6 +7,7 @@
 
 #include "game/race/RaceFixture.h"
 #include "game/race/coach/CoachRace.h"
+#include "game/race/coach/CoachSwitch.h"
 #include "game/race/coach/MedalMarks.h"
 #include "game/race/coach/MedalRace.h"
 #include "game/race/coach/Medals.h"
@@ -517,6 +518,44 @@ TEST_F(CoachRaceTest, WithTheCoachOffNothingIsMade) {
   EXPECT_FALSE(coach()->coaching);
   EXPECT_FALSE(coach()->coach);
   EXPECT_FALSE(FindAny("CoachRace/CoachTrail")->activeSelf());
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+class CoachSwitchTest : public EngineTest {
+ protected:
+  static GameObject* FindInactive(const std::string& name) {
+    for (Scene* sc : Engine::Get().loadedScenes())
+      for (GameObject* r : sc->rootObjects())
+        if (r->name() == name) return r;
+    return nullptr;
+  }
+};
+
+// The same switch in Settings and on the level screen: it shows the stored setting when it shows
+// (off with none stored), and a press flips the setting and the tick together.
+TEST_F(CoachSwitchTest, TheTickFollowsTheStoredSettingAndAPressFlipsBoth) {
+  const std::string scene = R"({"objects": [{"name": "Coach", "active": false, "components": [
+      {"type": "CoachSwitch", "fields": {"tick": {"ref": "tick"}}}],
+      "children": [{"id": "tick", "name": "Tick", "active": true}]}]})";
+  ASSERT_TRUE(LoadScene(scene));
+  GameObject* button = FindInactive("Coach");
+  ASSERT_TRUE(button);
+  button->SetActive(true);
+  GameObject* tick = button->transform()->Find("Tick")->gameObject();
+  EXPECT_FALSE(tick->activeSelf());  // off by default
+  auto* sw = button->GetComponent<CoachSwitch>();
+  sw->Toggle();
+  EXPECT_EQ(Prefs::GetInt("Coach"), 1);
+  EXPECT_TRUE(tick->activeSelf());
+  button->SetActive(false);
+  Prefs::SetInt("Coach", 0);  // changed elsewhere (the other screen's switch)
+  button->SetActive(true);
+  EXPECT_FALSE(tick->activeSelf());
 }
 
 }  // namespace
