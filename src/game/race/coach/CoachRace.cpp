@@ -1,6 +1,7 @@
 #include "game/race/coach/CoachRace.h"
 
 #include <algorithm>
+#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -40,29 +41,63 @@ constexpr int kSearchAhead = 40;
 constexpr int kMostMarks = 64;
 }  // namespace
 
+namespace {
+
+// The recorded runs' stored forms, read once per assets folder: checkpoints 0..19, racing 20..39
+// (empty: none recorded), or why the file does not read.
+struct CoachTable {
+  std::string readFrom, why;
+  bool read = false;
+  std::array<std::string, 40> runs;
+};
+
+const CoachTable& Table() {
+  static CoachTable t;
+  const std::string& assets = Application::assetsPath();
+  if (t.read && t.readFrom == assets) return t;
+  t = {};
+  t.read = true;
+  t.readFrom = assets;
+  std::string text;
+  nlohmann::json doc;
+  if (!ReadInputFile(assets + "/data/coach.json", text, t.why, kMaxCoachBytes) || !ParseJson(text, doc, t.why))
+    return t;
+  if (!doc.is_object() || doc.value("version", 0) != 1) {
+    t.why = "not version 1";
+    return t;
+  }
+  for (int list = 0; list < 2; ++list) {
+    const char* name = list ? "racing" : "checkpoints";
+    const auto it = doc.find(name);
+    if (it == doc.end() || !it->is_array() || it->size() != 20) {
+      t.why = std::string("no list \"") + name + "\" of 20 levels";
+      return t;
+    }
+    for (size_t i = 0; i < 20; ++i)
+      if ((*it)[i].is_string()) t.runs[static_cast<size_t>(list) * 20 + i] = (*it)[i].get<std::string>();
+  }
+  return t;
+}
+
+}  // namespace
+
 bool LoadCoachRun(const RaceModeRules& rules, int level, BestRun& out, std::string& why) {
   out.Clear();
   if (!rules.KeepsBestRun() || level < 0 || level >= 20) {
     why = "no coach in this mode";
     return false;
   }
-  std::string text;
-  nlohmann::json doc;
-  if (!ReadInputFile(Application::assetsPath() + "/data/coach.json", text, why, kMaxCoachBytes) ||
-      !ParseJson(text, doc, why))
-    return false;
-  const char* list = rules.HasStandings() ? "racing" : "checkpoints";
-  if (!doc.is_object() || doc.value("version", 0) != 1 || !doc.contains(list) || !doc[list].is_array() ||
-      doc[list].size() != 20) {
-    why = std::string("not version 1 with a list \"") + list + "\" of 20 levels";
+  const CoachTable& t = Table();
+  if (!t.why.empty()) {
+    why = t.why;
     return false;
   }
-  const nlohmann::json& run = doc[list][static_cast<size_t>(level)];
-  if (!run.is_string()) {
+  const std::string& run = t.runs[static_cast<size_t>(level + (rules.HasStandings() ? 20 : 0))];
+  if (run.empty()) {
     why = "no run recorded for this level";
     return false;
   }
-  return BestRun::Decode(run.get<std::string>(), out, why);
+  return BestRun::Decode(run, out, why);
 }
 
 void CoachRace::Start() {

@@ -2,6 +2,7 @@
 // stored form, the result panel's line, and in the race scene the medal written in the outcome's
 // batch and never lowered.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -511,6 +512,33 @@ TEST_F(CoachRaceTest, TheCoachRidesItsRunAtTheRaceClockWithItsTrailAheadAndAlloc
   EXPECT_GE(Vector3(first.x - bike.x, 0.0f, first.z - bike.z).magnitude(), 3.0f);
   EXPECT_LT(Vector3(first.x - bike.x, 0.0f, first.z - bike.z).magnitude(), 5.0f);
   for (int k = 1; k < 8; ++k) EXPECT_GT(trail->GetPosition(k).z, trail->GetPosition(k - 1).z) << k;
+}
+
+TEST_F(CoachRaceTest, ADamagedRecordingLeavesTheRaceWithoutACoachAndSaysWhy) {
+  Prefs::SetInt("Coach", 1);
+  const std::filesystem::path base = dir_;
+  const std::string nulls =
+      ", null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+      "null, null, null, null, null";
+  const std::string cases[] = {R"({"version": 1, "checkpoints": []})", "not json",
+                               R"({"version": 1, "checkpoints": ["AAAA")" + nulls + R"(], "racing": [null)" + nulls +
+                                   "]}"};
+  int n = 0;
+  for (const std::string& text : cases) {
+    // The recording is read once per assets folder: each case has its own copy of the scene's.
+    dir_ = base.string() + "_" + std::to_string(n++);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::copy(base, dir_, std::filesystem::copy_options::recursive);
+    WriteAsset("data/coach.json", text);
+    Application::SetAssetsPath(dir_.string());
+    logs.clear();
+    ASSERT_TRUE(Start()) << text;
+    EXPECT_FALSE(coach()->coaching) << text;
+    EXPECT_TRUE(LogContains("CoachRace: no coach on this level (")) << text;
+  }
+  for (int k = 0; k < n; ++k) std::filesystem::remove_all(base.string() + "_" + std::to_string(k));
+  dir_ = base;
+  Application::SetAssetsPath(dir_.string());
 }
 
 TEST_F(CoachRaceTest, WithTheCoachOffNothingIsMade) {
