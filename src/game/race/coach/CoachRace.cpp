@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/ghost/GhostRace.h"
@@ -121,7 +122,12 @@ void CoachRace::Start() {
     GameObject* g = Instantiate(coachPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
     coach = g ? g->GetComponent<GhostRider>() : nullptr;
     if (coach) coach->ShowPose(0.0f, first);
-    if (Transform* l = g ? g->transform()->Find("CoachLabel") : nullptr) label_ = l->gameObject();
+    if (Transform* l = g ? g->transform()->Find("CoachLabel") : nullptr) {
+      label_ = l->gameObject();
+      // The label in the race's language, as the switch that turned the coach on reads.
+      static const std::string kCoach = "Coach";
+      if (auto* text = label_->GetComponent<TextMesh>()) text->SetText(Localized("coach.switch", kCoach));
+    }
   }
   if (LineRenderer* line = trail.get()) {
     marks = std::clamp(marks, 2, kMostMarks);
