@@ -390,7 +390,9 @@ def main():
               "(run tools/calibrate-racing)" % args.times, file=sys.stderr)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
-    medals.write_table(args.out, calibration, lambda lv: [(OPPONENTS[n][0], target_ratio(lv, s)) for s, n in enumerate(opponents_of(lv))])
+    # The medal table and the rivals' tuned times, from the same calibration.
+    medals.write_table(args.out, calibration,
+                       lambda lv: [(OPPONENTS[n][0], target_ratio(lv, s)) for s, n in enumerate(opponents_of(lv))])
     for level in range(LEVELS):
         length, count, closed = write_level(level, calibration, args.probe)
         if not args.quiet:

@@ -1,13 +1,15 @@
 """The coach: the autopilot's own run of each level replayed as a ghost of its own colour, labelled
 "Coach", with a fading trail of its line on the water ahead of the bike. Its runs are recorded from
-the built game by tools/record-coach into assets/data/coach.json (not a generator: it needs the game)."""
+the built game by tools/record-coach into assets/data/coach.json (not a generator: it needs the game).
+Also the result panels' "where the time went" column with its practice buttons, the race screen's
+practice labels, the gaps to the rivals at each quarter, and the Coach switch of the menus."""
 from . import vehicles as V
 from . import water
 from .scene import obj, comp, ref, call, write_template
 
 COACH = "prefabs/race/coach.json"
 COACH_MAT = "Lit/Transparent #ffc23c9c"  # warm gold, clearly not the grey best-run ghost
-TRAIL_MARKS = 24  # points of the trail ahead of the bike, 0.25 s of the coach's run apart
+TRAIL_MARKS = 24  # points of the trail ahead of the bike, 0.3 s of the coach's run apart
 
 
 def coach_template():
@@ -27,9 +29,10 @@ def coach_objects():
     # fading out; on the guides layer, so the water does not mirror it.
     trail = obj("CoachTrail", layer=water.GUIDES_LAYER, active=False, components=[comp(
         "LineRenderer", startWidth=0.6, endWidth=0.3, startColor=[1, 0.85, 0.3, 0.75], endColor=[1, 0.85, 0.3, 0])])
-    return [time_lost_controller(), rival_gaps_controller(), practice_controller(), obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
+    coach = obj("CoachRace", components=[comp("CoachRace", coachPrefab=COACH, trail=ref("coachTrail"),
                                               marks=TRAIL_MARKS)],
-                children=[dict(trail, id="coachTrail")])]
+                children=[dict(trail, id="coachTrail")])
+    return [time_lost_controller(), rival_gaps_controller(), practice_controller(), coach]
 
 
 def coach_switch(id, fs=26, **r):

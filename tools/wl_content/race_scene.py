@@ -145,7 +145,8 @@ def ghost_race_result():
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
-                  size=(340, 56), **col)] + medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -40)
+                  size=(340, 56), **col)] + (
+        medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -40))
 
 
 def ghost_race_objects():
