@@ -10,7 +10,9 @@
 #include "game/race/course/CarController.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/course/WaypointScript.h"
+#include "game/race/ghost/GhostRace.h"
 #include "game/race/modes/RaceModeRules.h"
+#include "platform/core/Scene.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
@@ -104,6 +106,9 @@ void Practice::OnStarted(const race::Started&) {
     if (auto* c = g->GetComponent<Collider>()) car->OnTriggerEnter(c);
     gate = link && link->nextWaypoint ? link->nextWaypoint->transform() : nullptr;
   }
+  // Those gates were not raced: no split notice for them.
+  if (auto* ghosts = FindObjectOfType<GhostRace>())
+    if (Text* split = ghosts->splitText.get()) split->gameObject()->SetActive(false);
   const Quaternion heading = Quaternion::Euler(0.0f, start_.pose.heading, 0.0f);
   if (Transform* t = gm->vehicleTransform.get()) t->SetPositionAndRotation(start_.pose.position, heading);
   if (auto* rb = gm->vehicleObj ? gm->vehicleObj->GetComponent<Rigidbody>() : nullptr) {
