@@ -33,6 +33,8 @@ void RaceFrames(benchmark::State& state, int mode) {
   Prefs::SetInt(PrefKeys::Mode, mode);
   Prefs::SetInt(PrefKeys::CurrentLevel, static_cast<int>(state.range(0)));
   Prefs::SetInt(PrefKeys::LevelsUnlockedRacing, 19);
+  // 2: the coach rides along too (its ghost and its trail on the water).
+  if (state.range(1) == 2) Prefs::SetInt(PrefKeys::Coach, 1);
   Engine::Get().Init(EngineConfig{});
   // A headless game run lists nothing; a drawn run lists, culls and poses every frame.
   RenderSystem::Get().SetListUnseenFrames(state.range(2) != 0);
@@ -93,9 +95,11 @@ void BM_CheckpointLevelFrame(benchmark::State& state) { RaceFrames(state, 1); }
 void BM_RacingLevelFrame(benchmark::State& state) { RaceFrames(state, 2); }
 
 // Arguments: the level; 1 to store the level's best run first and replay its ghost (and record a
-// new run); 1 for the drawn-run frame (listing, culling and IK on, no GL).
+// new run), 2 the same with the coach riding along; 1 for the drawn-run frame (listing, culling and
+// IK on, no GL).
 BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1}, {0}})->Iterations(1);
 BENCHMARK(BM_RacingLevelFrame)->ArgsProduct({{0, 5, 19}, {0}, {0, 1}})->Iterations(1);
+BENCHMARK(BM_CheckpointLevelFrame)->ArgsProduct({{0, 5, 10, 15}, {2}, {0}})->Iterations(1);
 
 }  // namespace
 }  // namespace wl

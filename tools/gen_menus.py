@@ -21,6 +21,7 @@ from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
 from wl_content import assists_ui  # noqa: E402
+from wl_content import medals, coach  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 from wl_content import course_menus as CM, course_pictures as CP, showroom_look as SL  # noqa: E402
 
@@ -359,7 +360,8 @@ def settings_panel():
         button("Back", "Back", [call("settingsCtl", "Settings", "Back")], GREY, amin=(1, 0), pos=(-150, 60),
                size=(240, 72)),
     ]
-    kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row() + [assists_ui.settings_button()]
+    kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row() + [
+        coach.coach_switch("coachSwitchSettings", pos=(260, -95), size=(230, 86)), assists_ui.settings_button()]
     kids.append(controls_screen.settings_button())
     return full("SettingsPanel", PANEL, kids, id="settings")
 
@@ -463,6 +465,9 @@ def mode_panel():
                      pos=(0, 90), size=(360, 270)),
         CM.mode_card("Racing", "Racing", 2, [call("mode", "ModeSelection", "SelectMode", 2)], RED,
                      pos=(400, 90), size=(360, 270)),
+        # The medal count at the picture's bottom left, on a band like the progress's.
+        CM.medal_band(medals.card_count(1, amin=(0, 0), amax=(1, 1), size=(0, 0)), pos=(-90, 59), size=(160, 40)),
+        CM.medal_band(medals.card_count(2, amin=(0, 0), amax=(1, 1), size=(0, 0)), pos=(310, 59), size=(160, 40)),
         button("Toggle", "Quick levels", [call("mode", "ModeSelection", "OnClickLevelMode")], BLUE, 26,
                pos=(0, -95), size=(300, 64)),
         # Clear while folded: no empty bar before the strip opens.
@@ -482,10 +487,14 @@ def mode_panel():
 
 
 def level_panel():
-    # Each tile shows its course, and its best time or a lock.
-    buttons = [CM.level_tile(i, [call("levels", "LevelSelection", "SelectLevel", i)], BLUE,
+    # Each tile shows its course, and its best time or a lock; a medal mark and, on racing levels,
+    # the rivals' lines come on over it.
+    buttons = []
+    for i in range(LEVELS):
+        tile = CM.level_tile(i, [call("levels", "LevelSelection", "SelectLevel", i)], BLUE,
                              pos=(-420 + 210 * (i % 5), 180 - 115 * (i // 5)), size=(180, 101))
-               for i in range(LEVELS)]
+        tile["children"][-1:-1] = [medals.tile_mark(), medals.tile_rivals()]  # under the lock
+        buttons.append(tile)
     return full("LevelPanel", PANEL, [
         # The heading picture: a chequered flag for checkpoint levels, waves for racing levels.
         box("ModeImage", (1, 1, 1, 1), id="modeImage", amin=(0.5, 1), pos=(0, -55), size=(460, 70), raycast=False),
@@ -495,6 +504,8 @@ def level_panel():
               size=(460, 70)),
         # The last row ends above the Back button.
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
+        medals.pace_note(),
+        coach.coach_switch("coachSwitchLevels", amin=(1, 0), pos=(-150, 60), size=(240, 72)),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
         assists_ui.level_difficulty(),

@@ -22,6 +22,7 @@ from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_ar
 from wl_content import water  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import courses, dressing as D  # noqa: E402
+from wl_content import medals  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -389,6 +390,9 @@ def main():
               "(run tools/calibrate-racing)" % args.times, file=sys.stderr)
     for n in range(len(OPPONENTS)):
         write_opponent(n)
+    # The medal table and the rivals' tuned times, from the same calibration.
+    medals.write_table(args.out, calibration,
+                       lambda lv: [(OPPONENTS[n][0], target_ratio(lv, s)) for s, n in enumerate(opponents_of(lv))])
     for level in range(LEVELS):
         length, count, closed = write_level(level, calibration, args.probe)
         if not args.quiet:

@@ -43,8 +43,8 @@ def level_difficulty():
 
 
 def settings_button():
-    """The settings panel's way to the assists panel, on the ghosts' row."""
-    return button("Assists", "Assists", [call("assists", AS, "Open")], (0.1, 0.45, 0.85, 0.95), 28, pos=(260, -95),
+    """The settings panel's way to the assists panel, in the window row's third column."""
+    return button("Assists", "Assists", [call("assists", AS, "Open")], (0.1, 0.45, 0.85, 0.95), 28, pos=(260, -190),
                   size=(230, 86))
 
 

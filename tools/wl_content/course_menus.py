@@ -40,6 +40,12 @@ def _band(name, children, **r):
     return obj(name, components=[rect(**r), comp("Image", color=list(INK), raycastTarget=False)], children=children)
 
 
+def medal_band(count, **r):
+    """The mode card's medal count on a dark band at its picture's bottom left (placed by the mode
+    screen over the card, in the screen's own coordinates)."""
+    return _band("MedalBand", [count], **r)
+
+
 def mode_card(name, text, mode, onclick, color, **r):
     """A card of the mode screen: the course picture over the mode's name; the racing and checkpoint
     cards carry their progress at the picture's bottom right (the left stays free)."""

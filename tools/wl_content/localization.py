@@ -286,6 +286,9 @@ COMPOSED = [
      "Velocità di gioco {n} %", "Spieltempo {n} %"),
 ]
 COMPOSED += controls_text.COMPOSED
+from .medals import TEXTS as _COACH_TEXTS, SCENE_TEXTS as _COACH_SCENE_TEXTS  # noqa: E402
+COMPOSED += _COACH_TEXTS
+ROWS += _COACH_SCENE_TEXTS
 # The house ads' cards: headline, body, action. Three show a mode and take its title as the headline.
 COMPOSED += _house_ads([
     ("mode.free_ride",

@@ -10,6 +10,8 @@ from . import water
 from . import assists_ui
 from . import way_out
 from . import widgets as W
+from . import medals
+from . import coach
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -133,7 +135,8 @@ def ghost_race_notices():
             box("MissedGate", (0, 0, 0, 0.62), [
                 label("Text", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), amin=(0, 0), amax=(1, 1),
                       size=(-24, 0))],
-                id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)]
+                id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)
+            ] + coach.practice_labels()
 
 
 def ghost_race_result():
@@ -146,7 +149,8 @@ def ghost_race_result():
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
-                  size=(340, 56), **col)]
+                  size=(340, 56), **col)] + (
+        medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -40))
 
 
 def ghost_race_objects():
@@ -156,6 +160,8 @@ def ghost_race_objects():
                 bestTimeText=ref("bestTime"), bestDiffText=ref("bestDiff"), newBestMark=ref("newBest"),
                 assistedBestMark=ref("assistedBest"))]),
             obj("MissedGate", components=[comp("MissedGate", notice=ref("missedGate"))]),
+            medals.medal_race(),
+            *coach.coach_objects(),
             obj("RaceResult", components=[comp("RaceResult", placeText=ref("place"), failPlaceText=ref("failPlace"),
                                                 failTimeText=ref("failTime"), failBestText=ref("failBest"))])]
 
@@ -209,6 +215,7 @@ def panels():
                    size=(340, 56)), children=[assists_ui.place_difficulty("fail", 165)]),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
+        *coach.rival_lines("fail", 10),
         # Above the banner, as on the complete panel.
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))] +

@@ -96,6 +96,16 @@ inline constexpr int GameSpeedDefault = 100;
 // Appended to a best time's key (BestTimeRacing12Assisted). int: 1 when that best time and the
 // best run beside it were set with an assist on; absent (every older save) when set without.
 inline constexpr std::string_view BestAssistedSuffix = "Assisted";
+// Medals, one per checkpoint level and racing level: "MedalWaypoints" or "MedalRacing" followed
+// by the level index (MedalRacing12). int: the best medal won there, 1 bronze, 2 silver, 3 gold,
+// plus 8 when it was won with an assist on (src/game/race/coach/Medals.h). Written in the same
+// commit as the run's other results, and never lowered.
+inline constexpr std::string_view MedalWaypointsPrefix = "MedalWaypoints";
+inline constexpr std::string_view MedalRacingPrefix = "MedalRacing";
+// int: 1 the coach (the autopilot's run as a ghost and its line on the water) rides along, 0 off;
+// read with the default, written by the settings screen and the level screen.
+inline constexpr std::string_view Coach = "Coach";
+inline constexpr int CoachDefault = 0;
 
 // The window (desktop only). The windowed front end reads them before it opens the window and
 // writes them too (F11, and the geometry when the window closes); the settings panel writes the

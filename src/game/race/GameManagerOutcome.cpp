@@ -10,6 +10,7 @@
 #include "game/progress/DatabaseManager.h"
 #include "game/progress/PrefKeys.h"
 #include "game/race/RaceSceneUtil.h"
+#include "game/race/coach/Practice.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
@@ -51,6 +52,8 @@ void StopEffects() {
 
 void GameManager::MissionComplete() {
   if (isGameOver) return;
+  // A practice run from a gate ends without the outcome: no pay, no best, no achievement.
+  if (Practice::EndsRace(*this, true)) return;
   const RaceModeRules& rules = Rules();
   const bool lost = rules.LostBeforeFinish(*this);
   if (!crossedLine_) {
@@ -164,6 +167,7 @@ Routine GameManager::CountUp(int value, Text* label) {
 
 void GameManager::MissionFail() {
   if (isGameOver) return;
+  if (Practice::EndsRace(*this, false)) return;
   const RaceModeRules& rules = Rules();
   rules.ShowFailureNotice(*this);
   CalculateGameTime();

@@ -8,6 +8,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
+#include "game/race/coach/MedalMarks.h"
 #include "game/race/modes/RaceMode.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
@@ -69,6 +70,8 @@ void LevelSelection::CheckUnlockLevels() {
         if (auto* label = best->gameObject()->GetComponent<Text>(); label && played) label->SetText(text);
     }
   }
+  ShowMedalMarks(levelButtons, RaceModeRules::For(db->GetCurrentMode()));
+  ShowRivals(transform(), levelButtons, RaceModeRules::For(db->GetCurrentMode()), count);
   // A second pop-in would fight the first over the buttons' scale.
   if (popInRoutine_) StopCoroutine(popInRoutine_);
   if (gameObject()->activeInHierarchy()) popInRoutine_ = StartCoroutine(PopIn());
