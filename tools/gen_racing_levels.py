@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
-from wl_content import courses, dressing as D  # noqa: E402
+from wl_content import courses, dressing as D, features as F  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -33,8 +33,28 @@ OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour,
     ("Reef Shark", "#546e7a", "#ff1744"),
 ]
 NODE_SPACING = 45.0      # metres between path nodes
-LINE_OFFSET = 6.0        # each opponent's line sits this far to one side of the centre line (clear of the player's)
-CP_SPACING = 220.0       # about this far between position checkpoints
+# The opponents' lines weave across the centre line, so they cross the player's (which runs from
+# position checkpoint to checkpoint): out to one side at a checkpoint, to the other at the next.
+# They weave together, LINE_GAP apart: two lines that crossed would meet at the crossing, and a
+# rival spun out at its pace circles the node it missed.
+LINE_AMPLITUDE = 7.0
+LINE_GAP = 6.0
+CP_SPACING = 150.0       # about this far between position checkpoints
+# What a racing level asks of the autopilot: about 60 s on the first level rising to about 150 s on
+# the last, at about RACE_PACE metres a second (measured: the autopilot with its nitro on the open
+# courses).
+RACE_PACE = 41.0
+
+
+def target_seconds(level):
+    return 60.0 + 90.0 * level / (LEVELS - 1)
+
+
+LENGTH_BAND = (0.85, 1.2)  # the race's length against target_seconds x RACE_PACE
+RAMP_AFTER = 40.0  # a ramp stands this far past its position checkpoint, on the way to the next
+RAMP_PASS = 11.0   # the nearer rival passes a ramp this far from its middle
+RAMP_BLEND = 90.0  # easing over to the pass over this many metres either side
+LEG_KINDS = ("coins", "channel", "arch", "slalom", "ramp", "coins", "channel", "slalom")
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
 GATE_WIDTH = 44.0
 END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
@@ -52,9 +72,10 @@ SPEED_LIMITS = (60.0, 300.0)  # what the opponents' hulls can honour (speed read
 
 
 def target_ratio(level, slot):
-    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 11,
-    about 7 % faster on level 19; the second opponent a little quicker than the first."""
-    return 1.10 - 0.009 * level - (0.015 if slot == 1 else 0.0)
+    """Opponent's time over the autopilot's: 4 % slower on level 0, level with it near level 14 and
+    about 1.5 % faster on level 19; the second opponent 1.5 % quicker than the first. Close enough
+    that the nearer one stays within a few seconds of the autopilot all race long."""
+    return 1.04 - 0.055 * level / (LEVELS - 1) - (0.015 if slot == 1 else 0.0)
 
 
 def forward_speed(level, slot, calibration=None):
@@ -78,6 +99,8 @@ def forward_speed(level, slot, calibration=None):
         (v1, t1), (v2, t2) = points[0], points[-1]
         p1, p2, p = 1.0 / t1, 1.0 / t2, 1.0 / want
         v = v1 + (p - p1) * (v2 - v1) / (p2 - p1) if p2 != p1 else v2
+    # The trim tools/calibrate-racing chose racing the level against the autopilot.
+    v *= entry.get("trim", 1.0)
     return round(min(max(v, SPEED_LIMITS[0]), SPEED_LIMITS[1]), 1)
 
 
@@ -118,13 +141,15 @@ def loop_course(rng, level):
             pts.append((sx * r * math.sin(th), r * math.cos(th)))
         line = resample(pts, 5.0, True)
         if min_radius(line, True) > 110.0:
-            return line
+            # Grown to the level's length: the bends only open up.
+            f = (target_seconds(level) * RACE_PACE + START_S) / (len(line) * 5.0)
+            return resample([(x * f, z * f) for x, z in pts], 5.0, True)
     raise SystemExit("no course for level %d" % level)
 
 
 def p2p_course(rng, level):
     """A point-to-point run: the heading wanders by a few sine terms, so the bends are bounded."""
-    length = 1900.0 + 40.0 * level
+    length = target_seconds(level) * RACE_PACE + 30.0
     terms = [(rng.uniform(0.25, 0.6), k, rng.uniform(0, 2 * math.pi)) for k in (1, 2, 3)]
     # Bound the curvature: sum of a * 2 pi k / L must stay below 1 / 130 m.
     bound = sum(a * 2 * math.pi * k / length for a, k, _ in terms)
@@ -302,9 +327,38 @@ def write_level(level, calibration=None, probe=None):
         starts.append(obj("AIPos%d" % i, id="aipos%d" % i, position=[p["position"][0], 0.3, p["position"][2]], rotation=p["rotation"]))
     children.append(obj("AIPositions", children=starts))
 
-    # Racing lines.
+    # The player's line, from checkpoint to checkpoint, and what it meets on the water.
+    chord = [(vp["position"][0], vp["position"][2])] + [(c["position"][0], c["position"][2]) for c in cps] + \
+        [(fp["position"][0], fp["position"][2])]
+    centre = line + ([line[0]] if closed else [])
+    course = F.Course(chord, chord[1:], rng, 100 + level, also=[(centre[::2], F.CLEAR + LINE_AMPLITUDE + LINE_GAP / 2)])
+    course.arch_half = GATE_WIDTH / 2 + 2
+    course.kinds, course.barrels_on = ("gift", "chest", "ball", "chest"), False
+    gap = race_len / count
+    ramps_s = []  # centre-line distance of each ramp
+    for k, (pa, pb) in enumerate(zip(chord, chord[1:])):
+        kind = LEG_KINDS[(k + level) % len(LEG_KINDS)]
+        if kind == "ramp" and 0 < k < count and math.dist(pa, pb) > 120:
+            # The ramp a little past the checkpoint: room to line up, and to land before the next.
+            s_a = start_s + gap * k - 40.0
+            before = len(course.ramps)
+            course.dress_segment(k, pa, pb, "ramp", take_off=RAMP_AFTER)
+            if len(course.ramps) > before:
+                seg = math.dist(pa, pb)
+                ramps_s.append((s_a + RAMP_AFTER, (pa[0] + (pb[0] - pa[0]) * RAMP_AFTER / seg,
+                                                   pa[1] + (pb[1] - pa[1]) * RAMP_AFTER / seg)))
+        else:
+            course.dress_segment(k, pa, pb, kind)
+    course.weave_islands(count // 2 + level // 2, near=(F.CLEAR + 2, F.CLEAR + 30))
+    course.check()
+
+    # Racing lines: both weave across the centre line, side by side, and pass the ramps by on the
+    # side they are on (the rivals' hulls do not land a jump at their pace).
+    def weave(s):
+        return LINE_AMPLITUDE * math.cos(math.pi * (s - start_s + 40.0) / gap)
+    lanes_off = (-LINE_GAP / 2, LINE_GAP / 2)
     paths = []
-    for i, lat in enumerate([-LINE_OFFSET, LINE_OFFSET]):
+    for i in range(2):
         first = start_s + NODE_SPACING
         end = (start_s + length) if closed else finish_s + 150.0  # a run carries on past its finish
         ss = []
@@ -313,10 +367,23 @@ def write_level(level, calibration=None, probe=None):
             ss.append(s)
             s += NODE_SPACING
         heads = [math.atan2(*at(line, x, closed)[1]) for x in ss]
-        nodes = []
+        # Where each ramp stands across the centre line, and the side this line passes it on.
+        passes = []
+        for s_r, ramp in ramps_s:
+            s_r = min((s_r + d for d in range(-40, 45, 5)), key=lambda x: math.dist(at(line, x, closed)[0], ramp))
+            p, t = at(line, s_r, closed)
+            ramp_lat = (ramp[0] - p[0]) * t[1] - (ramp[1] - p[1]) * t[0]
+            # Both lines over to the side the weave is on, the nearer RAMP_PASS from its middle.
+            mid = weave(s_r)
+            far = RAMP_PASS + LINE_GAP / 2
+            passes.append((s_r, ramp_lat + (far if mid > ramp_lat else -far) - mid))
+        points = []
         for k, s in enumerate(ss):
+            lat = weave(s) + lanes_off[i]
+            for s_r, shift in passes:
+                if abs(s - s_r) < RAMP_BLEND:  # eased over to the pass and back
+                    lat += shift * 0.5 * (1 + math.cos(math.pi * (s - s_r) / RAMP_BLEND))
             p, t = at(line, s, closed)
-            q = offset(p, t, lat)
             # Braking: the heading turns sharply over the next two gaps.
             j = k + 2
             if j < len(ss) or closed:
@@ -324,8 +391,11 @@ def write_level(level, calibration=None, probe=None):
                 turn = abs((h2 - heads[k] + math.pi) % (2 * math.pi) - math.pi)
             else:
                 turn = 0.0
-            fields = {"brakeing": turn > BRAKE_TURN}
-            if k + 1 < len(ss):
+            points.append((s, offset(p, t, lat), turn > BRAKE_TURN))
+        nodes = []
+        for k, (s, q, brake) in enumerate(points):
+            fields = {"brakeing": brake}
+            if k + 1 < len(points):
                 fields["nextNode"] = ref("p%dn%d" % (i, k + 2))
             elif closed:
                 fields["nextNode"] = ref("p%dn1" % i)  # the lap closes: the line goes round again
@@ -336,19 +406,10 @@ def write_level(level, calibration=None, probe=None):
         paths.append(obj("Path%d" % i, id="path%d" % i, components=[comp("AIPath", firstNode=ref("p%dn1" % i))],
                          children=nodes))
     children.append(obj("AIPaths", children=paths))
-
-    # Islands well clear of the course.
-    isl = []
-    xs = [p[0] for p in line]
-    zs = [p[1] for p in line]
-    for attempt in range(60):
-        if len(isl) >= 6:
-            break
-        c = (rng.uniform(min(xs) - 150, max(xs) + 150), rng.uniform(min(zs) - 150, max(zs) + 150))
-        r = rng.uniform(12, 30)
-        clear = min(math.dist(c, p) for p in line[::4])
-        if clear > r + 90:
-            isl.append(D.dressed_island("Island%d" % len(isl), [c[0], 0, c[1]], r, 4.5, 3000 + level * 50 + len(isl)))
+    children.append(obj("Pickups", children=course.pickups))
+    children.append(obj("Ramps", children=course.ramps))
+    children.append(obj("Features", children=course.props))
+    isl = course.islands
     courses.landmark(isl, random.Random(9500 + level))
     children.append(obj("Scenery", children=isl))
     # Channel markers either side of the racing line, then the shore, boats and balloons beyond.

@@ -97,6 +97,16 @@ std::vector<std::pair<double, double>> PositionCheckpoints(int level) {
   return out;
 }
 
+// The gates of a checkpoint level (the race screen counts them).
+int GateCount(int level) {
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/prefabs/levels/checkpoint_" + std::to_string(level) + ".json");
+  json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return -1;
+  for (const json& c : doc["root"]["children"])
+    if (c.value("name", "") == "Waypoints") return static_cast<int>(c["children"].size());
+  return -1;
+}
+
 // Metres between the player and the nearest opponent along the course, from a standings dump.
 double NearestOpponentGap(const json& standings, const std::vector<std::pair<double, double>>& cps) {
   const size_t n = cps.size();
@@ -130,7 +140,7 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
     std::vector<std::future<GameRun>> batch;
     for (int l = first; l < std::min(kLevels, first + static_cast<int>(lanes)); ++l)
       batch.push_back(
-          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), kStandings, 110.0, true));
+          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), kStandings, 260.0, true));
     for (auto& f : batch) runs.push_back(f.get());
   }
   // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
@@ -197,7 +207,7 @@ TEST(RacingLevels, NothingMovesBeforeGoInEveryMode) {
     EXPECT_NE(speed.find(" km/h"), std::string::npos) << speed;
     EXPECT_NE(speed, "0 km/h");
     const std::string caption[] = {"", "Checkpoints", "Place"};
-    const std::string total[] = {"", " / 5", " / 3"};
+    const std::string total[] = {"", " / " + std::to_string(GateCount(0)), " / 3"};
     if (mode == 0) {
       EXPECT_FALSE(r.active.count("Canvas/Gameplay/ProgressBox") && r.active.at("Canvas/Gameplay/ProgressBox"));
       EXPECT_FALSE(r.active.count("Canvas/Gameplay/PositionPanel") && r.active.at("Canvas/Gameplay/PositionPanel"));
