@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
-from wl_content import courses, dressing as D, features as F  # noqa: E402
+from wl_content import courses, dressing as D, features as F, economy as E  # noqa: E402
 
 LEVELS = 20
 OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour, rider colour
@@ -102,6 +102,12 @@ def forward_speed(level, slot, calibration=None):
     # The trim tools/calibrate-racing chose racing the level against the autopilot.
     v *= entry.get("trim", 1.0)
     return round(min(max(v, SPEED_LIMITS[0]), SPEED_LIMITS[1]), 1)
+
+
+def autopilot_seconds(level, calibration=None):
+    """The autopilot's calibrated race, or what the course's length should ask of it."""
+    entry = calibration.get(str(level)) if calibration else None
+    return entry["autopilot"] if entry else target_seconds(level)
 
 
 def yaw_of(d):
@@ -427,7 +433,7 @@ def write_level(level, calibration=None, probe=None):
         aiPlayersPrefabs=["prefabs/ai/opponent_%d.json" % a, "prefabs/ai/opponent_%d.json" % b],
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
         forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
-        levelReward=500 + 100 * level, levelTime=0)], children=children)
+        levelReward=E.reward(E.RACING, level, autopilot_seconds(level, calibration)), levelTime=0)], children=children)
     write_template("prefabs/levels/racing_%d.json" % level, root)
     return length, count, closed
 

@@ -8,6 +8,7 @@ from . import pieces as P
 from . import dressing as D
 from . import water
 from . import features
+from . import economy
 
 LEVELS = 20
 
@@ -167,7 +168,7 @@ def checkpoint_level(level, calibrated=None):
     end_model = [fx + 22 * sh, 0.6, fz + 22 * ch]
     yaw_to_cam = math.degrees(math.atan2(cam[0] - end_model[0], cam[2] - end_model[2]))
     cam_yaw = math.degrees(math.atan2(end_model[0] - cam[0], end_model[2] - cam[2]))
-    reward = 500 + 100 * level
+    reward = economy.reward(economy.CHECKPOINTS, level, calibrated if calibrated is not None else distance / 34.0)
     root = obj("CheckpointLevel%d" % level, components=[comp(
         "LevelInfo", levelType=0, vehiclePos=ref("start"), waypoints=ref("waypoints"), endPoint=ref("finish"),
         cameraEndPos=ref("camEnd"), vehicleEndPos=ref("modelEnd"), checkPointsForPosition=ref("lapGroup"),
@@ -222,11 +223,84 @@ def free_ride():
         position, rotation = P.ramp_pose(x, z, *FREE_RIDE_START)
         ramps.append(instance(P.RAMP, "Ramp%d" % k, position=position, rotation=rotation))
     P.check_ramps(ramps, lambda x, z: FREE_RIDE_START)
-    islands = [P.island("Island%d" % k, [150 * math.sin(k * 1.3) + 20, 0, 150 * math.cos(k * 1.3) + 60],
-                        rng.uniform(10, 20)) for k in range(7)]
+    spots = [(x, z, rng.uniform(10, 20)) for x, z in FREE_RIDE_ISLANDS]
+    islands = [P.island("Island%d" % k, [x, 0, z], r) for k, (x, z, r) in enumerate(spots)]
     landmark(islands, random.Random(77))
-    return obj("FreeRide", children=[obj("Pickups", children=kids), obj("Ramps", children=ramps),
-                                     obj("Islands", children=islands)] + bay())
+    extras, slalom = bay_finds(ramps, spots, n)
+    return obj("FreeRide", children=[obj("Pickups", children=kids + extras), obj("Ramps", children=ramps),
+                                     obj("Islands", children=islands), obj("Slalom", children=slalom)] + bay())
+
+
+FREE_RIDE_ISLANDS = [(150 * math.sin(k * 1.3) + 20, 150 * math.cos(k * 1.3) + 60) for k in range(7)]
+GUIDE_CLEAR = 34.0  # the guide floats keep this far from an island's centre
+GUIDE_SPACING = 14.0
+
+
+def guide_floats(start, end, islands):
+    """Small yellow floats every GUIDE_SPACING metres along the way from start to end, bent round
+    the islands: a dotted line on the water that shows the way without hiding it."""
+    n = 80
+    pts = [(start[0] + (end[0] - start[0]) * k / n, start[1] + (end[1] - start[1]) * k / n) for k in range(n + 1)]
+    for _ in range(3):  # pushed out of every island's reach, then smoothed
+        out = []
+        for x, z in pts:
+            for ix, iz in islands:
+                d = math.hypot(x - ix, z - iz)
+                if d < GUIDE_CLEAR:
+                    x, z = ix + (x - ix) / max(d, 1e-6) * GUIDE_CLEAR, iz + (z - iz) / max(d, 1e-6) * GUIDE_CLEAR
+            out.append((x, z))
+        pts = [out[0]] + [((a[0] + 2 * b[0] + c[0]) / 4, (a[1] + 2 * b[1] + c[1]) / 4)
+                          for a, b, c in zip(out, out[1:], out[2:])] + [out[-1]]
+    parts, run = [], GUIDE_SPACING
+    for (ax, az), (bx, bz) in zip(pts, pts[1:]):
+        seg = math.hypot(bx - ax, bz - az)
+        while run <= seg:
+            x, z = ax + (bx - ax) * run / seg, az + (bz - az) * run / seg
+            parts.append(D.part("sphere", [x, 0.1, z], [0.8, 0.55, 0.8], D.BUOY_YELLOW))
+            parts.append(D.part("cylinder", [x, 0.45, z], [0.12, 0.5, 0.12], D.WHITE))
+            run += GUIDE_SPACING
+        run -= seg
+    return parts
+
+
+SLALOM = ((-250.0, -90.0), (-250.0, 150.0))  # the free-ride slalom's first and last buoy
+SLALOM_GATES = 10
+
+
+def bay_finds(ramps, islands, first):
+    """What the bay keeps for a rider who explores it: a coin over every ramp's landing (for the
+    straight jump), a trail of coins tucked behind every island (the side away from the start),
+    and a buoy slalom along the west shore with a coin between each pair of buoys."""
+    kids, n = [], first
+
+    def coin(x, y, z):
+        nonlocal n
+        kids.append(instance(P.COIN, "Coin%d" % n, position=[x, y, z]))
+        n += 1
+    for r in ramps:
+        (x, _, z), (_, yaw, _) = r["position"], r["rotation"]
+        sx, sz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for d, h in ((26, 4.5), (36, 5.5), (46, 4.5)):
+            coin(x + sx * d, h, z + sz * d)
+    sx0, sz0 = FREE_RIDE_START
+    for x, z, r in islands:
+        away = math.atan2(x - sx0, z - sz0)
+        for k in range(5):
+            a = away + (k - 2) * 0.22
+            coin(x + math.sin(a) * (r + 9), 0, z + math.cos(a) * (r + 9))
+    (ax, az), (bx, bz) = SLALOM
+    parts = []
+    for k in range(SLALOM_GATES):
+        f = k / (SLALOM_GATES - 1)
+        x, z = ax + (bx - ax) * f + (7 if k % 2 else -7), az + (bz - az) * f
+        clear = min(math.hypot(x - ix, z - iz) - ir for ix, iz, ir in islands)
+        if clear < 12:
+            raise SystemExit("free ride: slalom buoy %d stands %.0f m from an island" % (k, clear))
+        parts += D.buoy(x, z, D.BUOY_YELLOW, tall=1.3)
+        if k + 1 < SLALOM_GATES:  # the coin between this buoy and the next, on the weave
+            g = (k + 0.5) / (SLALOM_GATES - 1)
+            coin(ax + (bx - ax) * g, 0, az + (bz - az) * g)
+    return kids, [D.scenery("Buoys", parts, layer=D.PROPS_LAYER)]
 
 
 def bay():
@@ -316,11 +390,10 @@ def bay():
                                     position=[bx + rng.uniform(-3, 3), 0.2, bz + rng.uniform(-3, 3)],
                                     rotation=[0, rng.uniform(0, 360), 0]))
     kids.append(obj("Barrels", children=barrels))
-    # The way to the harbour, planned round the islands and drawn on the water.
+    # The way to the harbour: a line of small floats from the start to the harbour mouth.
     mx, mz = local(0, 70)
     kids.append(obj("HarbourMouth", id="harbourMouth", position=[mx, 0.4, mz]))
-    kids.append(obj("HarbourGuide", position=[0, 0.4, 12], components=[
-        comp("NavMeshAgent", radius=4, detourStep=12), comp("test", target=ref("harbourMouth"))]))
+    kids.append(D.scenery("HarbourGuide", guide_floats((0.0, 12.0), (mx, mz), FREE_RIDE_ISLANDS), layer=D.PROPS_LAYER))
     return kids
 
 
