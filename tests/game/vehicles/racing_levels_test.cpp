@@ -1,6 +1,7 @@
 // Every racing level of the game, raced headless by the autopilot through the executable against
-// its two opponents: both opponents finish, the autopilot wins level 0 and loses level 19, and the
-// opponents' time against the autopilot's falls with the level. The levels run side by side.
+// its two opponents: both opponents finish, the nearest stays within 3 s of the autopilot at a
+// quarter, half and three quarters of the race, the autopilot wins level 0 and loses level 19, and
+// the opponents' time against the autopilot's falls with the level. The levels run side by side.
 // Also through the executable: in every mode, full throttle and nitro held from the scene's load
 // leave the bike on its grid until "Go".
 #include <gtest/gtest.h>
@@ -82,8 +83,15 @@ GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& ste
   return r;
 }
 
-// The standings ten and twelve seconds after "Go" (3.25 s).
-const char* const kStandings = R"({"t": 13.25, "dump": "PositionManager"}, {"t": 15.25, "dump": "PositionManager"})";
+// The standings every quarter second from "Go" (3.25 s) on.
+constexpr double kGo = 3.25, kEvery = 0.25, kRaceSeconds = 260.0;
+std::string Standings() {
+  std::string steps;
+  for (int k = 0; kGo + k * kEvery < kRaceSeconds; ++k)
+    steps += (k ? ", " : "") + std::string(R"({"t": )") + std::to_string(kGo + k * kEvery) +
+             R"(, "dump": "PositionManager"})";
+  return steps;
+}
 
 // The position checkpoints of a racing level, in order, on the water plane.
 std::vector<std::pair<double, double>> PositionCheckpoints(int level) {
@@ -107,28 +115,56 @@ int GateCount(int level) {
   return -1;
 }
 
-// Metres between the player and the nearest opponent along the course, from a standings dump.
-double NearestOpponentGap(const json& standings, const std::vector<std::pair<double, double>>& cps) {
+// Metres along the course from a standings entry: laps, position checkpoints passed and the
+// distance to the next one.
+double Along(const json& car, const std::vector<std::pair<double, double>>& cps) {
   const size_t n = cps.size();
-  if (n == 0) return 1e9;
+  if (n == 0) return 0.0;
   std::vector<double> cum{0.0};  // course distance from the first checkpoint to checkpoint k+1
   for (size_t k = 1; k <= n; ++k)
     cum.push_back(cum.back() + std::hypot(cps[k % n].first - cps[k - 1].first, cps[k % n].second - cps[k - 1].second));
-  auto along = [&](const json& car) {
-    const size_t t = std::min(static_cast<size_t>(car.value("triggerCount", 0)), n);
-    return car.value("lapNo", 0) * cum[n] + cum[t] - car.value("distanceToNextTrigger", 0.0);
-  };
+  const size_t t = std::min(static_cast<size_t>(car.value("triggerCount", 0)), n);
+  return car.value("lapNo", 0) * cum[n] + cum[t] - car.value("distanceToNextTrigger", 0.0);
+}
+
+bool IsPlayer(const json& car) { return car["vehicleInfo"].value("path", "").rfind("Vehicle", 0) == 0; }
+
+// Metres between the player and the nearest opponent along the course, from a standings dump.
+double NearestOpponentGap(const json& standings, const std::vector<std::pair<double, double>>& cps) {
   double me = 0.0;
   std::vector<double> others;
   for (const json& car : standings["listOfCars"]) {
-    const std::string path = car["vehicleInfo"].value("path", "");
-    if (path.rfind("Vehicle", 0) == 0)
-      me = along(car);
+    if (IsPlayer(car))
+      me = Along(car, cps);
     else
-      others.push_back(along(car));
+      others.push_back(Along(car, cps));
   }
   double gap = 1e9;
   for (double o : others) gap = std::min(gap, std::fabs(me - o));
+  return gap;
+}
+
+// Seconds between the player and the nearest opponent when the player is `part` of the way to its
+// finish: each racer's time is when the standings first read it that far along the course.
+double NearestOpponentSeconds(const std::vector<json>& dumps, const std::vector<std::pair<double, double>>& cps,
+                              double playerFinish, double part) {
+  std::map<std::string, std::vector<std::pair<double, double>>> tracks;  // racer -> (time, metres)
+  for (const json& d : dumps)
+    for (const json& car : d["fields"]["listOfCars"])
+      tracks[IsPlayer(car) ? "" : car["vehicleInfo"].value("path", "")].emplace_back(d.value("t", 0.0),
+                                                                                     Along(car, cps));
+  double total = 0.0;
+  for (const auto& [t, a] : tracks[""])
+    if (t <= playerFinish + 0.01) total = std::max(total, a);
+  auto reach = [&](const std::vector<std::pair<double, double>>& track) {
+    for (size_t i = 1; i < track.size(); ++i)
+      if (track[i].second >= part * total && track[i - 1].second < part * total) return track[i].first;
+    return 1e9;
+  };
+  const double me = reach(tracks[""]);
+  double gap = 1e9;
+  for (const auto& [name, track] : tracks)
+    if (!name.empty()) gap = std::min(gap, std::fabs(reach(track) - me));
   return gap;
 }
 
@@ -139,8 +175,8 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
   for (int first = 0; first < kLevels; first += static_cast<int>(lanes)) {
     std::vector<std::future<GameRun>> batch;
     for (int l = first; l < std::min(kLevels, first + static_cast<int>(lanes)); ++l)
-      batch.push_back(
-          std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), kStandings, 260.0, true));
+      batch.push_back(std::async(std::launch::async, RunGame, 2, l, base / ("level" + std::to_string(l)), Standings(),
+                                 kRaceSeconds, true));
     for (auto& f : batch) runs.push_back(f.get());
   }
   // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
@@ -156,11 +192,14 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
     ratio.push_back(best / r.player);
     // The opponents are in sight early on: the nearest within 100 m ten or twelve seconds in (the
     // standings count a checkpoint a moment late, so one of the two readings may be off by a leg).
-    ASSERT_EQ(r.dumps.size(), 2u);
+    ASSERT_GT(r.dumps.size(), 100u);
     const auto cps = PositionCheckpoints(l);
-    const double gap =
-        std::min(NearestOpponentGap(r.dumps[0]["fields"], cps), NearestOpponentGap(r.dumps[1]["fields"], cps));
+    const auto at = [&](double t) { return r.dumps[static_cast<size_t>(std::lround((t - kGo) / kEvery))]["fields"]; };
+    const double gap = std::min(NearestOpponentGap(at(13.25), cps), NearestOpponentGap(at(15.25), cps));
     EXPECT_LT(gap, 100.0) << "the nearest opponent is out of sight early in the race";
+    // In contact all race long: the nearest within 3 s at a quarter, half and three quarters.
+    for (double part : {0.25, 0.5, 0.75})
+      EXPECT_LE(NearestOpponentSeconds(r.dumps, cps, r.player + r.go, part), 3.0) << "at " << part << " of the race";
     if (report)
       std::printf("level %2d: autopilot %.2f s, opponents %.2f %.2f s, ratio %.3f, nearest %.0f m\n", l, r.player,
                   r.opponents[0], r.opponents[1], ratio.back(), gap);
