@@ -3,7 +3,8 @@
 templates (assets/prefabs/ai/opponent_<n>.json). Deterministic: the same run writes the same files.
 `--out DIR` writes into DIR instead of assets/; `--quiet` leaves out the summary per level.
 
-A level is one lap of a closed course (two in three) or a point-to-point run. It carries position
+A level is a closed course (two in three; ridden twice round from level 6 on, with a finish of its
+own off the circuit) or a point-to-point run. It carries position
 checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
 finish where the race ends, a start pose for the player and each opponent, and one linked racing
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
@@ -56,6 +57,9 @@ RAMP_PASS = 11.0   # the nearer rival passes a ramp this far from its middle
 RAMP_BLEND = 90.0  # easing over to the pass over this many metres either side
 LEG_KINDS = ("coins", "channel", "arch", "slalom", "ramp", "coins", "channel", "slalom")
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
+LAPPED_FROM = 6          # closed courses from this level on are ridden twice round
+SPUR = 300.0             # a lapped race leaves its circuit this far before the line, for its finish
+FINISH_CLEAR = 50.0      # ... which stands at least this far from the circuit
 GATE_WIDTH = 44.0
 END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
 END_MODEL_S = 22.0  # where the display model stands past the finish
@@ -132,6 +136,11 @@ def resample(points, step, closed):
     return out
 
 
+def laps_of(level):
+    """Laps a racing level's circuit is ridden: two on the longer circuits, one on the first ones."""
+    return 1 if level % 3 == 2 or level < LAPPED_FROM else 2
+
+
 def loop_course(rng, level):
     """A closed course: a wobbly ellipse whose tightest bend stays above the limit."""
     radius = 230.0 + 9.0 * level
@@ -148,7 +157,7 @@ def loop_course(rng, level):
         line = resample(pts, 5.0, True)
         if min_radius(line, True) > 110.0:
             # Grown to the level's length: the bends only open up.
-            f = (target_seconds(level) * RACE_PACE + START_S) / (len(line) * 5.0)
+            f = (target_seconds(level) * RACE_PACE + START_S) / laps_of(level) / (len(line) * 5.0)
             return resample([(x * f, z * f) for x, z in pts], 5.0, True)
     raise SystemExit("no course for level %d" % level)
 
@@ -274,16 +283,38 @@ def write_opponent(n):
     return write_template("prefabs/ai/opponent_%d.json" % n, root)
 
 
+def lapped(loop, laps):
+    """A circuit ridden `laps` times as one run: round and round from the start/finish line, then
+    off along the tangent SPUR metres before the line to a finish of its own, clear of the circuit
+    (a finish on the line would end the race at the first lap)."""
+    n = len(loop)
+    exit_i = laps * n - int(SPUR / 5.0)
+    run = [loop[i % n] for i in range(exit_i + 1)]
+    t = tangent(loop, exit_i % n, True)
+    p = run[-1]
+    run += [(p[0] + t[0] * 5.0 * k, p[1] + t[1] * 5.0 * k) for k in range(1, int(SPUR / 5.0) + 1)]
+    # The finish must stand well off the circuit, or riders on an earlier lap would cross it.
+    clear = min(math.dist(run[-1], q) for q in loop)
+    if clear < FINISH_CLEAR:
+        raise SystemExit("a lapped finish stands %.0f m from its circuit" % clear)
+    return run
+
+
 def write_level(level, calibration=None, probe=None):
     rng = random.Random(7919 * (level + 1))
     closed = level % 3 != 2
+    laps = laps_of(level)
     line = loop_course(rng, level) if closed else p2p_course(rng, level)
+    loop = line if closed else None
+    if laps > 1:
+        line, closed = lapped(loop, laps), False  # from here on a run that happens to go round
     step = 5.0
     length = len(line) * step if closed else (len(line) - 1) * step
     # Closed: the finish is the start/finish line at s = 0 (= length); the grid stands just past it.
-    # Point to point: the grid at s = 0, the finish at the far end.
-    start_s = START_S if closed else 0.0
-    finish_s = length if closed else length - 30.0
+    # Point to point: the grid at s = 0, the finish at the far end. Lapped: the grid just past the
+    # start/finish line, the finish at the end of the run off the circuit.
+    start_s = START_S if loop else 0.0
+    finish_s = length if closed else length - (0.0 if loop else 30.0)
 
     def pose(s, lateral=0.0, height=0.0, turn=0.0):
         p, t = at(line, s, closed)
@@ -311,18 +342,34 @@ def write_level(level, calibration=None, probe=None):
 
     # Position checkpoints: evenly spread, the last just before the finish; each faces against the
     # race so a respawned opponent (turned 180 degrees) faces along it.
+    # A lapped race's checkpoints stand where the first lap's do, lap after lap, then one on the
+    # run off to the finish.
     race_len = finish_s - start_s
-    count = max(3, min(40, int(round(race_len / CP_SPACING))))
+    if loop and laps > 1:
+        lap_len = len(loop) * step
+        per_lap = int(round((lap_len - start_s) / CP_SPACING))
+        gap = (lap_len - start_s) / per_lap
+        cp_s = [j * lap_len + start_s + gap * i - 40.0 for j in range(laps) for i in range(1, per_lap + 1)]
+        cp_s = [x for x in cp_s if x < finish_s - SPUR - 20.0] + [finish_s - 40.0]
+    else:
+        lap_len = math.inf
+        per = max(3, min(40, int(round(race_len / CP_SPACING))))
+        gap = race_len / per
+        cp_s = [start_s + race_len * k / per - 40.0 for k in range(1, per + 1)]
+    count = len(cp_s)
+    if count > 40:
+        raise SystemExit("racing level %d: %d position checkpoints, more than the standings order" % (level, count))
     cps = []
-    for k in range(1, count + 1):
-        s = start_s + race_len * k / count - 40.0
+    for k, s in enumerate(cp_s, 1):
         p = pose(s, turn=180.0)
         nxt = "cp%d" % (k + 1 if k < count else 1)
+        # On a later lap a checkpoint near one of an earlier lap shares its pylons.
+        shared = any(math.dist((p["position"][0], p["position"][2]), (c["position"][0], c["position"][2])) < 40 for c in cps)
         cps.append(obj("CP%d" % k, id="cp%d" % k, tag="CPPosition", position=[p["position"][0], 0.5, p["position"][2]],
                        rotation=p["rotation"], components=[
             comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 2, 0]),
-            comp("LapTriggerScript", nextTrigger=ref(nxt))], children=[D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0],
-                                                                       layer=D.PROPS_LAYER)]))
+            comp("LapTriggerScript", nextTrigger=ref(nxt))],
+            children=[] if shared else [D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0], layer=D.PROPS_LAYER)]))
     children.append(obj("CheckPointsForPosition", id="cpp", children=cps))
 
     # Start poses: one opponent to each side of the player.
@@ -340,19 +387,22 @@ def write_level(level, calibration=None, probe=None):
     course = F.Course(chord, chord[1:], rng, 100 + level, also=[(centre[::2], F.CLEAR + LINE_AMPLITUDE + LINE_GAP / 2)])
     course.arch_half = GATE_WIDTH / 2 + 2
     course.kinds, course.barrels_on = ("gift", "chest", "ball", "chest"), False
-    gap = race_len / count
     ramps_s = []  # centre-line distance of each ramp
     for k, (pa, pb) in enumerate(zip(chord, chord[1:])):
         kind = LEG_KINDS[(k + level) % len(LEG_KINDS)]
+        s_a = cp_s[k - 1] if k else start_s
+        if lap_len - 40.0 < s_a < finish_s - SPUR - 20.0:
+            continue  # a later lap meets what the first lap's legs have
         if kind == "ramp" and 0 < k < count and math.dist(pa, pb) > 120:
             # The ramp a little past the checkpoint: room to line up, and to land before the next.
-            s_a = start_s + gap * k - 40.0
             before = len(course.ramps)
             course.dress_segment(k, pa, pb, "ramp", take_off=RAMP_AFTER)
             if len(course.ramps) > before:
                 seg = math.dist(pa, pb)
-                ramps_s.append((s_a + RAMP_AFTER, (pa[0] + (pb[0] - pa[0]) * RAMP_AFTER / seg,
-                                                   pa[1] + (pb[1] - pa[1]) * RAMP_AFTER / seg)))
+                ramp = (pa[0] + (pb[0] - pa[0]) * RAMP_AFTER / seg, pa[1] + (pb[1] - pa[1]) * RAMP_AFTER / seg)
+                # Met again on every later lap.
+                again = [s_a + RAMP_AFTER + j * lap_len for j in range(1, laps)]
+                ramps_s += [(x, ramp) for x in [s_a + RAMP_AFTER] + again if x < finish_s - SPUR]
         else:
             course.dress_segment(k, pa, pb, kind)
     course.weave_islands(count // 2 + level // 2, near=(F.CLEAR + 2, F.CLEAR + 30))
@@ -419,8 +469,12 @@ def write_level(level, calibration=None, probe=None):
     courses.landmark(isl, random.Random(9500 + level))
     children.append(obj("Scenery", children=isl))
     # Channel markers either side of the racing line, then the shore, boats and balloons beyond.
-    marks = line[::6] + ([line[0]] if closed else [])
-    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)))
+    marks = (loop[::6] + [loop[0]]) if loop else line[::6]
+    buoys = D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)
+    if laps > 1:  # and along the run off to the finish
+        spur = line[-int(SPUR / step) - 1::6]
+        buoys += [dict(b, name="Spur" + b["name"]) for b in D.line_buoys(spur, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)]
+    children.append(obj("Markers", children=buoys))
     far = [(x, z, 0) for x, z in line[::8]]
     children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=44)))
 
@@ -435,7 +489,7 @@ def write_level(level, calibration=None, probe=None):
         forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
         levelReward=E.reward(E.RACING, level, autopilot_seconds(level, calibration)), levelTime=0)], children=children)
     write_template("prefabs/levels/racing_%d.json" % level, root)
-    return length, count, closed
+    return length, count, laps if loop else 0
 
 
 def main():
@@ -457,9 +511,10 @@ def main():
     for n in range(len(OPPONENTS)):
         write_opponent(n)
     for level in range(LEVELS):
-        length, count, closed = write_level(level, calibration, args.probe)
+        length, count, laps = write_level(level, calibration, args.probe)
         if not args.quiet:
-            print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
+            kind = "run" if not laps else "%d lap%s" % (laps, "s" if laps > 1 else "")
+            print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, kind, length, count))
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ struct GameRun {
   double go = -1.0;      // trace time of "Go" (the race screen shows)
   double player = -1.0;  // seconds after "Go" at the finish
   std::vector<double> opponents;
+  std::map<std::string, double> finishes;  // each opponent's by its name
   std::vector<json> dumps;
   std::map<std::string, std::string> texts;  // the last text each label showed
   std::map<std::string, bool> active;        // the last switch of each object
@@ -77,9 +78,12 @@ GameRun RunGame(int mode, int level, const fs::path& dir, const std::string& ste
     if (text.rfind("GameManager: the player reached the finish", 0) == 0) r.player = t;
     if (text.rfind("AIVehicle: ", 0) == 0 && text.find(" reached the finish") != std::string::npos)
       r.opponents.push_back(t);
+    if (text.rfind("AIVehicle: ", 0) == 0 && text.find(" reached the finish") != std::string::npos)
+      r.finishes[text.substr(11, text.find(" reached the finish") - 11)] = t;
   }
   if (r.player >= 0) r.player -= r.go;
   for (double& o : r.opponents) o -= r.go;
+  for (auto& [name, t] : r.finishes) t -= r.go;
   return r;
 }
 
@@ -103,6 +107,20 @@ std::vector<std::pair<double, double>> PositionCheckpoints(int level) {
     if (c.value("name", "") == "CheckPointsForPosition")
       for (const json& cp : c["children"]) out.emplace_back(cp["position"][0], cp["position"][2]);
   return out;
+}
+
+// The name of a racing level's first opponent (its template's root, as the finish line logs it).
+std::string FirstOpponent(int level) {
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/prefabs/levels/racing_" + std::to_string(level) + ".json");
+  json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return "";
+  for (const json& c : doc["root"]["components"])
+    if (c.value("type", "") == "LevelInfo") {
+      std::ifstream t(std::string(WL_SOURCE_DIR) + "/assets/" + c["fields"]["aiPlayersPrefabs"][0].get<std::string>());
+      json prefab = json::parse(t, nullptr, false);
+      return prefab.is_discarded() ? "" : prefab["root"].value("name", "");
+    }
+  return "";
 }
 
 // The gates of a checkpoint level (the race screen counts them).
@@ -181,7 +199,7 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
   }
   // The opponents' best time over the autopilot's, per level: set WL_AUTOPILOT_REPORT=1 to see them.
   const bool report = std::getenv("WL_AUTOPILOT_REPORT") != nullptr;
-  std::vector<double> ratio;
+  std::vector<double> ratio, firstRatio;
   for (int l = 0; l < kLevels; ++l) {
     const GameRun& r = runs[static_cast<size_t>(l)];
     SCOPED_TRACE("racing level " + std::to_string(l));
@@ -190,6 +208,10 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
     ASSERT_EQ(r.opponents.size(), 2u) << "an opponent did not finish";
     const double best = *std::min_element(r.opponents.begin(), r.opponents.end());
     ratio.push_back(best / r.player);
+    // The first opponent is the one calibrated to the wanted ratio (the second 1.5 % quicker).
+    const std::string first = FirstOpponent(l);
+    ASSERT_EQ(r.finishes.count(first), 1u) << first;
+    firstRatio.push_back(r.finishes.at(first) / r.player);
     // The opponents are in sight early on: the nearest within 100 m ten or twelve seconds in (the
     // standings count a checkpoint a moment late, so one of the two readings may be off by a leg).
     ASSERT_GT(r.dumps.size(), 100u);
@@ -208,12 +230,13 @@ TEST(RacingLevels, OpponentsFinishAndCloseTheGapLevelByLevel) {
   EXPECT_GT(ratio.front(), 1.0) << "the autopilot wins level 0";
   EXPECT_LT(ratio.front(), 1.16) << "level 0's opponents finish within about 10 % of the autopilot";
   EXPECT_LT(ratio.back(), 1.0) << "the autopilot loses level 19";
-  // The gap closes: each group of five levels is faster for the opponents than the one before.
+  // The gap closes: each group of five levels is faster for the first opponent than the one
+  // before (the better of the two scatters more, with the touches between the racers).
   for (int g = 1; g < 4; ++g) {
     double prev = 0.0, cur = 0.0;
     for (int k = 0; k < 5; ++k) {
-      prev += ratio[static_cast<size_t>(5 * (g - 1) + k)];
-      cur += ratio[static_cast<size_t>(5 * g + k)];
+      prev += firstRatio[static_cast<size_t>(5 * (g - 1) + k)];
+      cur += firstRatio[static_cast<size_t>(5 * g + k)];
     }
     EXPECT_LT(cur, prev) << "levels " << 5 * g << "-" << 5 * g + 4;
   }
