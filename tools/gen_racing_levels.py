@@ -357,6 +357,10 @@ def write_level(level, calibration=None, probe=None):
         gap = race_len / per
         cp_s = [start_s + race_len * k / per - 40.0 for k in range(1, per + 1)]
     count = len(cp_s)
+    lo, hi = LENGTH_BAND
+    want = target_seconds(level) * RACE_PACE
+    if not lo * want <= race_len <= hi * want:
+        raise SystemExit("racing level %d: %.0f m is outside %.0f-%.0f m" % (level, race_len, lo * want, hi * want))
     if count > 40:
         raise SystemExit("racing level %d: %d position checkpoints, more than the standings order" % (level, count))
     cps = []
