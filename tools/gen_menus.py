@@ -67,10 +67,7 @@ def picture(name, sprite, id=None, **r):
 # ---- Vehicles: prices and ratings -------------------------------------------------------------
 
 def price(i):
-    """Vehicle 0 is free; later ones cost more, rounded to 500 coins."""
-    if i == 0:
-        return 0
-    return int(round(2000 * i ** 1.4 / 500.0)) * 500
+    return V.price(i)  # the economy's prices live with the vehicles
 
 
 def ratings():

@@ -3,7 +3,8 @@
 templates (assets/prefabs/ai/opponent_<n>.json). Deterministic: the same run writes the same files.
 `--out DIR` writes into DIR instead of assets/; `--quiet` leaves out the summary per level.
 
-A level is one lap of a closed course (two in three) or a point-to-point run. It carries position
+A level is a closed course (two in three; ridden twice round from level 6 on, with a finish of its
+own off the circuit) or a point-to-point run. It carries position
 checkpoints tagged "CPPosition", each linked to the next and the last back to the first, the
 finish where the race ends, a start pose for the player and each opponent, and one linked racing
 line per opponent, offset to either side of the centre line, with braking nodes before tight bends
@@ -21,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wl_content.scene import obj, comp, mesh, ref, write_template, add_output_arg, set_output  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import vehicles as V  # noqa: E402
-from wl_content import courses, dressing as D  # noqa: E402
+from wl_content import courses, dressing as D, features as F, economy as E  # noqa: E402
 from wl_content import medals  # noqa: E402
 
 LEVELS = 20
@@ -34,9 +35,32 @@ OPPONENTS = [  # vehicle object name (shown on the position panel), hull colour,
     ("Reef Shark", "#546e7a", "#ff1744"),
 ]
 NODE_SPACING = 45.0      # metres between path nodes
-LINE_OFFSET = 6.0        # each opponent's line sits this far to one side of the centre line (clear of the player's)
-CP_SPACING = 220.0       # about this far between position checkpoints
+# The opponents' lines weave across the centre line, so they cross the player's (which runs from
+# position checkpoint to checkpoint): out to one side at a checkpoint, to the other at the next.
+# They weave together, LINE_GAP apart: two lines that crossed would meet at the crossing, and a
+# rival spun out at its pace circles the node it missed.
+LINE_AMPLITUDE = 7.0
+LINE_GAP = 6.0
+CP_SPACING = 150.0       # about this far between position checkpoints
+# What a racing level asks of the autopilot: about 60 s on the first level rising to about 150 s on
+# the last, at about RACE_PACE metres a second (measured: the autopilot with its nitro on the open
+# courses).
+RACE_PACE = 41.0
+
+
+def target_seconds(level):
+    return 60.0 + 90.0 * level / (LEVELS - 1)
+
+
+LENGTH_BAND = (0.85, 1.2)  # the race's length against target_seconds x RACE_PACE
+RAMP_AFTER = 40.0  # a ramp stands this far past its position checkpoint, on the way to the next
+RAMP_PASS = 11.0   # the nearer rival passes a ramp this far from its middle
+RAMP_BLEND = 90.0  # easing over to the pass over this many metres either side
+LEG_KINDS = ("coins", "channel", "arch", "slalom", "ramp", "coins", "channel", "slalom")
 START_S = 25.0           # the grid stands this far past the finish line (closed courses)
+LAPPED_FROM = 6          # closed courses from this level on are ridden twice round
+SPUR = 300.0             # a lapped race leaves its circuit this far before the line, for its finish
+FINISH_CLEAR = 50.0      # ... which stands at least this far from the circuit
 GATE_WIDTH = 44.0
 END_CAMERA_S, END_CAMERA_SIDE, END_CAMERA_HEIGHT = 8.0, 4.0, 3.2  # past the finish, to the right, up
 END_MODEL_S = 22.0  # where the display model stands past the finish
@@ -53,9 +77,10 @@ SPEED_LIMITS = (60.0, 300.0)  # what the opponents' hulls can honour (speed read
 
 
 def target_ratio(level, slot):
-    """Opponent's time over the autopilot's: 10 % slower on level 0, level with it near level 11,
-    about 7 % faster on level 19; the second opponent a little quicker than the first."""
-    return 1.10 - 0.009 * level - (0.015 if slot == 1 else 0.0)
+    """Opponent's time over the autopilot's: 4 % slower on level 0, level with it near level 14 and
+    about 1.5 % faster on level 19; the second opponent 1.5 % quicker than the first. Close enough
+    that the nearer one stays within a few seconds of the autopilot all race long."""
+    return 1.04 - 0.055 * level / (LEVELS - 1) - (0.015 if slot == 1 else 0.0)
 
 
 def forward_speed(level, slot, calibration=None):
@@ -79,7 +104,15 @@ def forward_speed(level, slot, calibration=None):
         (v1, t1), (v2, t2) = points[0], points[-1]
         p1, p2, p = 1.0 / t1, 1.0 / t2, 1.0 / want
         v = v1 + (p - p1) * (v2 - v1) / (p2 - p1) if p2 != p1 else v2
+    # The trim tools/calibrate-racing chose racing the level against the autopilot.
+    v *= entry.get("trim", 1.0)
     return round(min(max(v, SPEED_LIMITS[0]), SPEED_LIMITS[1]), 1)
+
+
+def autopilot_seconds(level, calibration=None):
+    """The autopilot's calibrated race, or what the course's length should ask of it."""
+    entry = calibration.get(str(level)) if calibration else None
+    return entry["autopilot"] if entry else target_seconds(level)
 
 
 def yaw_of(d):
@@ -104,6 +137,11 @@ def resample(points, step, closed):
     return out
 
 
+def laps_of(level):
+    """Laps a racing level's circuit is ridden: two on the longer circuits, one on the first ones."""
+    return 1 if level % 3 == 2 or level < LAPPED_FROM else 2
+
+
 def loop_course(rng, level):
     """A closed course: a wobbly ellipse whose tightest bend stays above the limit."""
     radius = 230.0 + 9.0 * level
@@ -119,13 +157,15 @@ def loop_course(rng, level):
             pts.append((sx * r * math.sin(th), r * math.cos(th)))
         line = resample(pts, 5.0, True)
         if min_radius(line, True) > 110.0:
-            return line
+            # Grown to the level's length: the bends only open up.
+            f = (target_seconds(level) * RACE_PACE + START_S) / laps_of(level) / (len(line) * 5.0)
+            return resample([(x * f, z * f) for x, z in pts], 5.0, True)
     raise SystemExit("no course for level %d" % level)
 
 
 def p2p_course(rng, level):
     """A point-to-point run: the heading wanders by a few sine terms, so the bends are bounded."""
-    length = 1900.0 + 40.0 * level
+    length = target_seconds(level) * RACE_PACE + 30.0
     terms = [(rng.uniform(0.25, 0.6), k, rng.uniform(0, 2 * math.pi)) for k in (1, 2, 3)]
     # Bound the curvature: sum of a * 2 pi k / L must stay below 1 / 130 m.
     bound = sum(a * 2 * math.pi * k / length for a, k, _ in terms)
@@ -244,16 +284,38 @@ def write_opponent(n):
     return write_template("prefabs/ai/opponent_%d.json" % n, root)
 
 
+def lapped(loop, laps):
+    """A circuit ridden `laps` times as one run: round and round from the start/finish line, then
+    off along the tangent SPUR metres before the line to a finish of its own, clear of the circuit
+    (a finish on the line would end the race at the first lap)."""
+    n = len(loop)
+    exit_i = laps * n - int(SPUR / 5.0)
+    run = [loop[i % n] for i in range(exit_i + 1)]
+    t = tangent(loop, exit_i % n, True)
+    p = run[-1]
+    run += [(p[0] + t[0] * 5.0 * k, p[1] + t[1] * 5.0 * k) for k in range(1, int(SPUR / 5.0) + 1)]
+    # The finish must stand well off the circuit, or riders on an earlier lap would cross it.
+    clear = min(math.dist(run[-1], q) for q in loop)
+    if clear < FINISH_CLEAR:
+        raise SystemExit("a lapped finish stands %.0f m from its circuit" % clear)
+    return run
+
+
 def write_level(level, calibration=None, probe=None):
     rng = random.Random(7919 * (level + 1))
     closed = level % 3 != 2
+    laps = laps_of(level)
     line = loop_course(rng, level) if closed else p2p_course(rng, level)
+    loop = line if closed else None
+    if laps > 1:
+        line, closed = lapped(loop, laps), False  # from here on a run that happens to go round
     step = 5.0
     length = len(line) * step if closed else (len(line) - 1) * step
     # Closed: the finish is the start/finish line at s = 0 (= length); the grid stands just past it.
-    # Point to point: the grid at s = 0, the finish at the far end.
-    start_s = START_S if closed else 0.0
-    finish_s = length if closed else length - 30.0
+    # Point to point: the grid at s = 0, the finish at the far end. Lapped: the grid just past the
+    # start/finish line, the finish at the end of the run off the circuit.
+    start_s = START_S if loop else 0.0
+    finish_s = length if closed else length - (0.0 if loop else 30.0)
 
     def pose(s, lateral=0.0, height=0.0, turn=0.0):
         p, t = at(line, s, closed)
@@ -281,18 +343,38 @@ def write_level(level, calibration=None, probe=None):
 
     # Position checkpoints: evenly spread, the last just before the finish; each faces against the
     # race so a respawned opponent (turned 180 degrees) faces along it.
+    # A lapped race's checkpoints stand where the first lap's do, lap after lap, then one on the
+    # run off to the finish.
     race_len = finish_s - start_s
-    count = max(3, min(40, int(round(race_len / CP_SPACING))))
+    if loop and laps > 1:
+        lap_len = len(loop) * step
+        per_lap = int(round((lap_len - start_s) / CP_SPACING))
+        gap = (lap_len - start_s) / per_lap
+        cp_s = [j * lap_len + start_s + gap * i - 40.0 for j in range(laps) for i in range(1, per_lap + 1)]
+        cp_s = [x for x in cp_s if x < finish_s - SPUR - 20.0] + [finish_s - 40.0]
+    else:
+        lap_len = math.inf
+        per = max(3, min(40, int(round(race_len / CP_SPACING))))
+        gap = race_len / per
+        cp_s = [start_s + race_len * k / per - 40.0 for k in range(1, per + 1)]
+    count = len(cp_s)
+    lo, hi = LENGTH_BAND
+    want = target_seconds(level) * RACE_PACE
+    if not lo * want <= race_len <= hi * want:
+        raise SystemExit("racing level %d: %.0f m is outside %.0f-%.0f m" % (level, race_len, lo * want, hi * want))
+    if count > 40:
+        raise SystemExit("racing level %d: %d position checkpoints, more than the standings order" % (level, count))
     cps = []
-    for k in range(1, count + 1):
-        s = start_s + race_len * k / count - 40.0
+    for k, s in enumerate(cp_s, 1):
         p = pose(s, turn=180.0)
         nxt = "cp%d" % (k + 1 if k < count else 1)
+        # On a later lap a checkpoint near one of an earlier lap shares its pylons.
+        shared = any(math.dist((p["position"][0], p["position"][2]), (c["position"][0], c["position"][2])) < 40 for c in cps)
         cps.append(obj("CP%d" % k, id="cp%d" % k, tag="CPPosition", position=[p["position"][0], 0.5, p["position"][2]],
                        rotation=p["rotation"], components=[
             comp("BoxCollider", isTrigger=True, size=[GATE_WIDTH, 10, 4], center=[0, 2, 0]),
-            comp("LapTriggerScript", nextTrigger=ref(nxt))], children=[D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0],
-                                                                       layer=D.PROPS_LAYER)]))
+            comp("LapTriggerScript", nextTrigger=ref(nxt))],
+            children=[] if shared else [D.scenery("Pylons", pylon_pair(), position=[0, -0.5, 0], layer=D.PROPS_LAYER)]))
     children.append(obj("CheckPointsForPosition", id="cpp", children=cps))
 
     # Start poses: one opponent to each side of the player.
@@ -303,9 +385,41 @@ def write_level(level, calibration=None, probe=None):
         starts.append(obj("AIPos%d" % i, id="aipos%d" % i, position=[p["position"][0], 0.3, p["position"][2]], rotation=p["rotation"]))
     children.append(obj("AIPositions", children=starts))
 
-    # Racing lines.
+    # The player's line, from checkpoint to checkpoint, and what it meets on the water.
+    chord = [(vp["position"][0], vp["position"][2])] + [(c["position"][0], c["position"][2]) for c in cps] + \
+        [(fp["position"][0], fp["position"][2])]
+    centre = line + ([line[0]] if closed else [])
+    course = F.Course(chord, chord[1:], rng, 100 + level, also=[(centre[::2], F.CLEAR + LINE_AMPLITUDE + LINE_GAP / 2)])
+    course.arch_half = GATE_WIDTH / 2 + 2
+    course.kinds, course.barrels_on = ("gift", "chest", "ball", "chest"), False
+    ramps_s = []  # centre-line distance of each ramp
+    for k, (pa, pb) in enumerate(zip(chord, chord[1:])):
+        kind = LEG_KINDS[(k + level) % len(LEG_KINDS)]
+        s_a = cp_s[k - 1] if k else start_s
+        if lap_len - 40.0 < s_a < finish_s - SPUR - 20.0:
+            continue  # a later lap meets what the first lap's legs have
+        if kind == "ramp" and 0 < k < count and math.dist(pa, pb) > 120:
+            # The ramp a little past the checkpoint: room to line up, and to land before the next.
+            before = len(course.ramps)
+            course.dress_segment(k, pa, pb, "ramp", take_off=RAMP_AFTER)
+            if len(course.ramps) > before:
+                seg = math.dist(pa, pb)
+                ramp = (pa[0] + (pb[0] - pa[0]) * RAMP_AFTER / seg, pa[1] + (pb[1] - pa[1]) * RAMP_AFTER / seg)
+                # Met again on every later lap.
+                again = [s_a + RAMP_AFTER + j * lap_len for j in range(1, laps)]
+                ramps_s += [(x, ramp) for x in [s_a + RAMP_AFTER] + again if x < finish_s - SPUR]
+        else:
+            course.dress_segment(k, pa, pb, kind)
+    course.weave_islands(count // 2 + level // 2, near=(F.CLEAR + 2, F.CLEAR + 30))
+    course.check()
+
+    # Racing lines: both weave across the centre line, side by side, and pass the ramps by on the
+    # side they are on (the rivals' hulls do not land a jump at their pace).
+    def weave(s):
+        return LINE_AMPLITUDE * math.cos(math.pi * (s - start_s + 40.0) / gap)
+    lanes_off = (-LINE_GAP / 2, LINE_GAP / 2)
     paths = []
-    for i, lat in enumerate([-LINE_OFFSET, LINE_OFFSET]):
+    for i in range(2):
         first = start_s + NODE_SPACING
         end = (start_s + length) if closed else finish_s + 150.0  # a run carries on past its finish
         ss = []
@@ -314,10 +428,23 @@ def write_level(level, calibration=None, probe=None):
             ss.append(s)
             s += NODE_SPACING
         heads = [math.atan2(*at(line, x, closed)[1]) for x in ss]
-        nodes = []
+        # Where each ramp stands across the centre line, and the side this line passes it on.
+        passes = []
+        for s_r, ramp in ramps_s:
+            s_r = min((s_r + d for d in range(-40, 45, 5)), key=lambda x: math.dist(at(line, x, closed)[0], ramp))
+            p, t = at(line, s_r, closed)
+            ramp_lat = (ramp[0] - p[0]) * t[1] - (ramp[1] - p[1]) * t[0]
+            # Both lines over to the side the weave is on, the nearer RAMP_PASS from its middle.
+            mid = weave(s_r)
+            far = RAMP_PASS + LINE_GAP / 2
+            passes.append((s_r, ramp_lat + (far if mid > ramp_lat else -far) - mid))
+        points = []
         for k, s in enumerate(ss):
+            lat = weave(s) + lanes_off[i]
+            for s_r, shift in passes:
+                if abs(s - s_r) < RAMP_BLEND:  # eased over to the pass and back
+                    lat += shift * 0.5 * (1 + math.cos(math.pi * (s - s_r) / RAMP_BLEND))
             p, t = at(line, s, closed)
-            q = offset(p, t, lat)
             # Braking: the heading turns sharply over the next two gaps.
             j = k + 2
             if j < len(ss) or closed:
@@ -325,8 +452,11 @@ def write_level(level, calibration=None, probe=None):
                 turn = abs((h2 - heads[k] + math.pi) % (2 * math.pi) - math.pi)
             else:
                 turn = 0.0
-            fields = {"brakeing": turn > BRAKE_TURN}
-            if k + 1 < len(ss):
+            points.append((s, offset(p, t, lat), turn > BRAKE_TURN))
+        nodes = []
+        for k, (s, q, brake) in enumerate(points):
+            fields = {"brakeing": brake}
+            if k + 1 < len(points):
                 fields["nextNode"] = ref("p%dn%d" % (i, k + 2))
             elif closed:
                 fields["nextNode"] = ref("p%dn1" % i)  # the lap closes: the line goes round again
@@ -337,24 +467,19 @@ def write_level(level, calibration=None, probe=None):
         paths.append(obj("Path%d" % i, id="path%d" % i, components=[comp("AIPath", firstNode=ref("p%dn1" % i))],
                          children=nodes))
     children.append(obj("AIPaths", children=paths))
-
-    # Islands well clear of the course.
-    isl = []
-    xs = [p[0] for p in line]
-    zs = [p[1] for p in line]
-    for attempt in range(60):
-        if len(isl) >= 6:
-            break
-        c = (rng.uniform(min(xs) - 150, max(xs) + 150), rng.uniform(min(zs) - 150, max(zs) + 150))
-        r = rng.uniform(12, 30)
-        clear = min(math.dist(c, p) for p in line[::4])
-        if clear > r + 90:
-            isl.append(D.dressed_island("Island%d" % len(isl), [c[0], 0, c[1]], r, 4.5, 3000 + level * 50 + len(isl)))
+    children.append(obj("Pickups", children=course.pickups))
+    children.append(obj("Ramps", children=course.ramps))
+    children.append(obj("Features", children=course.props))
+    isl = course.islands
     courses.landmark(isl, random.Random(9500 + level))
     children.append(obj("Scenery", children=isl))
     # Channel markers either side of the racing line, then the shore, boats and balloons beyond.
-    marks = line[::6] + ([line[0]] if closed else [])
-    children.append(obj("Markers", children=D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)))
+    marks = (loop[::6] + [loop[0]]) if loop else line[::6]
+    buoys = D.line_buoys(marks, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)
+    if laps > 1:  # and along the run off to the finish
+        spur = line[-int(SPUR / step) - 1::6]
+        buoys += [dict(b, name="Spur" + b["name"]) for b in D.line_buoys(spur, lateral=GATE_WIDTH / 2 - 3, spacing=90.0)]
+    children.append(obj("Markers", children=buoys))
     far = [(x, z, 0) for x, z in line[::8]]
     children.append(obj("Surroundings", children=courses.surroundings(far, 100 + level, margin=110, height=44)))
 
@@ -367,9 +492,9 @@ def write_level(level, calibration=None, probe=None):
         aiPlayersPrefabs=["prefabs/ai/opponent_%d.json" % a, "prefabs/ai/opponent_%d.json" % b],
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
         forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
-        levelReward=500 + 100 * level, levelTime=0)], children=children)
+        levelReward=E.reward(E.RACING, level, autopilot_seconds(level, calibration)), levelTime=0)], children=children)
     write_template("prefabs/levels/racing_%d.json" % level, root)
-    return length, count, closed
+    return length, count, laps if loop else 0
 
 
 def main():
@@ -394,9 +519,10 @@ def main():
     medals.write_table(args.out, calibration,
                        lambda lv: [(OPPONENTS[n][0], target_ratio(lv, s)) for s, n in enumerate(opponents_of(lv))])
     for level in range(LEVELS):
-        length, count, closed = write_level(level, calibration, args.probe)
+        length, count, laps = write_level(level, calibration, args.probe)
         if not args.quiet:
-            print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, "lap" if closed else "run", length, count))
+            kind = "run" if not laps else "%d lap%s" % (laps, "s" if laps > 1 else "")
+            print("racing_%d: %s, %.0f m, %d position checkpoints" % (level, kind, length, count))
 
 
 if __name__ == "__main__":

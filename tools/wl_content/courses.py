@@ -7,26 +7,66 @@ from .scene import obj, comp, instance, mesh, ref, write_template
 from . import pieces as P
 from . import dressing as D
 from . import water
+from . import features
+from . import economy
 
 LEVELS = 20
 
 
+# The features the legs get in turn: every course meets each kind, the later ones more often.
+LEG_KINDS = ("coins", "channel", "ramp", "slalom", "arch", "coins", "ramp", "channel")
+RUN_OUT = 320.0  # metres of open water straight ahead of the grid
+RAMP_LEG = 1.7  # a ramp's leg is this much longer, with room to land before the next gate
+
+
+def leg_kind(level, k):
+    return LEG_KINDS[(k + level) % len(LEG_KINDS)]
+
+
+# What a checkpoint level asks of the autopilot: about 30 s on the first level rising to about 90 s
+# on the last, at a pace that falls as the bends tighten (measured: about 36 m/s on the open first
+# levels, 30 m/s on the last).
+def target_seconds(level):
+    return 30.0 + 60.0 * level / (LEVELS - 1)
+
+
+def target_length(level):
+    return target_seconds(level) * (37.0 - 0.35 * level)
+
+
+LENGTH_BAND = (0.85, 1.2)  # the course's length against target_length: what the generator accepts
+
+
 def course_line(level, rng):
-    """Gate positions and headings (degrees about y, 0 = +z). Later levels: more gates, sharper turns."""
-    gates = 5 + level // 2 + (1 if level >= 15 else 0)
+    """Gate positions and headings (degrees about y, 0 = +z). Later levels: more gates, closer and
+    with sharper turns. The line never folds back within 70 m of itself, so the islands beside one
+    leg stay clear of the others."""
     spacing = 95 - level * 1.5
+    legs = sum(RAMP_LEG if k == "ramp" else 1.0 for k in LEG_KINDS) / len(LEG_KINDS)
+    gates = max(6, int(round(target_length(level) / (spacing * legs))) - 1)
     max_turn = 18 + level * 2.6
     heading = 0.0
     x, z = 0.0, 40.0
-    line = []
-    for g in range(gates):
+    line = [(x, z, heading)]
+    pts = [(0.0, 0.0), (x, z)]
+    while len(line) <= gates:
+        best = None
+        for attempt in range(16):
+            turn = rng.uniform(0.45, 1.0) * max_turn * (1 if rng.random() < 0.5 else -1)
+            d = spacing * rng.uniform(0.9, 1.1)
+            if leg_kind(level, len(line)) == "ramp":
+                turn, d = turn * 0.3, d * RAMP_LEG
+            h = heading + turn
+            nx, nz = x + d * math.sin(math.radians(h)), z + d * math.cos(math.radians(h))
+            clear = min([features.seg_dist((nx, nz), a, b) for a, b in zip(pts[:-2], pts[1:-1])] + [1e9])
+            if best is None or clear > best[0]:
+                best = (clear, h, nx, nz)
+            if clear > 70:
+                break
+        _, heading, x, z = best
         line.append((x, z, heading))
-        turn = rng.uniform(0.45, 1.0) * max_turn * (1 if rng.random() < 0.5 else -1)
-        heading += turn
-        d = spacing * rng.uniform(0.9, 1.1)
-        x += d * math.sin(math.radians(heading))
-        z += d * math.cos(math.radians(heading))
-    finish = (x, z, heading)
+        pts.append((x, z))
+    finish = line.pop()
     return line, finish
 
 
@@ -45,44 +85,18 @@ def level_time(level, distance, calibrated=None):
     return int(math.ceil(distance / 38.0 * (1.9 - 0.65 * level / (LEVELS - 1)) + 6))
 
 
-def scatter(rng, line, finish, level):
-    """Pickups on the line between gates and islands well off it."""
-    pts = [(0.0, 0.0, 0.0)] + line + [finish]
-    pickups, islands = [], []
-    n = 0
-    for a, b in zip(pts, pts[1:]):
-        ax, az, _ = a
-        bx, bz, h = b
-        dx, dz = bx - ax, bz - az
-        seg = math.hypot(dx, dz)
-        if seg < 1:
-            continue
-        nx, nz = dz / seg, -dx / seg  # to the right of the line
-        for k in (0.3, 0.45, 0.6):
-            px, pz = ax + dx * k, az + dz * k
-            pickups.append(instance(P.COIN, "Coin%d" % n, position=[px, 0, pz]))
-            n += 1
-        kind = n % 4
-        side = 6 if n % 2 else -6
-        px, pz = ax + dx * 0.75 + nx * side, az + dz * 0.75 + nz * side
-        if kind == 0:
-            pickups.append(instance(P.GIFT, "Gift%d" % n, position=[px, 0, pz]))
-        elif kind == 1:
-            pickups.append(instance(P.BALL, "Football%d" % n, position=[px, 1.0, pz]))
-        elif kind == 2:
-            pickups.append(instance(P.CHEST, "Chest%d" % n, position=[px, 0, pz], rotation=[0, h, 0]))
-        else:
-            pickups.append(instance(P.PROP, "Crate%d" % n, position=[px, 0.7, pz], rotation=[0, h + 20, 0]))
-        # Islands beside the segment, farther out on easy levels.
-        clear = 46 - level * 1.1
-        for s in (-1, 1):
-            if rng.random() < 0.7:
-                r = rng.uniform(8, 16)
-                off = clear + r + rng.uniform(0, 20)
-                ix, iz = ax + dx * 0.5 + nx * off * s, az + dz * 0.5 + nz * off * s
-                islands.append(P.island("Island%d" % len(islands), [ix, 0, iz], r, height=rng.uniform(2.5, 5),
-                                        seed=level * 100 + len(islands)))
-    return pickups, islands
+def dress(rng, line, finish, level):
+    """Islands, channels, arches, ramps, slaloms, coin trails and pickups along the gates' line."""
+    pts = [(0.0, 0.0)] + [(x, z) for x, z, _ in line] + [(finish[0], finish[1])]
+    # The bike on its grid faces open water: a bike ridden straight on from the start meets nothing.
+    run_out = [(0.0, 0.0), (0.0, RUN_OUT)]
+    course = features.Course(pts, pts[1:], rng, level, also=[(run_out, features.CLEAR)])
+    for k, (a, b) in enumerate(zip(pts, pts[1:])):
+        course.dress_segment(k, a, b, leg_kind(level, k))
+    # Islands close by the line to thread between, more and nearer on later levels.
+    course.weave_islands(len(pts) // 2 + level // 3, near=(features.CLEAR + 2, features.CLEAR + 34 - level))
+    course.check()
+    return course
 
 
 def surroundings(points, level, margin=90, boats=2, balloons=2, height=22):
@@ -118,24 +132,10 @@ def surroundings(points, level, margin=90, boats=2, balloons=2, height=22):
     return kids
 
 
-def line_props(points, level):
-    """Marker buoys along the line and now and then a cluster of barrels to smash, off to one side."""
+def line_props(points):
+    """Marker buoys along the line."""
     xy = [(p[0], p[1]) for p in points]
-    kids = D.line_buoys([(0.0, 0.0)] + xy, skip_near=xy)
-    rng = random.Random(7000 + level)
-    n = 0
-    for k, ((ax, az), (bx, bz)) in enumerate(zip([(0.0, 0.0)] + xy, xy)):
-        if k % 3 != 1:
-            continue
-        seg = math.hypot(bx - ax, bz - az)
-        tx, tz = (bx - ax) / seg, (bz - az) / seg
-        side = 1 if k % 2 else -1
-        px, pz = ax + tx * seg * 0.55 + tz * 17 * side, az + tz * seg * 0.55 - tx * 17 * side
-        for j in range(3):
-            kids.append(instance(D.BARREL, "Barrel%d" % n, position=[px + rng.uniform(-2, 2), 0.2, pz + rng.uniform(-2, 2)],
-                                 rotation=[0, rng.uniform(0, 360), 0]))
-            n += 1
-    return kids
+    return D.line_buoys([(0.0, 0.0)] + xy, skip_near=xy)
 
 
 def landmark(islands, rng):
@@ -154,8 +154,13 @@ def checkpoint_level(level, calibrated=None):
         nxt = "cp%d" % (g + 1) if g + 1 < len(line) else None
         gates.append(P.gate("Checkpoint%d" % g, "cp%d" % g, [x, 2.0, z], h, nxt))
     fx, fz, fh = finish
-    pickups, islands = scatter(rng, line, finish, level)
+    course = dress(rng, line, finish, level)
+    islands = course.islands
     distance = length_of(line + [finish])
+    lo, hi = LENGTH_BAND
+    if not lo * target_length(level) <= distance <= hi * target_length(level):
+        raise SystemExit("checkpoint level %d: %.0f m is outside %.0f-%.0f m" %
+                         (level, distance, lo * target_length(level), hi * target_length(level)))
     # The end view: just past the finish, looking on at the display model, the gate behind the camera,
     # so the panels' text stands over open water and sky.
     sh, ch = math.sin(math.radians(fh)), math.cos(math.radians(fh))
@@ -163,7 +168,7 @@ def checkpoint_level(level, calibrated=None):
     end_model = [fx + 22 * sh, 0.6, fz + 22 * ch]
     yaw_to_cam = math.degrees(math.atan2(cam[0] - end_model[0], cam[2] - end_model[2]))
     cam_yaw = math.degrees(math.atan2(end_model[0] - cam[0], end_model[2] - cam[2]))
-    reward = 500 + 100 * level
+    reward = economy.reward(economy.CHECKPOINTS, level, calibrated if calibrated is not None else distance / 34.0)
     root = obj("CheckpointLevel%d" % level, components=[comp(
         "LevelInfo", levelType=0, vehiclePos=ref("start"), waypoints=ref("waypoints"), endPoint=ref("finish"),
         cameraEndPos=ref("camEnd"), vehicleEndPos=ref("modelEnd"), checkPointsForPosition=ref("lapGroup"),
@@ -176,9 +181,11 @@ def checkpoint_level(level, calibrated=None):
             obj("VehicleEndPos", id="modelEnd", position=end_model, rotation=[0, yaw_to_cam, 0]),
             obj("CheckPointsForPosition", id="lapGroup"),
             instance(P.FIREWORKS, "FireWorks", id="fireworks", position=[fx, 0, fz + 10], active=False),
-            obj("Pickups", children=pickups),
+            obj("Pickups", children=course.pickups),
             obj("Islands", children=islands),
-            obj("Markers", children=line_props(line + [finish], level)),
+            obj("Ramps", children=course.ramps),
+            obj("Features", children=course.props),
+            obj("Markers", children=line_props(line + [finish])),
             obj("Surroundings", children=surroundings(line + [finish], level)),
         ])
     landmark(islands, random.Random(9000 + level))
@@ -216,11 +223,84 @@ def free_ride():
         position, rotation = P.ramp_pose(x, z, *FREE_RIDE_START)
         ramps.append(instance(P.RAMP, "Ramp%d" % k, position=position, rotation=rotation))
     P.check_ramps(ramps, lambda x, z: FREE_RIDE_START)
-    islands = [P.island("Island%d" % k, [150 * math.sin(k * 1.3) + 20, 0, 150 * math.cos(k * 1.3) + 60],
-                        rng.uniform(10, 20)) for k in range(7)]
+    spots = [(x, z, rng.uniform(10, 20)) for x, z in FREE_RIDE_ISLANDS]
+    islands = [P.island("Island%d" % k, [x, 0, z], r) for k, (x, z, r) in enumerate(spots)]
     landmark(islands, random.Random(77))
-    return obj("FreeRide", children=[obj("Pickups", children=kids), obj("Ramps", children=ramps),
-                                     obj("Islands", children=islands)] + bay())
+    extras, slalom = bay_finds(ramps, spots, n)
+    return obj("FreeRide", children=[obj("Pickups", children=kids + extras), obj("Ramps", children=ramps),
+                                     obj("Islands", children=islands), obj("Slalom", children=slalom)] + bay())
+
+
+FREE_RIDE_ISLANDS = [(150 * math.sin(k * 1.3) + 20, 150 * math.cos(k * 1.3) + 60) for k in range(7)]
+GUIDE_CLEAR = 34.0  # the guide floats keep this far from an island's centre
+GUIDE_SPACING = 14.0
+
+
+def guide_floats(start, end, islands):
+    """Small yellow floats every GUIDE_SPACING metres along the way from start to end, bent round
+    the islands: a dotted line on the water that shows the way without hiding it."""
+    n = 80
+    pts = [(start[0] + (end[0] - start[0]) * k / n, start[1] + (end[1] - start[1]) * k / n) for k in range(n + 1)]
+    for _ in range(3):  # pushed out of every island's reach, then smoothed
+        out = []
+        for x, z in pts:
+            for ix, iz in islands:
+                d = math.hypot(x - ix, z - iz)
+                if d < GUIDE_CLEAR:
+                    x, z = ix + (x - ix) / max(d, 1e-6) * GUIDE_CLEAR, iz + (z - iz) / max(d, 1e-6) * GUIDE_CLEAR
+            out.append((x, z))
+        pts = [out[0]] + [((a[0] + 2 * b[0] + c[0]) / 4, (a[1] + 2 * b[1] + c[1]) / 4)
+                          for a, b, c in zip(out, out[1:], out[2:])] + [out[-1]]
+    parts, run = [], GUIDE_SPACING
+    for (ax, az), (bx, bz) in zip(pts, pts[1:]):
+        seg = math.hypot(bx - ax, bz - az)
+        while run <= seg:
+            x, z = ax + (bx - ax) * run / seg, az + (bz - az) * run / seg
+            parts.append(D.part("sphere", [x, 0.1, z], [0.8, 0.55, 0.8], D.BUOY_YELLOW))
+            parts.append(D.part("cylinder", [x, 0.45, z], [0.12, 0.5, 0.12], D.WHITE))
+            run += GUIDE_SPACING
+        run -= seg
+    return parts
+
+
+SLALOM = ((-250.0, -90.0), (-250.0, 150.0))  # the free-ride slalom's first and last buoy
+SLALOM_GATES = 10
+
+
+def bay_finds(ramps, islands, first):
+    """What the bay keeps for a rider who explores it: a coin over every ramp's landing (for the
+    straight jump), a trail of coins tucked behind every island (the side away from the start),
+    and a buoy slalom along the west shore with a coin between each pair of buoys."""
+    kids, n = [], first
+
+    def coin(x, y, z):
+        nonlocal n
+        kids.append(instance(P.COIN, "Coin%d" % n, position=[x, y, z]))
+        n += 1
+    for r in ramps:
+        (x, _, z), (_, yaw, _) = r["position"], r["rotation"]
+        sx, sz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+        for d, h in ((26, 4.5), (36, 5.5), (46, 4.5)):
+            coin(x + sx * d, h, z + sz * d)
+    sx0, sz0 = FREE_RIDE_START
+    for x, z, r in islands:
+        away = math.atan2(x - sx0, z - sz0)
+        for k in range(5):
+            a = away + (k - 2) * 0.22
+            coin(x + math.sin(a) * (r + 9), 0, z + math.cos(a) * (r + 9))
+    (ax, az), (bx, bz) = SLALOM
+    parts = []
+    for k in range(SLALOM_GATES):
+        f = k / (SLALOM_GATES - 1)
+        x, z = ax + (bx - ax) * f + (7 if k % 2 else -7), az + (bz - az) * f
+        clear = min(math.hypot(x - ix, z - iz) - ir for ix, iz, ir in islands)
+        if clear < 12:
+            raise SystemExit("free ride: slalom buoy %d stands %.0f m from an island" % (k, clear))
+        parts += D.buoy(x, z, D.BUOY_YELLOW, tall=1.3)
+        if k + 1 < SLALOM_GATES:  # the coin between this buoy and the next, on the weave
+            g = (k + 0.5) / (SLALOM_GATES - 1)
+            coin(ax + (bx - ax) * g, 0, az + (bz - az) * g)
+    return kids, [D.scenery("Buoys", parts, layer=D.PROPS_LAYER)]
 
 
 def bay():
@@ -310,11 +390,10 @@ def bay():
                                     position=[bx + rng.uniform(-3, 3), 0.2, bz + rng.uniform(-3, 3)],
                                     rotation=[0, rng.uniform(0, 360), 0]))
     kids.append(obj("Barrels", children=barrels))
-    # The way to the harbour, planned round the islands and drawn on the water.
+    # The way to the harbour: a line of small floats from the start to the harbour mouth.
     mx, mz = local(0, 70)
     kids.append(obj("HarbourMouth", id="harbourMouth", position=[mx, 0.4, mz]))
-    kids.append(obj("HarbourGuide", position=[0, 0.4, 12], components=[
-        comp("NavMeshAgent", radius=4, detourStep=12), comp("test", target=ref("harbourMouth"))]))
+    kids.append(D.scenery("HarbourGuide", guide_floats((0.0, 12.0), (mx, mz), FREE_RIDE_ISLANDS), layer=D.PROPS_LAYER))
     return kids
 
 

@@ -321,3 +321,16 @@ def write_vehicles():
         vehicles.append(write_template("prefabs/vehicles/vehicle_%d.json" % i, vehicle_template(i)))
         displays.append(write_template("prefabs/vehicles/display_%d.json" % i, display_template(i)))
     return vehicles, displays
+
+
+def price(i):
+    """Coins the showroom asks for vehicle i: vehicle 0 is free, the second costs what the first
+    ten minutes of play earn, and the whole row what about twelve hours earn (tools/economy
+    measures both), rounded to 500 coins."""
+    if i == 0:
+        return 0
+    return int(round(PRICE_FIRST * i ** PRICE_GROWTH / 500.0)) * 500
+
+
+PRICE_FIRST = 22500
+PRICE_GROWTH = 0.8
