@@ -94,6 +94,15 @@ std::vector<double> CalibratedLimits(int level) {
   return out;
 }
 
+// Game seconds that see a racing level through when the slowest racer takes `slower` times the
+// autopilot's measured time (the countdown and a margin on top).
+double RaceSeconds(int level, double slower) {
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/data/medals.json");
+  const json table = json::parse(in, nullptr, false);
+  const double autopilot = table.is_object() ? table["racing"][level].value("autopilot", 150.0) : 150.0;
+  return 4.25 + autopilot * slower + 10.0;
+}
+
 fs::path Base(const std::string& name) { return fs::temp_directory_path() / (name + std::to_string(::getpid())); }
 
 struct DifficultyCase {
@@ -127,7 +136,9 @@ TEST(DifficultyLevels, EachIsAFixedShareOfTheCalibratedPaceAndDecidesTheRace) {
       // Normal is the default: it is tested with the setting absent, as a player who changes nothing has it.
       std::map<std::string, double> prefs;
       if (j.d.difficulty != 2) prefs["Difficulty"] = j.d.difficulty;
-      j.run = std::async(std::launch::async, RunGame, 2, j.level, prefs, steps, true, dir, 150.0);
+      // The rivals at their slowest share, a little behind the autopilot at Normal.
+      j.run = std::async(std::launch::async, RunGame, 2, j.level, prefs, steps, true, dir,
+                         RaceSeconds(j.level, 1.15 / std::min(j.d.scale, 1.0)));
     }
     for (size_t k = first; k < std::min(jobs.size(), first + 4); ++k) jobs[k].run.wait();
   }
@@ -178,7 +189,8 @@ TEST(DifficultyLevels, EachIsAFixedShareOfTheCalibratedPaceAndDecidesTheRace) {
 // A newcomer's stand-in: no key held, the one-button assists riding (no nitro), on the last level.
 TEST(DifficultyLevels, RelaxedLetsTheOneButtonRiderWinTheLastLevel) {
   const fs::path dir = Base("wl_relaxed_");
-  const GameRun r = RunGame(2, 19, {{"Difficulty", 0}, {"SteeringAssist", 100}, {"AutoThrottle", 1}}, "", false, dir);
+  const GameRun r = RunGame(2, 19, {{"Difficulty", 0}, {"SteeringAssist", 100}, {"AutoThrottle", 1}}, "", false, dir,
+                            RaceSeconds(19, 1.15 / 0.75));
   ASSERT_EQ(r.error, "");
   ASSERT_GE(r.player, 0.0) << "the assisted rider did not finish";
   ASSERT_EQ(r.rivals.size(), 2u);

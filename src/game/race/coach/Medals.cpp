@@ -7,6 +7,7 @@
 
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
+#include "game/race/ghost/BestRun.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
 #include "platform/core/InputFiles.h"
@@ -19,8 +20,8 @@ namespace {
 
 // A table far past this size is not ours.
 constexpr size_t kMaxTableBytes = size_t{256} << 10;
-// The longest time a level could ask for: the stored best runs end at 200 s.
-constexpr float kMaxSeconds = 200.0f;
+// The longest time a level could ask for: as long as a stored best run's time may be.
+constexpr float kMaxSeconds = BestRun::kMaxSeconds;
 
 bool Seconds(const nlohmann::json& entry, const char* name, float& out, std::string& why) {
   const auto it = entry.find(name);
@@ -30,7 +31,7 @@ bool Seconds(const nlohmann::json& entry, const char* name, float& out, std::str
   }
   const double v = it->get<double>();
   if (!(v > 0.0 && v <= kMaxSeconds)) {
-    why = std::string("\"") + name + "\" is outside 0 … 200 s";
+    why = std::string("\"") + name + "\" is outside 0 … 3600 s";
     return false;
   }
   out = static_cast<float>(v);

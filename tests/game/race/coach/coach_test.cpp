@@ -24,8 +24,17 @@ struct CoachRun {
   std::string error;
 };
 
+// Seconds of game time past the autopilot's finish on that level (its measured time, the countdown
+// and a margin).
+double PastTheFinish(int mode, int level) {
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/data/medals.json");
+  const json table = json::parse(in, nullptr, false);
+  return 4.25 + table.value(mode == 1 ? "checkpoints" : "racing", json::array())[level].value("autopilot", 60.0) + 4.0;
+}
+
 CoachRun Race(int mode, int level, int coach, const fs::path& dir) {
   CoachRun r;
+  const std::string end = std::to_string(PastTheFinish(mode, level));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string exe = WL_WAKELINE, data = " --data-dir '" + dir.string() + "'", quiet = " > /dev/null 2>&1";
@@ -40,11 +49,13 @@ CoachRun Race(int mode, int level, int coach, const fs::path& dir) {
       << (coach ? R"({"steps": [{"t": 9.0, "dump": "GhostRider"},)"
                 : R"({"steps": [{"t": 9.0, "dump": "CoachRace", "fields": ["coaching", "coach"]},)")
       << R"(
-      {"t": 30.0, "call": "CoachRace.KeepRun"}, {"t": 30.0, "dump": "CoachRace", "fields": ["recordedRun"]},
+      {"t": )"
+      << end << R"(, "call": "CoachRace.KeepRun"}, {"t": )" << end
+      << R"(, "dump": "CoachRace", "fields": ["recordedRun"]},
       {"quit": true}]})";
   const std::string cmd = exe + " --headless --quiet --autopilot --scene game" + data + " --script '" +
                           (dir / "script.json").string() + "' --trace '" + (dir / "trace.jsonl").string() +
-                          "' --seconds 31" + quiet;
+                          "' --seconds " + end + " " + quiet;
   if (std::system(cmd.c_str()) != 0) {
     r.error = "the run failed: " + cmd;
     return r;

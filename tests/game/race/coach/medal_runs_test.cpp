@@ -57,8 +57,13 @@ MedalRun Race(MedalRun r, const fs::path& base) {
 
 TEST(MedalRuns, TheAutopilotEarnsGoldOnTheFirstAndLastCheckpointLevelsAndTheFirstRace) {
   const fs::path base = fs::temp_directory_path() / ("wl_medal_runs_" + std::to_string(::getpid()));
-  // Seconds: the countdown, the autopilot's time on the level and a margin.
-  const std::vector<MedalRun> wanted = {{1, 0, 25.0}, {1, 19, 52.0}, {2, 0, 55.0}};
+  // Seconds: the countdown, the autopilot's measured time on the level and a margin.
+  std::ifstream in(std::string(WL_SOURCE_DIR) + "/assets/data/medals.json");
+  const json table = json::parse(in, nullptr, false);
+  ASSERT_TRUE(table.is_object());
+  auto seconds = [&](const char* mode, int level) { return 4.25 + table[mode][level].value("autopilot", 0.0) + 8.0; };
+  const std::vector<MedalRun> wanted = {
+      {1, 0, seconds("checkpoints", 0)}, {1, 19, seconds("checkpoints", 19)}, {2, 0, seconds("racing", 0)}};
   std::vector<std::future<MedalRun>> runs;
   for (const MedalRun& r : wanted) runs.push_back(std::async(std::launch::async, Race, r, base));
   for (auto& f : runs) {

@@ -77,7 +77,7 @@ TEST(MedalTableTest, ATableThatDoesNotReadIsRefusedWithItsReason) {
       {"a level short", doc(level, 19), "list of 20"},
       {"out of order", doc(R"({"autopilot": 10, "gold": 12, "silver": 11, "bronze": 13})"), "order"},
       {"no time", doc(R"({"autopilot": 10, "gold": "fast", "silver": 11, "bronze": 13})"), "\"gold\""},
-      {"a time past 200 s", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 1e9})"), "200 s"},
+      {"a time past an hour", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 1e9})"), "3600 s"},
       {"a rival without a name", doc(R"({"autopilot": 10, "gold": 10, "silver": 11, "bronze": 13,
                                        "rivals": [{"time": 9}]})"),
        "rival"},
