@@ -501,8 +501,9 @@ def level_panel():
               size=(460, 70)),
         # The last row ends above the Back button.
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
-        medals.pace_note(),
-        coach.coach_switch("coachSwitchLevels", amin=(1, 0), pos=(-150, 60), size=(240, 72)),
+        # The rivals row below says the rivals keep a fixed pace; the coach's switch stands at the top
+        # left, clear of that row.
+        coach.coach_switch("coachSwitchLevels", amin=(0, 1), pos=(150, -55), size=(220, 70)),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
         assists_ui.level_difficulty(),

@@ -79,12 +79,6 @@ def tile_rivals():
                  pos=(0, 3), size=(-8, 34))
 
 
-def pace_note():
-    """Under the racing levels' grid: the rivals' pace never bends to the player's."""
-    return label("RivalsPace", "Rivals keep a fixed pace (no catch-up)", 24, (0.9, 0.95, 1, 1), active=False,
-                 amin=(0.5, 0), pos=(0, 120), size=(700, 34))
-
-
 def card_count(mode, **r):
     """The mode card's "12 / 60 medals", counted when the card shows."""
     m = label("Medals", "", 22, (1, 0.85, 0.2, 1), **r)
@@ -152,7 +146,4 @@ SCENE_TEXTS = [
     ("coach.lost.coach", "Against the coach", "Face au coach", "Frente al entrenador", "Rispetto all'allenatore",
      "Gegen den Trainer"),
     ("coach.switch", "Coach", "Coach", "Entrenador", "Allenatore", "Trainer"),
-    ("rivals.pace", "Rivals keep a fixed pace (no catch-up)", "Les rivaux gardent un rythme fixe (sans rattrapage)",
-     "Los rivales mantienen un ritmo fijo (sin remontada)", "I rivali tengono un ritmo fisso (nessuna rimonta)",
-     "Die Gegner fahren ein festes Tempo (kein Aufholen)"),
 ]

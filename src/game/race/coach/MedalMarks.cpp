@@ -35,6 +35,8 @@ void ShowMedalMarks(const std::vector<Ref<Button>>& tiles, const RaceModeRules& 
 
 void ShowRivals(Transform* screen, const std::vector<Ref<Button>>& tiles, const RaceModeRules& rules, int open) {
   const bool racing = rules.HasStandings();
+  // The level screen's rivals row says the rivals keep a fixed pace; a note of its own, if the
+  // screen has one, shows with the racing levels.
   if (Transform* note = screen ? screen->Find("RivalsPace") : nullptr) note->gameObject()->SetActive(racing);
   static const std::string kRivalTime = "{r}: {t} s";
   for (size_t i = 0; i < tiles.size(); ++i) {
