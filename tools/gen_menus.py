@@ -19,6 +19,7 @@ from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
+from wl_content import ghost_codes  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -497,7 +498,7 @@ def level_panel():
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
-    ], id="levels", extra=[comp(
+    ] + ghost_codes.level_screen("levels"), id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
         careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"),

@@ -278,6 +278,37 @@ COMPOSED += _house_ads([
      ("Open", "Voir", "Ver", "Scopri", "Ansehen")),
 ])
 
+# Ghost codes: the level screen's and the complete panel's buttons, their one-line notices ({n} a
+# level's number, {w} why a code does not read) and the label over a friend's ghost.
+ROWS += [
+    ("codes.share", "Share", "Partager", "Compartir", "Condividi", "Teilen"),
+    ("codes.race", "Race a code", "Défier un code", "Retar un código", "Sfida un codice", "Code fahren"),
+]
+COMPOSED += [
+    ("codes.copied", "Level {n}: code copied, paste it to a friend", "Niveau {n}" + NB + ": code copié, collez-le à un ami",
+     "Nivel {n}: código copiado, pégalo a un amigo", "Livello {n}: codice copiato, incollalo a un amico",
+     "Level {n}: Code kopiert, füge ihn bei Freunden ein"),
+    ("codes.no_run", "Level {n}: no best run to share yet", "Niveau {n}" + NB + ": pas encore de record à partager",
+     "Nivel {n}: aún no hay récord que compartir", "Livello {n}: ancora nessun record da condividere",
+     "Level {n}: noch keine Bestzeit zum Teilen"),
+    ("codes.copy_failed", "The code could not be copied", "Le code n'a pas pu être copié",
+     "No se ha podido copiar el código", "Impossibile copiare il codice", "Der Code konnte nicht kopiert werden"),
+    ("codes.refused", "This code does not read: {w}", "Ce code est illisible" + NB + ": {w}",
+     "Este código no se puede leer: {w}", "Questo codice non è leggibile: {w}", "Dieser Code ist unlesbar: {w}"),
+    ("codes.for_racing", "This code is for racing level {n}", "Ce code est pour le niveau de course {n}",
+     "Este código es del nivel de carreras {n}", "Questo codice è per il livello di gara {n}",
+     "Dieser Code gehört zu Renn-Level {n}"),
+    ("codes.for_checkpoints", "This code is for checkpoint level {n}", "Ce code est pour le niveau à contrôles {n}",
+     "Este código es del nivel de control {n}", "Questo codice è per il livello a checkpoint {n}",
+     "Dieser Code gehört zu Checkpoint-Level {n}"),
+    ("codes.locked", "Level {n} is not open yet", "Le niveau {n} n'est pas encore ouvert",
+     "El nivel {n} aún no está abierto", "Il livello {n} non è ancora aperto", "Level {n} ist noch nicht offen"),
+    ("codes.racing", "Level {n}: racing your friend's ghost", "Niveau {n}" + NB + ": course contre le fantôme d'un ami",
+     "Nivel {n}: carrera contra el fantasma de un amigo", "Livello {n}: gara contro il fantasma di un amico",
+     "Level {n}: Rennen gegen den Geist eines Freundes"),
+    ("ghost.friend", "Friend", "Ami", "Amigo", "Amico", "Freund"),
+]
+
 # Rows made from a number: key prefix, English, French, Spanish, Italian, German ({n} is the number),
 # and the numbers the scenes show.
 NUMBERED = [

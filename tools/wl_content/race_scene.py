@@ -9,6 +9,7 @@ from . import vehicles as V
 from . import water
 from . import way_out
 from . import widgets as W
+from . import ghost_codes
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -189,7 +190,7 @@ def panels():
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
-        ghost_race_result(), "complete")
+        ghost_race_result() + ghost_codes.complete_panel(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
         box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],

@@ -13,6 +13,8 @@
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/course/WaypointScript.h"
+#include "game/race/ghost/GhostCode.h"
+#include "game/race/ghost/GhostCodeText.h"
 #include "game/race/ghost/GhostRider.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
@@ -140,11 +142,23 @@ void GhostRace::Start() {
       hasBestTime_ = true;
     }
   }
-  if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
-    const GhostPose first = best_.PoseAt(0.0f);
+  raced_ = hasBest_ ? &best_ : nullptr;
+  // A friend's code races instead of the stored best; the stored best still decides "New best".
+  if (const GhostCode* code = GhostCode::PendingFor(gm->Rules().number(), gm->currentLevel)) {
+    std::string why;
+    if (code->run.FitsCourse(course, why)) {
+      friend_ = code->run;
+      raced_ = &friend_;
+    } else {
+      Debug::LogWarning("GhostRace: the friend's code is not a run of this course (" + why + "); racing without it");
+    }
+  }
+  if (raced_ && ghostPrefab && !raced_->path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
+    const GhostPose first = raced_->PoseAt(0.0f);
     GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
     ghost = g->GetComponent<GhostRider>();
     if (ghost) ghost->ShowPose(0.0f, first);
+    if (ghost && raced_ == &friend_) ghost->ShowLabel(Localized(codes_text::kFriend.key, codes_text::kFriend.english));
   }
   RaceEvents& ev = gm->events();
   ev.started.Subscribe<&GhostRace::OnStarted>(this);
@@ -207,7 +221,7 @@ void GhostRace::LateUpdate() {
   if (!racing) return;
   runTime = sinceGo_.Seconds();
   Record(runTime);
-  if (ghost) ghost->ShowPose(runTime, best_.PoseAt(runTime));
+  if (ghost && raced_) ghost->ShowPose(runTime, raced_->PoseAt(runTime));
 }
 
 void GhostRace::OnCheckpointTaken(const race::CheckpointTaken&) {
@@ -229,9 +243,9 @@ void GhostRace::Split(float seconds) {
   gatesPassed += 1;
   if (run_.splits.size() < BestRun::kMaxSplits) run_.splits.push_back(seconds);
   const size_t index = static_cast<size_t>(gatesPassed - 1);
-  if (!hasBest_ || index >= best_.splits.size() || !splitText) return;
+  if (!raced_ || index >= raced_->splits.size() || !splitText) return;
   char text[32];
-  const int sign = FormatDifference(seconds - best_.splits[index], text, sizeof text);
+  const int sign = FormatDifference(seconds - raced_->splits[index], text, sizeof text);
   ShowText(splitText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
   splitText->gameObject()->SetActive(true);
   splitHideAt_ = Time::time() + splitSeconds;

@@ -47,6 +47,9 @@ class GhostRace : public Behaviour {
 
   // The stored best run, as loaded at set-up (empty without one).
   const BestRun& best() const { return best_; }
+  // The run the ghost replays and the splits are told against: the stored best, or a friend's
+  // code chosen for this level (then labelled over the ghost); nullptr for none.
+  const BestRun* raced() const { return raced_; }
   const BestRun& run() const { return run_; }
 
  private:
@@ -70,6 +73,8 @@ class GhostRace : public Behaviour {
   bool hasBestTime_ = false;
   BestRun best_;
   BestRun run_;
+  BestRun friend_;
+  const BestRun* raced_ = nullptr;
   SinceGo sinceGo_;
   GhostPose lastPose_;
   float lastTime_ = 0.0f;
