@@ -17,9 +17,11 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
+#include "game/race/ghost/GhostCodeText.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/ui/MenuSession.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -152,6 +154,8 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
           << (row.values[i].empty() ? "empty and not marked as a fall-back" : "marked as a fall-back but translated");
   }
   for (const std::string* key : loc::kAll) EXPECT_EQ(rows.count(*key), 1u) << "the game composes with " << *key;
+  for (const codes_text::Line* line : codes_text::kAll)
+    EXPECT_EQ(rows.count(line->key), 1u) << "the ghost codes compose with " << line->key;
   for (int place = 1; place <= 8; ++place) EXPECT_EQ(rows.count(loc::kPlace + std::to_string(place)), 1u) << place;
   for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
     EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
@@ -316,6 +320,24 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     });
     std::vector<Composed> all(std::begin(composed), std::end(composed));
     all.insert(all.end(), houseAds.begin(), houseAds.end());
+    // The ghost codes' lines, with the longest reason a code is refused for.
+    const std::pair<const char*, const char*> codeLabels[] = {{"home", "Canvas/LevelPanel/GhostCodes/Status"},
+                                                              {"game", "Canvas/CompletePanel/GhostCodes/Status"}};
+    for (const auto& [codeScene, codePath] : codeLabels)
+      for (const codes_text::Line* line : codes_text::kAll) {
+        if (line == &codes_text::kFriend) continue;
+        if (line != &codes_text::kRefused) {
+          all.push_back({codeScene, codePath, line->key, "20", {}});
+          continue;
+        }
+        all.push_back({codeScene, codePath, line->key, "", [line] {
+                         char text[256];
+                         TextCatalog::Compose(
+                             text, sizeof text, Localized(line->key, line->english),
+                             {{"{w}", "not a ghost code: it holds characters that are not plain text"}});
+                         return std::string(text);
+                       }});
+      }
     for (const Composed& c : all)
       if (scene == c.scene) {
         GameObject* g = Obj(c.path);

@@ -125,16 +125,17 @@ int Sextet(char c) {
   return -1;
 }
 
-// False for a character outside the alphabet or a length no byte string gives.
-bool FromBase64Url(std::string_view text, std::string& out) {
-  if (text.size() % 4 == 1) return false;
+// Null, or why the text is no data Encode writes: a character outside the alphabet, or a length or
+// last character no byte string gives (a cut).
+const char* FromBase64Url(std::string_view text, std::string& out) {
+  constexpr const char* kCut = "cut short or changed: its checksum does not match";
   out.clear();
   out.reserve(text.size() * 3 / 4);
   uint32_t acc = 0;
   int bits = 0;
   for (char c : text) {
     const int v = Sextet(c);
-    if (v < 0) return false;
+    if (v < 0) return "not a ghost code: the data holds characters it cannot";
     acc = (acc << 6) | uint32_t(v);
     bits += 6;
     if (bits >= 8) {
@@ -143,7 +144,8 @@ bool FromBase64Url(std::string_view text, std::string& out) {
     }
   }
   // Encode leaves the unused low bits of the last character zero.
-  return (acc & ((1u << bits) - 1)) == 0;
+  if (text.size() % 4 == 1 || (acc & ((1u << bits) - 1)) != 0) return kCut;
+  return nullptr;
 }
 
 char ModeLetter(int mode) {
@@ -306,7 +308,7 @@ bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why) 
   millis = seconds * 1000 + (field[3][0] - '0') * 100 + (field[3][1] - '0') * 10 + (field[3][2] - '0');
   if (millis <= 0 || millis > int64_t(BestRun::kMaxSeconds) * 1000) return fail("the time is out of range");
   std::string payload;
-  if (!FromBase64Url(field[4], payload)) return fail("not a ghost code: the data holds characters it cannot");
+  if (const char* bad = FromBase64Url(field[4], payload)) return fail(bad);
   if (payload.size() < 6) return fail("cut short: part of the code is missing");
   const std::string_view head(code.data(), code.size() - field[4].size());
   const std::string_view body(payload.data(), payload.size() - 4);
