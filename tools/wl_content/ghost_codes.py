@@ -17,7 +17,7 @@ def level_screen(panel_id):
                pos=(-400, 60), size=(170, 70)),
         button("RaceCode", "Race a code", [call("levelCodes", "GhostCodes", "RaceCode")], TEAL, 26, amin=(1, 0),
                pos=(-160, 60), size=(280, 70)),
-        label("Status", "", 22, STATUS, id="levelCodeStatus", amin=(0, 0), pos=(570, 60), size=(640, 70)),
+        label("Status", "", 22, STATUS, id="levelCodeStatus", amin=(0, 0), pos=(510, 60), size=(540, 70)),
     ])]
 
 
