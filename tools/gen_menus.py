@@ -20,6 +20,7 @@ from wl_content import localization as L  # noqa: E402
 from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
 from wl_content import ghost_codes  # noqa: E402
+from wl_content import seeing  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 
 MM = "MainMenu"
@@ -358,6 +359,7 @@ def settings_panel():
                size=(240, 72)),
     ]
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row()
+    kids[-1:-1] = seeing.settings_buttons()
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -428,7 +430,8 @@ def settings_controller():
         musicSlider=ref("musicVolume"), effectsSlider=ref("effectsVolume"), volumeText=ref("volume/Value"),
         musicText=ref("musicVolume/Value"), effectsText=ref("effectsVolume/Value"), settingsPanel=ref("settings"),
         fullScreenTick=ref("fsTick"),
-        vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
+        vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)],
+        textSizeLabel=ref("textSize/Label"), paletteLabel=ref("palette/Label"))])
 
 
 def quit_panel():

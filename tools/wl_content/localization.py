@@ -309,6 +309,14 @@ COMPOSED += [
     ("ghost.friend", "Friend", "Ami", "Amigo", "Amico", "Freund"),
 ]
 
+# Seeing: the settings screen's text size and palette buttons.
+COMPOSED += [
+    ("settings.text_size", "Text {n} %", "Texte {n} %", "Texto {n} %", "Testo {n} %", "Text {n} %"),
+    ("settings.palette.0", "Usual colours", "Couleurs usuelles", "Colores usuales", "Colori usuali", "Übliche Farben"),
+    ("settings.palette.1", "Colour-blind safe", "Pour daltoniens", "Para daltónicos", "Per daltonici",
+     "Farbenblind-sicher"),
+]
+
 # Rows made from a number: key prefix, English, French, Spanish, Italian, German ({n} is the number),
 # and the numbers the scenes show.
 NUMBERED = [

@@ -117,8 +117,9 @@ void ForEachObject(const std::function<void(GameObject*)>& f) {
 
 // Why `text` does not fit the label, or empty when it does.
 // `pad` is kept free left and right of the lines (laid out over the whole width, as drawn).
+// At the current text size (Text::SetTextScale), the size the label shows the text in.
 std::string Overflow(const Text& label, const std::string& text, Vector2 size, float pad) {
-  const Text::Extent e = label.Measure(text, size.x);
+  const Text::Extent e = label.MeasureShown(text, size);
   char buf[160];
   if (e.brokeWord) {
     float word = 0;  // the widest word, unbroken
@@ -227,7 +228,7 @@ TEST_F(LocalizationTableTest, EveryFixedTextInEverySceneHasALabelWithAKnownKey) 
 TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   const auto rows = ReadTable();
   std::vector<std::string> problems;
-  int checked = 0;
+  int checked = 0, largest = 0, grown = 0;
   // The pieces the game composes, with the longest number they are shown with: put in for "{n}"
   // or "{t}", else after the piece. Texts built from several pieces come from the game's own
   // composer (`make`), run in each language.
@@ -268,7 +269,10 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       {"game", "Canvas/FailPanel/FailPlace", loc::kPlaceOf, "", place},
       {"game", "Canvas/FailPanel/FailTime", loc::kTime, "", seconds(loc::kTime, RaceResult::kTimeText, 999.9f)},
       {"game", "Canvas/FailPanel/FailBest", loc::kBest, "", seconds(loc::kBest, RaceResult::kBestText, 999.9f)},
-      {"game", "Canvas/FailPanel/FailBest", loc::kNoBest, "", {}}};
+      {"game", "Canvas/FailPanel/FailBest", loc::kNoBest, "", {}},
+      {"home", "Canvas/SettingsPanel/TextSize/Label", "settings.text_size", "150", {}},
+      {"home", "Canvas/SettingsPanel/Palette/Label", "settings.palette.0", "", {}},
+      {"home", "Canvas/SettingsPanel/Palette/Label", "settings.palette.1", "", {}}};
   // The house ads the ad service shows in the main menu's native panel.
   std::vector<Composed> houseAds;
   for (int ad = 0; ad < 4; ++ad) {
@@ -290,11 +294,20 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       const float pad = onButton ? kButtonPadding : 0.0f;
       for (int lang = 0; lang < 5; ++lang) {
         const std::string t = textIn(lang);
-        const std::string why = Overflow(*label, t, size, pad);
-        ++checked;
-        if (!why.empty())
-          problems.push_back("scene " + scene + ": " + g->path() + " [" + kLanguageNames[lang] + "] \"" + t +
-                             "\": " + why);
+        // At the player's smallest, usual and largest text size.
+        for (float scale : {1.0f, Text::kMinTextScale, Text::kMaxTextScale}) {
+          Text::SetTextScale(scale);
+          const std::string why = Overflow(*label, t, size, pad);
+          ++checked;
+          if (scale == Text::kMaxTextScale && !t.empty()) {
+            ++largest;
+            grown += label->ShownFontSize(t, size) >= std::lround(label->fontSize * scale);
+          }
+          if (!why.empty())
+            problems.push_back("scene " + scene + ": " + g->path() + " [" + kLanguageNames[lang] + "] at " +
+                               std::to_string(std::lround(scale * 100)) + " % \"" + t + "\": " + why);
+        }
+        Text::SetTextScale(1.0f);
       }
     };
     auto fromTable = [&](const std::string& key, const std::string& suffix) -> std::function<std::string(int)> {
@@ -357,6 +370,8 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     Stop();
   }
   EXPECT_GT(checked, 500);
+  // How many of the labels show at the full largest size (the rest as large as their box holds).
+  RecordProperty("labels_at_150_percent", std::to_string(grown) + " of " + std::to_string(largest));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

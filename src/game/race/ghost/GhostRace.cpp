@@ -16,6 +16,7 @@
 #include "game/race/ghost/GhostCode.h"
 #include "game/race/ghost/GhostCodeText.h"
 #include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/HudPalette.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
@@ -142,6 +143,11 @@ void GhostRace::Start() {
       hasBestTime_ = true;
     }
   }
+  if (hud_palette::ColourBlindSafe()) {
+    aheadColor = hud_palette::kSafeAhead;
+    behindColor = hud_palette::kSafeBehind;
+    shapes_ = true;
+  }
   raced_ = hasBest_ ? &best_ : nullptr;
   // A friend's code races instead of the stored best; the stored best still decides "New best".
   if (const GhostCode* code = GhostCode::PendingFor(gm->Rules().number(), gm->currentLevel)) {
@@ -244,9 +250,7 @@ void GhostRace::Split(float seconds) {
   if (run_.splits.size() < BestRun::kMaxSplits) run_.splits.push_back(seconds);
   const size_t index = static_cast<size_t>(gatesPassed - 1);
   if (!raced_ || index >= raced_->splits.size() || !splitText) return;
-  char text[32];
-  const int sign = FormatDifference(seconds - raced_->splits[index], text, sizeof text);
-  ShowText(splitText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+  ShowDifference(splitText.get(), seconds - raced_->splits[index]);
   splitText->gameObject()->SetActive(true);
   splitHideAt_ = Time::time() + splitSeconds;
 }
@@ -276,16 +280,25 @@ void GhostRace::OnFailed(const race::Failed&) {
   if (racing) EndRun();
 }
 
+void GhostRace::ShowDifference(Text* label, float seconds) {
+  char text[32], shaped[40];
+  const int sign = FormatDifference(seconds, text, sizeof text);
+  if (shapes_) {
+    const char* shape = sign < 0   ? hud_palette::kAheadShape
+                        : sign > 0 ? hud_palette::kBehindShape
+                                   : hud_palette::kEvenShape;
+    std::snprintf(shaped, sizeof shaped, "%s%s", shape, text);
+  }
+  ShowText(label, shapes_ ? shaped : text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+}
+
 void GhostRace::ShowResult(float seconds) {
   char text[64];
   RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, seconds, text, sizeof text);
   ShowText(runTimeText.get(), text);
   RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
   ShowText(bestTimeText.get(), text);
-  if (hasBestTime_) {
-    const int sign = FormatDifference(seconds - bestTime, text, sizeof text);
-    ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
-  }
+  if (hasBestTime_) ShowDifference(bestDiffText.get(), seconds - bestTime);
   if (newBest) SetActiveIfPresent(newBestMark, true);
 }
 

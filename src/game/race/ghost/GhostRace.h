@@ -64,6 +64,7 @@ class GhostRace : public Behaviour {
   void Record(float seconds);
   void EndRun();
   void ShowResult(float seconds);
+  void ShowDifference(Text* label, float seconds);
 
   // The controller whose events it hears, from Start on.
   Ref<GameManager> race_;
@@ -75,6 +76,7 @@ class GhostRace : public Behaviour {
   BestRun run_;
   BestRun friend_;
   const BestRun* raced_ = nullptr;
+  bool shapes_ = false;  // the colour-blind-safe palette: a split's shape before its sign
   SinceGo sinceGo_;
   GhostPose lastPose_;
   float lastTime_ = 0.0f;
