@@ -390,7 +390,8 @@ int Text::ShownFontSize(const std::string& str, Vector2 size) const {
   if (wanted <= fontSize || str.empty()) return std::max(wanted, 1);
   Transform* up = transform()->parent();
   const bool onButton = GetComponent<Button>() || (up && up->gameObject()->GetComponent<Button>());
-  const float pad = onButton ? kButtonPadding : 0.0f;
+  // A grown label also keeps a few pixels from its neighbours: boxes side by side would touch.
+  const float pad = onButton ? kButtonPadding : kGrowMargin;
   auto fits = [&](int f) {
     const Extent e = MeasureAt(str, size.x, f);
     return !e.brokeWord && e.width + 2 * pad <= size.x + 0.5f && e.height <= size.y + 0.5f;

@@ -214,3 +214,47 @@ TEST_F(PanelsTest, GhostsAreOnUntilTheSettingsTurnThemOff) {
 
 }  // namespace
 }  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+TEST_F(PanelsTest, TextSizeAndPaletteAreStoredStepThroughTheirChoicesAndApplyAtTheNextStart) {
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 2, "click": "MainMenu.OpenSettings"},
+    {"frame": 4, "click": "Settings.CycleTextSize"},
+    {"frame": 5, "click": "Settings.CycleTextSize"},
+    {"frame": 6, "call": "Settings.SetTextSize", "arg": 90},
+    {"frame": 7, "click": "Settings.CyclePalette"}])");
+  const std::string p = "Canvas/SettingsPanel/";
+  ASSERT_TRUE(Frames(3));
+  EXPECT_EQ(TextOf(p + "TextSize/Label"), "Text 100 %");  // nothing stored: today's size
+  EXPECT_EQ(TextOf(p + "Palette/Label"), "Usual colours");
+  EXPECT_FALSE(Prefs::HasKey("TextSize") || Prefs::HasKey("Palette"));
+  EXPECT_EQ(Text::textScale(), 1.0f);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_EQ(Prefs::GetInt("TextSize", 0), 125);
+  EXPECT_EQ(Text::textScale(), 1.25f);
+  EXPECT_EQ(TextOf(p + "TextSize/Label"), "Text 125 %");
+  ASSERT_TRUE(Frames(2));  // 150 %, then a size no choice has: refused with a line
+  EXPECT_EQ(Prefs::GetInt("TextSize", 0), 150);
+  EXPECT_EQ(Text::textScale(), 1.5f);
+  int refused = 0;
+  for (auto& l : Trace("log")) refused += l["text"] == "Settings: no text size of 90 %";
+  EXPECT_EQ(refused, 1);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_EQ(Prefs::GetInt("Palette", 0), 1);
+  EXPECT_EQ(TextOf(p + "Palette/Label"), "Colour-blind safe");
+  // The next start reads them back; a stored size no choice has reads as 100 %.
+  Text::SetTextScale(1.0f);
+  Start("[]");
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(Text::textScale(), 1.5f);
+  Prefs::SetInt("TextSize", 300);
+  Start("[]");
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(Text::textScale(), 1.0f);
+  Text::SetTextScale(1.0f);
+}
+
+}  // namespace
+}  // namespace wl::test
