@@ -128,8 +128,9 @@ def ghost_race_notices():
     """The split against the best run, under the timer; the missed-gate notice above the middle.
     Both clear of the touch controls in the corners."""
     return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
-            # On a dark band, so it reads over sand and bright water alike.
-            box("MissedGate", (0, 0, 0, 0.62), [
+            # On a dark band, so it reads over sand, bright water and white cloud alike (at least
+            # 4.5:1, measured by tests/game/rendering/hud_contrast_test.cpp).
+            box("MissedGate", (0, 0, 0, 0.72), [
                 label("Text", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), amin=(0, 0), amax=(1, 1),
                       size=(-24, 0))],
                 id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)]
