@@ -1,6 +1,7 @@
 // The coin store's packs, the achievements panel and the settings panel through their buttons.
 #include <gtest/gtest.h>
 
+#include "game/race/ghost/GhostCode.h"
 #include "game/ui/MenuSession.h"
 #include "game/ui/Store.h"
 #include "platform/audio/AudioSource.h"
@@ -254,6 +255,54 @@ TEST_F(PanelsTest, TextSizeAndPaletteAreStoredStepThroughTheirChoicesAndApplyAtT
   ASSERT_TRUE(Frames(2));
   EXPECT_EQ(Text::textScale(), 1.0f);
   Text::SetTextScale(1.0f);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// Race a code on the real level screen: a code that does not read keeps the screen and the store
+// as they were; one that reads opens the showroom for its level with the code chosen to race.
+TEST_F(PanelsTest, RaceACodeOnTheLevelScreenOpensItsLevelOrSaysWhyNot) {
+  BestRun run;
+  run.time = 9.0f;
+  for (int k = 0; k <= 90; ++k) run.path.push_back({Vector3(0.0f, 0.0f, 2.0f * k), 0.0f, 0.0f});
+  std::string why;
+  const std::string code = GhostCode::Encode(1, 2, run, why);
+  ASSERT_FALSE(code.empty()) << why;
+  GhostCode::ClearPending();
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 1, "prefs_set": {"LevelsUnlockedWaypoints": 3}},
+    {"frame": 2, "click": "MainMenu.Play"},
+    {"frame": 3, "click": "ModeSelection.SelectMode", "arg": 1},
+    {"frame": 5, "clipboard": "wlghost1.C3.9.000.nonsense"},
+    {"frame": 6, "click": "GhostCodes.RaceCode"},
+    {"frame": 8, "clipboard": ")" +
+        code + R"("},
+    {"frame": 9, "click": "GhostCodes.RaceCode"}])");
+  ASSERT_TRUE(Frames(7));
+  std::vector<Prefs::Entry> before;
+  Prefs::List(before);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_TRUE(Active("Canvas/LevelPanel"));
+  EXPECT_EQ(TextOf("Canvas/LevelPanel/GhostCodes/Status"),
+            "This code does not read: cut short or changed: its checksum does not match");
+  std::vector<Prefs::Entry> after;
+  Prefs::List(after);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(Prefs::ValueJson(after[k]), Prefs::ValueJson(before[k]));
+  EXPECT_FALSE(GhostCode::PendingFor(1, 2));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_FALSE(Active("Canvas/LevelPanel"));
+  EXPECT_TRUE(Active("Canvas/ShowroomPanel"));
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel", -1), 2);
+  const GhostCode* chosen = GhostCode::PendingFor(1, 2);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->run.path.size(), run.path.size());
+  EXPECT_FALSE(Prefs::HasKey("BestRunWaypoints2") || Prefs::HasKey("BestTimeWaypoints2"));
+  GhostCode::ClearPending();
 }
 
 }  // namespace
