@@ -127,7 +127,11 @@ def free_ride_camera():
 def ghost_race_notices():
     """The split against the best run, under the timer; the missed-gate notice above the middle.
     Both clear of the touch controls in the corners."""
-    return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
+    split = label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56))
+    # A dark outline: the white "0.0 s" over a bright sky read at barely 1.3:1 without it.
+    split["components"].append(comp("Shadow", effectColor=[0.02, 0.05, 0.12, 0.9], effectDistance=[2, -2],
+                                    outline=True))
+    return [split,
             # On a dark band, so it reads over sand, bright water and white cloud alike (at least
             # 4.5:1, measured by tests/game/rendering/hud_contrast_test.cpp).
             box("MissedGate", (0, 0, 0, 0.72), [

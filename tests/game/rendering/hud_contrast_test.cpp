@@ -1,5 +1,5 @@
 // The race screen's guides against what is behind them, measured on drawn pictures: the next-gate
-// arrow (the vehicle template's own) and the missed-gate notice (the race scene's own) over water,
+// arrow (the vehicle template's own), the missed-gate notice and the split (the race scene's) over water,
 // sand and sky in the colours they have on the race screen. Each figure is a contrast ratio as
 // accessibility guidelines count it, (L1 + 0.05) / (L2 + 0.05) of relative luminances: at least 3
 // for a shape that must be seen, 4.5 for text.
@@ -63,9 +63,13 @@ class HudContrastTest : public EngineTest {
   void Draw(const Color& backdrop, std::vector<uint8_t>& px) {
     nlohmann::json arrow = FromAsset("prefabs/vehicles/vehicle_0.json", "Arrow");
     nlohmann::json notice = FromAsset("scenes/game.json", "MissedGate");
-    ASSERT_FALSE(arrow.is_null() || notice.is_null());
+    nlohmann::json split = FromAsset("scenes/game.json", "SplitNotice");
+    ASSERT_FALSE(arrow.is_null() || notice.is_null() || split.is_null());
     arrow["position"] = {0, 0, 0};
     notice["active"] = true;
+    split["active"] = true;
+    for (auto& c : split["components"])
+      if (c["type"] == "Text") c["fields"]["text"] = "0.0 s";  // white: the split told level
     nlohmann::json scene = {{"name", "test"}, {"objects", nlohmann::json::array()}};
     scene["objects"].push_back(nlohmann::json::parse(
         R"({"name": "Sun", "rotation": [40, -30, 0], "components": [{"type": "Light", "fields": {"type": 1}}]})"));
@@ -76,7 +80,7 @@ class HudContrastTest : public EngineTest {
     scene["objects"].push_back(arrow);
     scene["objects"].push_back({{"name", "Canvas"},
                                 {"components", {{{"type", "Canvas"}, {"fields", {{"expand", true}}}}}},
-                                {"children", {notice}}});
+                                {"children", {notice, split}}});
     WriteAsset("scenes/test.json", scene.dump());
     Application::SetAssetsPath(std::string(WL_SOURCE_DIR) + "/assets");
     std::string error;
@@ -133,9 +137,22 @@ TEST_F(HudContrastTest, TheArrowAndTheMissedGateNoticeStandOutOverWaterSandAndSk
     for (int y = bandTop; y < bandTop + static_cast<int>(60 * kH / 720.0); ++y)
       for (int x = kW / 2 - 180; x < kW / 2 + 180; ++x) text = std::max(text, Luminance(at(x, y)));
     const double notice = Ratio(text, band);
+    // The split notice (under the timer, no band): its white text against the darkest pixel of its
+    // outline, which is what separates it from a bright sky.
+    const int splitTop = static_cast<int>((112 - 28) * kH / 720.0),
+              splitBottom = static_cast<int>((112 + 28) * kH / 720.0);
+    double splitText = 0, splitEdge = 1;
+    for (int y = splitTop; y < splitBottom; ++y)
+      for (int x = kW / 2 - 60; x < kW / 2 + 60; ++x) {
+        splitText = std::max(splitText, Luminance(at(x, y)));
+        splitEdge = std::min(splitEdge, Luminance(at(x, y)));
+      }
+    const double splitRatio = Ratio(splitText, splitEdge);
+    RecordProperty(std::string("split_over_") + b.name, std::to_string(splitRatio));
+    EXPECT_GE(splitRatio, 4.5) << b.name;
     RecordProperty(std::string("arrow_over_") + b.name, std::to_string(arrow));
     RecordProperty(std::string("notice_over_") + b.name, std::to_string(notice));
-    std::printf("%-13s arrow %.2f:1  notice %.2f:1\n", b.name, arrow, notice);
+    std::printf("%-13s arrow %.2f:1  notice %.2f:1  split %.2f:1\n", b.name, arrow, notice, splitRatio);
     EXPECT_GE(arrow, 3.0) << b.name;
     EXPECT_GE(notice, 4.5) << b.name;
   }
