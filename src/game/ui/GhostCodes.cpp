@@ -1,5 +1,7 @@
 #include "game/ui/GhostCodes.h"
 
+#include <cstdio>
+
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/GameManager.h"
@@ -52,11 +54,12 @@ void GhostCodes::OnEnable() {
 }
 
 void GhostCodes::Show(const std::string& key, const std::string& english, const std::string& level,
-                      const std::string& detail) {
-  char text[256];
+                      const std::string& detail, const std::string& shownDetail) {
+  char text[320];
   TextCatalog::Compose(text, sizeof text, english, {{"{n}", level.c_str()}, {"{w}", detail.c_str()}});
   status = text;
-  TextCatalog::Compose(text, sizeof text, Localized(key, english), {{"{n}", level.c_str()}, {"{w}", detail.c_str()}});
+  const std::string& shown = shownDetail.empty() ? detail : shownDetail;
+  TextCatalog::Compose(text, sizeof text, Localized(key, english), {{"{n}", level.c_str()}, {"{w}", shown.c_str()}});
   if (Text* t = statusText.get()) t->SetText(text);
 }
 
@@ -86,8 +89,15 @@ void GhostCodes::RaceCode() {
   PlayClick();
   GhostCode code;
   std::string why;
-  if (!GhostCode::Decode(Clipboard::GetText(), code, why))
-    return Show(codes_text::kRefused.key, codes_text::kRefused.english, "", why);
+  GhostCode::Refusal refusal;
+  if (!GhostCode::Decode(Clipboard::GetText(), code, why, &refusal)) {
+    char n[24], m[24], reason[200];
+    std::snprintf(n, sizeof n, "%lld", refusal.n);
+    std::snprintf(m, sizeof m, "%lld", refusal.m);
+    TextCatalog::Compose(reason, sizeof reason, Localized(refusal.line->key, refusal.line->english),
+                         {{"{n}", n}, {"{m}", m}});
+    return Show(codes_text::kRefused.key, codes_text::kRefused.english, "", why, reason);
+  }
   const std::string number = std::to_string(code.level + 1);
   int mode = 0, level = 0;
   CurrentLevel(mode, level);

@@ -32,8 +32,9 @@ class GhostCodes : public Behaviour {
   std::string status;
 
  private:
+  // detail fills {w}: in English for status, shownDetail (when given) on the label.
   void Show(const std::string& key, const std::string& english, const std::string& level,
-            const std::string& detail = {});
+            const std::string& detail = {}, const std::string& shownDetail = {});
 };
 
 }  // namespace wl

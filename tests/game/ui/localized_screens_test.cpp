@@ -157,6 +157,8 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
   for (const std::string* key : loc::kAll) EXPECT_EQ(rows.count(*key), 1u) << "the game composes with " << *key;
   for (const codes_text::Line* line : codes_text::kAll)
     EXPECT_EQ(rows.count(line->key), 1u) << "the ghost codes compose with " << line->key;
+  for (const codes_text::Line* line : codes_text::why::kAll)
+    EXPECT_EQ(rows.count(line->key), 1u) << "the ghost codes compose with " << line->key;
   for (int place = 1; place <= 8; ++place) EXPECT_EQ(rows.count(loc::kPlace + std::to_string(place)), 1u) << place;
   for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
     EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
@@ -333,24 +335,27 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     });
     std::vector<Composed> all(std::begin(composed), std::end(composed));
     all.insert(all.end(), houseAds.begin(), houseAds.end());
-    // The ghost codes' lines, with the longest reason a code is refused for.
-    const std::pair<const char*, const char*> codeLabels[] = {{"home", "Canvas/LevelPanel/GhostCodes/Status"},
-                                                              {"game", "Canvas/CompletePanel/GhostCodes/Status"}};
-    for (const auto& [codeScene, codePath] : codeLabels)
-      for (const codes_text::Line* line : codes_text::kAll) {
-        if (line == &codes_text::kFriend) continue;
-        if (line != &codes_text::kRefused) {
-          all.push_back({codeScene, codePath, line->key, "20", {}});
-          continue;
-        }
-        all.push_back({codeScene, codePath, line->key, "", [line] {
-                         char text[256];
-                         TextCatalog::Compose(
-                             text, sizeof text, Localized(line->key, line->english),
-                             {{"{w}", "not a ghost code: it holds characters that are not plain text"}});
-                         return std::string(text);
-                       }});
+    // The ghost codes' lines: every one on the level screen (a refusal with each reason), Share's
+    // on the complete panel.
+    for (const codes_text::Line* line : codes_text::kAll) {
+      if (line == &codes_text::kFriend) continue;
+      const bool shared = line == &codes_text::kCopied || line == &codes_text::kNoRun ||
+                          line == &codes_text::kCopyFailed;
+      if (shared) all.push_back({"game", "Canvas/CompletePanel/GhostCodes/Status", line->key, "20", {}});
+      if (line != &codes_text::kRefused) {
+        all.push_back({"home", "Canvas/LevelPanel/GhostCodes/Status", line->key, "20", {}});
+        continue;
       }
+      for (const codes_text::Line* reason : codes_text::why::kAll)
+        all.push_back(
+            {"home", "Canvas/LevelPanel/GhostCodes/Status", line->key, "", [line, reason] {
+               char detail[200], text[320];
+               TextCatalog::Compose(detail, sizeof detail, Localized(reason->key, reason->english),
+                                    {{"{n}", "999"}, {"{m}", "999"}});
+               TextCatalog::Compose(text, sizeof text, Localized(line->key, line->english), {{"{w}", detail}});
+               return std::string(text);
+             }});
+    }
     for (const Composed& c : all)
       if (scene == c.scene) {
         GameObject* g = Obj(c.path);

@@ -1,10 +1,13 @@
 // The coin store's packs, the achievements panel and the settings panel through their buttons.
 #include <gtest/gtest.h>
 
+#include "game/localization/LocalizationManager.h"
 #include "game/race/ghost/GhostCode.h"
+#include "game/ui/GhostCodes.h"
 #include "game/ui/MenuSession.h"
 #include "game/ui/Store.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Clipboard.h"
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/ui/Slider.h"
@@ -302,6 +305,16 @@ TEST_F(PanelsTest, RaceACodeOnTheLevelScreenOpensItsLevelOrSaysWhyNot) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->run.path.size(), run.path.size());
   EXPECT_FALSE(Prefs::HasKey("BestRunWaypoints2") || Prefs::HasKey("BestTimeWaypoints2"));
+  // The reason is told in the player's language (the log and dumps keep the English).
+  ASSERT_TRUE(LocalizationManager::instance);
+  LocalizationManager::instance->SelectLanguage(1);
+  Clipboard::SetText("wlghost2.C3.9.000.AAAA");
+  GameObject* codes = Obj("Canvas/LevelPanel/GhostCodes");
+  ASSERT_TRUE(codes);
+  codes->GetComponent<GhostCodes>()->RaceCode();
+  EXPECT_EQ(TextOf("Canvas/LevelPanel/GhostCodes/Status"),
+            "Ce code est illisible\u00a0: code au format 2, ce jeu lit le format 1");
+  LocalizationManager::instance->SelectLanguage(0);
   GhostCode::ClearPending();
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/race/modes/RaceMode.h"
+#include "platform/core/TextCatalog.h"
 
 namespace wl {
 
@@ -72,16 +73,16 @@ struct BitReader {
   std::string_view bytes;
   size_t bit = 0;
   bool ok = true;
-  const char* why = nullptr;
-  bool Fail(const char* reason) {
-    if (ok) why = reason;
+  const codes_text::Line* why = nullptr;
+  bool Fail(const codes_text::Line& reason) {
+    if (ok) why = &reason;
     ok = false;
     return false;
   }
   uint64_t Bits(int n) {
     uint64_t v = 0;
     for (int i = 0; i < n; ++i) {
-      if (bit >= bytes.size() * 8) return Fail("cut short"), 0;
+      if (bit >= bytes.size() * 8) return Fail(codes_text::why::kCut), 0;
       v = (v << 1) | ((uint8_t(bytes[bit / 8]) >> (7 - bit % 8)) & 1u);
       ++bit;
     }
@@ -91,7 +92,7 @@ struct BitReader {
     int zeros = 0;
     while (ok && Bits(1) == 0) {
       if (!ok) return 0;
-      if (++zeros > kMaxPrefix) return Fail("a number too large"), 0;
+      if (++zeros > kMaxPrefix) return Fail(codes_text::why::kNumber), 0;
     }
     if (!ok) return 0;
     const uint64_t high = (uint64_t(1) << zeros) | Bits(zeros);
@@ -127,15 +128,14 @@ int Sextet(char c) {
 
 // Null, or why the text is no data Encode writes: a character outside the alphabet, or a length or
 // last character no byte string gives (a cut).
-const char* FromBase64Url(std::string_view text, std::string& out) {
-  constexpr const char* kCut = "cut short or changed: its checksum does not match";
+const codes_text::Line* FromBase64Url(std::string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size() * 3 / 4);
   uint32_t acc = 0;
   int bits = 0;
   for (char c : text) {
     const int v = Sextet(c);
-    if (v < 0) return "not a ghost code: the data holds characters it cannot";
+    if (v < 0) return &codes_text::why::kBadData;
     acc = (acc << 6) | uint32_t(v);
     bits += 6;
     if (bits >= 8) {
@@ -144,7 +144,7 @@ const char* FromBase64Url(std::string_view text, std::string& out) {
     }
   }
   // Encode leaves the unused low bits of the last character zero.
-  if (text.size() % 4 == 1 || (acc & ((1u << bits) - 1)) != 0) return kCut;
+  if (text.size() % 4 == 1 || (acc & ((1u << bits) - 1)) != 0) return &codes_text::why::kChecksum;
   return nullptr;
 }
 
@@ -258,26 +258,31 @@ std::string GhostCode::Encode(int mode, int level, const BestRun& run, std::stri
   return std::string(head) + Base64Url(payload);
 }
 
-bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why) {
+bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why, Refusal* refusal) {
   out.mode = out.level = 0;
   out.run.Clear();
-  auto fail = [&](const std::string& reason) {
-    why = reason;
+  auto fail = [&](const codes_text::Line& reason, long long n = 0, long long m = 0) {
+    char a[24], b[24], line[160];
+    std::snprintf(a, sizeof a, "%lld", n);
+    std::snprintf(b, sizeof b, "%lld", m);
+    TextCatalog::Compose(line, sizeof line, reason.english, {{"{n}", a}, {"{m}", b}});
+    why = line;
+    if (refusal) *refusal = {&reason, n, m};
     out.mode = out.level = 0;
     out.run.Clear();
     return false;
   };
-  if (text.size() > kMaxChars) return fail("too long for a ghost code");
+  if (text.size() > kMaxChars) return fail(codes_text::why::kTooLong);
   std::string code;
   code.reserve(text.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u == ' ' || u == '\t' || u == '\n' || u == '\r') continue;
-    if (u < 0x21 || u > 0x7e) return fail("not a ghost code: it holds characters that are not plain text");
+    if (u < 0x21 || u > 0x7e) return fail(codes_text::why::kNotText);
     code += c;
   }
-  if (code.empty()) return fail("nothing to read: copy a ghost code first");
-  if (code.compare(0, kPrefix.size(), kPrefix) != 0) return fail("not a ghost code");
+  if (code.empty()) return fail(codes_text::why::kEmpty);
+  if (code.compare(0, kPrefix.size(), kPrefix) != 0) return fail(codes_text::why::kNotACode);
   // The fields: format, level, whole seconds, milliseconds, data.
   std::string_view field[5];
   size_t at = kPrefix.size();
@@ -289,52 +294,49 @@ bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why) 
     at = dot + 1;
   }
   int64_t format = 0;
-  if (!ReadNumber(field[0], 3, format)) return fail("not a ghost code");
-  if (format != kFormat)
-    return fail("a code of format " + std::to_string(format) + "; this game reads format " + std::to_string(kFormat));
-  if (fields < 5) return fail("cut short: part of the code is missing");
+  if (!ReadNumber(field[0], 3, format)) return fail(codes_text::why::kNotACode);
+  if (format != kFormat) return fail(codes_text::why::kFormat, format, kFormat);
+  if (fields < 5) return fail(codes_text::why::kMissing);
   const std::string_view lv = field[1];
   const int mode = lv.empty()                                                   ? 0
                    : lv[0] == ModeLetter(RaceModeNumber(RaceMode::Checkpoints)) ? RaceModeNumber(RaceMode::Checkpoints)
                    : lv[0] == ModeLetter(RaceModeNumber(RaceMode::Racing))      ? RaceModeNumber(RaceMode::Racing)
                                                                                 : 0;
   int64_t level = 0;
-  if (!mode || !ReadNumber(lv.substr(1), 3, level)) return fail("names no level of this game");
-  if (level < 1 || level > kLevels) return fail("names level " + std::to_string(level) + ", which this game has not");
+  if (!mode || !ReadNumber(lv.substr(1), 3, level)) return fail(codes_text::why::kNoLevel);
+  if (level < 1 || level > kLevels) return fail(codes_text::why::kLevel, level);
   int64_t seconds = 0, millis = 0;
   if (!ReadNumber(field[2], 5, seconds) || field[3].size() != 3 || field[3][0] < '0' || field[3][0] > '9' ||
       field[3][1] < '0' || field[3][1] > '9' || field[3][2] < '0' || field[3][2] > '9')
-    return fail("the time is not a number of seconds");
+    return fail(codes_text::why::kTimeText);
   millis = seconds * 1000 + (field[3][0] - '0') * 100 + (field[3][1] - '0') * 10 + (field[3][2] - '0');
-  if (millis <= 0 || millis > int64_t(BestRun::kMaxSeconds) * 1000) return fail("the time is out of range");
+  if (millis <= 0 || millis > int64_t(BestRun::kMaxSeconds) * 1000) return fail(codes_text::why::kTimeRange);
   std::string payload;
-  if (const char* bad = FromBase64Url(field[4], payload)) return fail(bad);
-  if (payload.size() < 6) return fail("cut short: part of the code is missing");
+  if (const codes_text::Line* bad = FromBase64Url(field[4], payload)) return fail(*bad);
+  if (payload.size() < 6) return fail(codes_text::why::kMissing);
   const std::string_view head(code.data(), code.size() - field[4].size());
   const std::string_view body(payload.data(), payload.size() - 4);
   uint32_t sum = 0;
   for (int k = 0; k < 4; ++k) sum |= uint32_t(uint8_t(payload[payload.size() - 4 + size_t(k)])) << (8 * k);
-  if (sum != Fnv(body, Fnv(head))) return fail("cut short or changed: its checksum does not match");
+  if (sum != Fnv(body, Fnv(head))) return fail(codes_text::why::kChecksum);
   const int record = uint8_t(body[0]);
-  if (record != BestRun::kVersion)
-    return fail("made by a game whose runs are of version " + std::to_string(record) + "; this one reads version " +
-                std::to_string(BestRun::kVersion));
+  if (record != BestRun::kVersion) return fail(codes_text::why::kRecord, record, BestRun::kVersion);
 
   BitReader r{body.substr(1)};
   const float time = static_cast<float>(millis) / 1000.0f;
   const uint64_t splits = r.Code(0);
-  if (r.ok && splits > BestRun::kMaxSplits) return fail("too many splits for a best run");
+  if (r.ok && splits > BestRun::kMaxSplits) return fail(codes_text::why::kSplits);
   out.run.splits.reserve(size_t(splits));
   int64_t split = 0;
   for (uint64_t k = 0; r.ok && k < splits; ++k) {
     split += int64_t(r.Code(kSplitOrder));
-    if (r.ok && split > millis) return fail("a split is out of range");
+    if (r.ok && split > millis) return fail(codes_text::why::kSplit);
     out.run.splits.push_back(static_cast<float>(split) / 1000.0f);
   }
   const uint64_t samples = r.Code(0);
   // A run records a pose every tenth of a second from "Go" to its finish.
   const uint64_t most = std::min<uint64_t>(BestRun::kMaxSamples, uint64_t(millis / 100) + 2);
-  if (r.ok && (samples == 0 || samples > most)) return fail("more poses than its time can hold");
+  if (r.ok && (samples == 0 || samples > most)) return fail(codes_text::why::kPoses);
   int order[kChannels] = {};
   for (int c = 0; c < kChannels && r.ok; ++c) order[c] = int(r.Bits(3));
   out.run.path.reserve(size_t(r.ok ? samples : 0));
@@ -353,9 +355,9 @@ bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why) 
     }
     if (!r.ok) break;
     for (int c = 0; c < 3; ++c)
-      if (u.v[c] < -kMaxPosition || u.v[c] > kMaxPosition) return fail("a position out of range");
-    if (u.v[3] < -kMaxHeading || u.v[3] > kMaxHeading) return fail("a heading out of range");
-    if (u.v[4] < -int64_t(kLeanLimit) || u.v[4] > int64_t(kLeanLimit)) return fail("a lean out of range");
+      if (u.v[c] < -kMaxPosition || u.v[c] > kMaxPosition) return fail(codes_text::why::kPosition);
+    if (u.v[3] < -kMaxHeading || u.v[3] > kMaxHeading) return fail(codes_text::why::kHeading);
+    if (u.v[4] < -int64_t(kLeanLimit) || u.v[4] > int64_t(kLeanLimit)) return fail(codes_text::why::kLean);
     GhostPose p;
     p.position =
         Vector3(float(u.v[0]) / kPositionUnits, float(u.v[1]) / kPositionUnits, float(u.v[2]) / kPositionUnits);
@@ -365,10 +367,10 @@ bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why) 
     before = k == 0 ? u : last;
     last = u;
   }
-  if (!r.ok) return fail(std::string(r.why));
+  if (!r.ok) return fail(*r.why);
   // Only the zero bits that fill the last byte may follow.
   if (r.bit + 8 <= r.bytes.size() * 8 || r.Bits(int(r.bytes.size() * 8 - r.bit)) != 0)
-    return fail("trailing data after the run");
+    return fail(codes_text::why::kTrailing);
   out.run.time = time;
   out.mode = mode;
   out.level = int(level) - 1;

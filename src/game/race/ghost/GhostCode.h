@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "game/race/ghost/BestRun.h"
+#include "game/race/ghost/GhostCodeText.h"
 
 namespace wl {
 
@@ -31,7 +32,13 @@ struct GhostCode {
   // Reads a pasted code: surrounding and embedded whitespace (a chat's line breaks) is ignored;
   // anything else not exactly as Encode writes it is refused with a one-line reason, and out is
   // left empty. Every count and time is checked before anything is kept.
-  static bool Decode(std::string_view text, GhostCode& out, std::string& why);
+  // refusal, when given, gets the reason's table line and its numbers, to tell it in the player's
+  // language; why is always the English line.
+  struct Refusal {
+    const codes_text::Line* line = nullptr;
+    long long n = 0, m = 0;
+  };
+  static bool Decode(std::string_view text, GhostCode& out, std::string& why, Refusal* refusal = nullptr);
 
   // The code the player chose to race next (the level screen's "Race a code"), kept for the run
   // of the game only, never stored; nullptr when none is chosen for that mode and level.
