@@ -151,6 +151,8 @@ TEST(GhostCodeTest, ARunThatCannotBeToldIsNotShared) {
       {"splits after the finish", 1, 0, [](BestRun& r) { r.splits.back() = r.time + 1.0f; },
        "the run's splits are out of order"},
       {"no path", 1, 0, [](BestRun& r) { r.path.clear(); }, "the run has no path"},
+      {"under half a millisecond", 1, 0, [](BestRun& r) { r.time = 0.0004f, r.splits.clear(), r.path.resize(1); },
+       "the run's time is out of range"},
       {"a path longer than its time", 1, 0, [](BestRun& r) { r.time = 1.0f, r.splits.clear(); },
        "the run has more poses than its time"},
   };

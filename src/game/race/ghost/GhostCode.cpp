@@ -183,6 +183,7 @@ std::string GhostCode::Encode(int mode, int level, const BestRun& run, std::stri
   if (run.path.size() > BestRun::kMaxSamples || run.splits.size() > BestRun::kMaxSplits)
     return why = "the run is longer than a best run keeps", std::string();
   const int64_t millis = std::llround(double(run.time) * 1000.0);
+  if (millis <= 0) return why = "the run's time is out of range", std::string();  // under half a millisecond
   if (run.path.size() > size_t(millis / 100) + 2) return why = "the run has more poses than its time", std::string();
   int64_t previous = 0;
   for (float s : run.splits) {
@@ -223,7 +224,7 @@ std::string GhostCode::Encode(int mode, int level, const BestRun& run, std::stri
       const int64_t predicted = k >= 2 ? 2 * before - units[k - 2].v[c] : before;
       residual[k * kChannels + size_t(c)] = ZigZag(units[k].v[c] - predicted);
     }
-  int order[kChannels];
+  int order[kChannels] = {};
   for (int c = 0; c < kChannels; ++c) {
     int64_t best = std::numeric_limits<int64_t>::max();
     for (int o = 0; o <= kMaxOrder; ++o) {
