@@ -10,6 +10,7 @@ from . import water
 from . import way_out
 from . import widgets as W
 from . import ghost_codes
+from . import seeing
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -75,6 +76,7 @@ def race_screen():
         for o in kids[-2:]:
             o["components"].append(comp("Shadow", effectDistance=[2, -2]))
     kids += ghost_race_notices()
+    seeing.scale_with_text(kids, seeing.RACE_READOUTS)
     return full("Gameplay", (0, 0, 0, 0), kids, "gameplay", extra=[comp(
         "RaceReadout", speedText=ref("speedText"), progressText=ref("progressText"),
         captionText=ref("progressCaption"))])

@@ -11,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/ScaleWithText.h"
 #include "platform/ui/UISystem.h"
 
 namespace wl {
@@ -376,7 +377,9 @@ float gTextScale = 1.0f;
 }  // namespace
 
 void Text::SetTextScale(float scale) {
-  gTextScale = std::isfinite(scale) ? std::clamp(scale, kMinTextScale, kMaxTextScale) : 1.0f;
+  const float s = std::isfinite(scale) ? std::clamp(scale, kMinTextScale, kMaxTextScale) : 1.0f;
+  if (s != gTextScale) UISystem::InvalidateLayout();  // widgets that scale with the text move
+  gTextScale = s;
 }
 float Text::textScale() { return gTextScale; }
 
@@ -386,6 +389,8 @@ Text::Extent Text::MeasureShown(const std::string& str, Vector2 size) const {
 
 int Text::ShownFontSize(const std::string& str, Vector2 size) const {
   if (fontSize <= 0) return fontSize;
+  // Inside a widget that scales with the text the widget's scale already sizes it.
+  if (gTextScale != 1.0f && ScaleWithText::Scales(gameObject())) return fontSize;
   const int wanted = static_cast<int>(std::lround(static_cast<float>(fontSize) * gTextScale));
   if (wanted <= fontSize || str.empty()) return std::max(wanted, 1);
   Transform* up = transform()->parent();
