@@ -22,6 +22,8 @@ from wl_content import art, dressing as D  # noqa: E402
 from wl_content import png, widgets as W  # noqa: E402
 from wl_content import assists_ui  # noqa: E402
 from wl_content import medals, coach  # noqa: E402
+from wl_content import ghost_codes  # noqa: E402
+from wl_content import seeing  # noqa: E402
 from wl_content.widgets import rect, label, button  # noqa: E402
 from wl_content import course_menus as CM, course_pictures as CP, showroom_look as SL  # noqa: E402
 
@@ -360,6 +362,7 @@ def settings_panel():
     kids[-1:-1] = ghosts_row(choice) + window_switches() + language_row() + [
         coach.coach_switch("coachSwitchSettings", pos=(260, -95), size=(230, 86)), assists_ui.settings_button()]
     kids.append(controls_screen.settings_button())
+    kids[-1:-1] = seeing.settings_buttons()
     return full("SettingsPanel", PANEL, kids, id="settings")
 
 
@@ -430,7 +433,8 @@ def settings_controller():
         musicSlider=ref("musicVolume"), effectsSlider=ref("effectsVolume"), volumeText=ref("volume/Value"),
         musicText=ref("musicVolume/Value"), effectsText=ref("effectsVolume/Value"), settingsPanel=ref("settings"),
         fullScreenTick=ref("fsTick"),
-        vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)])])
+        vSyncTick=ref("vsTick"), ghostTicks=[ref("gTick%d" % k) for k in range(2)],
+        textSizeLabel=ref("textSize/Label"), paletteLabel=ref("palette/Label"))])
 
 
 def quit_panel():
@@ -507,7 +511,7 @@ def level_panel():
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
         assists_ui.level_difficulty(),
-    ], id="levels", extra=[comp(
+    ] + ghost_codes.level_screen("levels"), id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],
         careerModeSprite="checker", racingModeSprite="waves0", modeImage=ref("modeImage"),

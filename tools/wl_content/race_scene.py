@@ -12,6 +12,8 @@ from . import way_out
 from . import widgets as W
 from . import medals
 from . import coach
+from . import ghost_codes
+from . import seeing
 from .widgets import CENTER, rect, label, box, full
 
 # The chase cameras pull in in front of everything solid but the crates, which break at a touch.
@@ -78,6 +80,7 @@ def race_screen():
         for o in kids[-2:]:
             o["components"].append(comp("Shadow", effectDistance=[2, -2]))
     kids += ghost_race_notices()
+    seeing.scale_with_text(kids, seeing.RACE_READOUTS)
     return full("Gameplay", (0, 0, 0, 0), kids, "gameplay", extra=[comp(
         "RaceReadout", speedText=ref("speedText"), progressText=ref("progressText"),
         captionText=ref("progressCaption"))])
@@ -130,9 +133,14 @@ def free_ride_camera():
 def ghost_race_notices():
     """The split against the best run, under the timer; the missed-gate notice above the middle.
     Both clear of the touch controls in the corners."""
-    return [label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56)),
-            # On a dark band, so it reads over sand and bright water alike.
-            box("MissedGate", (0, 0, 0, 0.62), [
+    split = label("SplitNotice", "", 40, id="splitNotice", active=False, amin=(0.5, 1), pos=(0, -112), size=(260, 56))
+    # A dark outline: the white "0.0 s" over a bright sky read at barely 1.3:1 without it.
+    split["components"].append(comp("Shadow", effectColor=[0.02, 0.05, 0.12, 0.9], effectDistance=[2, -2],
+                                    outline=True))
+    return [split,
+            # On a dark band, so it reads over sand, bright water and white cloud alike (at least
+            # 4.5:1, measured by tests/game/rendering/hud_contrast_test.cpp).
+            box("MissedGate", (0, 0, 0, 0.72), [
                 label("Text", "Missed a gate! Follow the arrow back", 34, (1, 0.8, 0.25, 1), amin=(0, 0), amax=(1, 1),
                       size=(-24, 0))],
                 id="missedGate", active=False, amin=(0.5, 0.5), pos=(0, 200), size=(760, 64), raycast=False)
@@ -200,8 +208,8 @@ def panels():
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
-        ghost_race_result() + assists_ui.result_assists("complete", -60) + assists_ui.assisted_best_mark(),
-        "complete")
+        ghost_race_result() + assists_ui.result_assists("complete", -60) + assists_ui.assisted_best_mark() +
+        ghost_codes.complete_panel(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
         box("CheckPointsBox", (0, 0, 0, 0.4), [label("Text", "", 30, id="cpText", amin=(0, 0), amax=(1, 1), size=(0, 0))],

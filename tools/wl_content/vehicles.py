@@ -182,9 +182,12 @@ def ski_children(i, hull, deck, trim, seat, bottom, decal, rider_colour, helmet,
 
 def guide_arrow():
     """The arrow over the bike that points to the next gate: a flat green arrowhead on a short shaft,
-    edged in white so it reads against sea and sky."""
-    green, white = [0.0, 0.85, 0.42], [1, 1, 1]
-    parts = [D.part("box", [0, 0, -0.05], [0.34, 0.16, 0.8], white),
+    edged in white and then in dark blue, so one of the three stands out over dark water, bright
+    water, sand and sky alike (tests/game/rendering/hud_contrast_test.cpp measures it)."""
+    green, white, dark = [0.0, 0.85, 0.42], [1, 1, 1], [0.03, 0.08, 0.18]
+    parts = [D.part("box", [0, -0.02, -0.05], [0.46, 0.16, 0.92], dark),
+             D.part("cone", [0, -0.02, 0.5], [1.12, 0.88, 0.22], dark, rot=[90, 0, 0]),
+             D.part("box", [0, 0, -0.05], [0.34, 0.16, 0.8], white),
              D.part("cone", [0, 0, 0.5], [0.95, 0.75, 0.22], white, rot=[90, 0, 0]),
              D.part("box", [0, 0.02, -0.05], [0.22, 0.16, 0.72], green),
              D.part("cone", [0, 0.02, 0.5], [0.78, 0.62, 0.22], green, rot=[90, 0, 0])]

@@ -3,6 +3,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
+#include "game/race/hud/HudPalette.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Renderers.h"
@@ -42,6 +43,10 @@ void VehicleInfo::Start() {
   nextLapTrigger = group ? group->GetChild(0) : nullptr;
   totalCheckPoints = group ? group->childCount() : 0;
   ShowLabel(textMesh.get(), false);
+  if (TextMesh* label = textMesh.get(); label && hud_palette::ColourBlindSafe()) {
+    label->color = hud_palette::kSafeRank;
+    label->outlineColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+  }
   RefreshDistance();
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->Rules().HasStandings()) Invoke("EnableTextMesh", 5.0f);

@@ -50,6 +50,13 @@ inline constexpr int QualityLevelDefault = 2;
 inline constexpr std::string_view Ghosts =
     "Ghosts";  // int: 1 the best run's ghost rides along, 0 off; read with the default
 inline constexpr int GhostsDefault = 1;
+// Seeing: int, read with the default, written by the settings screen. TextSize: the labels' size in
+// per cent, 80, 100, 125 or 150 (another value reads as 100). Palette: 0 the usual race-screen
+// colours, 1 colour-blind safe (blue and orange splits with a shape, the rank labels in a safe yellow).
+inline constexpr std::string_view TextSize = "TextSize";
+inline constexpr int TextSizeDefault = 100;
+inline constexpr std::string_view Palette = "Palette";
+inline constexpr int PaletteDefault = 0;
 
 // Controls, written by the Controls screen and read at every race and menu start; absent (or
 // unreadable, with a log line) means the layout and feel the game always had.

@@ -9,6 +9,7 @@
 #include "game/progress/AchievementRules.h"
 #include "game/progress/DatabaseManager.h"
 #include "game/race/coach/MedalMarks.h"
+#include "game/race/ghost/GhostCode.h"
 #include "game/race/modes/RaceMode.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "game/ui/MainMenu.h"
@@ -114,6 +115,7 @@ void LevelSelection::SelectLevel(int i) {
     }
   }
   gameObject()->SetActive(false);
+  GhostCode::ClearPending();  // a level chosen by its button races the player's own best
   if (DatabaseManager* db = DatabaseManager::instance.get()) db->SetCurrentLevel(i);
   SetActiveIfPresent(vehicleSelectionPanel, true);
   PlayClick();

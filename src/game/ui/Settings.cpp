@@ -40,6 +40,12 @@ WL_REGISTER(Settings) {
   WL_FIELD(vSyncTick);
   WL_METHOD(ToggleFullScreen);
   WL_METHOD(ToggleVSync);
+  WL_FIELD(textSizeLabel);
+  WL_FIELD(paletteLabel);
+  WL_METHOD(SetTextSize);
+  WL_METHOD(CycleTextSize);
+  WL_METHOD(SetPalette);
+  WL_METHOD(CyclePalette);
 }
 
 namespace {
@@ -50,6 +56,7 @@ void ShowOnly(const std::vector<Ref<GameObject>>& marks, int which) {
 }  // namespace
 
 void Settings::Start() {
+  ShowSeeing();
   const int q = Prefs::GetInt(PrefKeys::QualityLevel, PrefKeys::QualityLevelDefault);
   if (q >= 1 && q <= 3) {
     ShowQuality(q);

@@ -35,6 +35,9 @@ class Settings : public Behaviour {
   Ref<GameObject> vSyncTick;
   // Tick marks of the ghost choices on, off.
   std::vector<Ref<GameObject>> ghostTicks;
+  // The text size and palette buttons' labels ("Text 125 %", "Colour-blind safe").
+  Ref<Text> textSizeLabel;
+  Ref<Text> paletteLabel;
 
   void Start() override;
   void Update() override;  // follows full screen switched by F11
@@ -48,12 +51,19 @@ class Settings : public Behaviour {
   void Back();
   void ToggleFullScreen();
   void ToggleVSync();
+  // Seeing (SettingsSeeing.cpp): the labels' size in per cent (80, 100, 125, 150) and the palette
+  // (0 usual, 1 colour-blind safe), each stored; the Cycle operations step to the next choice.
+  void SetTextSize(int percent);
+  void CycleTextSize();
+  void SetPalette(int palette);
+  void CyclePalette();
 
  private:
   void ShowQuality(int quality);
   void ShowControls(int type);
   static void ShowPercent(Text* label, float value);
   void ShowWindowSwitches();
+  void ShowSeeing();
   bool shownFullScreen_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/Clipboard.h"
 #include "platform/core/InputFiles.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -217,6 +218,11 @@ void PrefsDump(ScriptSession& session, const nlohmann::json& s) {
   session.Line({{"type", "prefs"}, {"values", values}});
 }
 
+// Puts text on the clipboard, as a player copying it from a chat would.
+void ClipboardText(ScriptSession& session, const nlohmann::json& s) {
+  if (!Clipboard::SetText(s["clipboard"].get<std::string>())) session.Error("clipboard: the system refused the text");
+}
+
 void Screenshot(ScriptSession& session, const nlohmann::json& s) {
   auto& hook = GameSession::ScreenshotHook();
   std::string err;
@@ -314,6 +320,7 @@ const ScriptAction kActions[] = {
     {"focus", AString, Focus},
     {"pose", AString, Pose},
     {"quit", nullptr, Quit},
+    {"clipboard", AString, ClipboardText},
 };
 
 const char* ANumber(const nlohmann::json& v) { return IsFloat(v) ? nullptr : "takes a number"; }

@@ -22,6 +22,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/runner/ClipboardSDL.h"
 #include "platform/runner/GamepadSDL.h"
 #include "platform/runner/WindowPlacement.h"
 #include "platform/ui/Canvas.h"
@@ -221,10 +222,12 @@ class Window {
     UpdateSize();
     // Pads are optional: without them the game plays on keyboard, mouse and touch.
     if (std::string padError; !sdl_input::Start(padError)) Debug::LogWarning(padError);
+    sdl_clipboard::Attach();
     return true;
   }
 
   void Close() {
+    sdl_clipboard::Detach();
     sdl_input::Stop();
     if (window_) SaveGeometry();
     RenderSystem::Get().StopGL();

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "platform/core/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/ScaleWithText.h"
 #include "platform/ui/UISystem.h"
 
 namespace wl {
@@ -290,10 +292,11 @@ void Text::ReportIfChanged() {
 
 bool Text::InputsChanged() {
   if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlign_ && lineSpacing == builtSpacing_ &&
-      horizontalOverflow == builtWrap_)
+      horizontalOverflow == builtWrap_ && builtTextScale_ == textScale())
     return false;
   builtText_ = text;  // keeps its capacity, so unchanged lengths do not allocate
   builtSize_ = fontSize;
+  builtTextScale_ = textScale();
   builtAlign_ = alignment;
   builtSpacing_ = lineSpacing;
   builtWrap_ = horizontalOverflow;
@@ -369,11 +372,52 @@ Vector2 Text::preferredSize() const {
   return {w, n * fontSize * lineSpacing};
 }
 
-Text::Extent Text::Measure(const std::string& str, float width) const {
+namespace {
+float gTextScale = 1.0f;
+}  // namespace
+
+void Text::SetTextScale(float scale) {
+  const float s = std::isfinite(scale) ? std::clamp(scale, kMinTextScale, kMaxTextScale) : 1.0f;
+  if (s != gTextScale) UISystem::InvalidateLayout();  // widgets that scale with the text move
+  gTextScale = s;
+}
+float Text::textScale() { return gTextScale; }
+
+Text::Extent Text::MeasureShown(const std::string& str, Vector2 size) const {
+  return MeasureAt(str, size.x, ShownFontSize(str, size));
+}
+
+int Text::ShownFontSize(const std::string& str, Vector2 size) const {
+  if (fontSize <= 0) return fontSize;
+  // Inside a widget that scales with the text the widget's scale already sizes it.
+  if (gTextScale != 1.0f && ScaleWithText::Scales(gameObject())) return fontSize;
+  const int wanted = static_cast<int>(std::lround(static_cast<float>(fontSize) * gTextScale));
+  if (wanted <= fontSize || str.empty()) return std::max(wanted, 1);
+  Transform* up = transform()->parent();
+  const bool onButton = GetComponent<Button>() || (up && up->gameObject()->GetComponent<Button>());
+  // A grown label also keeps a few pixels from its neighbours: boxes side by side would touch.
+  const float pad = onButton ? kButtonPadding : kGrowMargin;
+  auto fits = [&](int f) {
+    const Extent e = MeasureAt(str, size.x, f);
+    return !e.brokeWord && e.width + 2 * pad <= size.x + 0.5f && e.height <= size.y + 0.5f;
+  };
+  if (fits(wanted)) return wanted;
+  // The largest size between the label's own and the wanted one that still fits.
+  int lo = fontSize, hi = wanted;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+Text::Extent Text::Measure(const std::string& str, float width) const { return MeasureAt(str, width, fontSize); }
+
+Text::Extent Text::MeasureAt(const std::string& str, float width, int size) const {
   Extent e;
-  if (str.empty() || fontSize <= 0) return e;
-  const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
-  const float s = static_cast<float>(fontSize) / font->FontSize;
+  if (str.empty() || size <= 0) return e;
+  const ImFont* font = ImGuiLayer::WidgetFont(size * layoutScale());
+  const float s = static_cast<float>(size) / font->FontSize;
   const float wrap = horizontalOverflow == WrapMode::Wrap ? std::max(width, 1.0f) : 0.0f;
   SplitLines(
       font, s, str, wrap,
@@ -382,16 +426,17 @@ Text::Extent Text::Measure(const std::string& str, float width) const {
         ++e.lines;
       },
       &e.brokeWord);
-  e.height = e.lines * fontSize * lineSpacing;
+  e.height = e.lines * size * lineSpacing;
   return e;
 }
 
 void Text::OnPopulateMesh(UIMesh& m, const Rect& r) {
   lines_.clear();
   if (text.empty() || fontSize <= 0) return;
-  const ImFont* font = ImGuiLayer::WidgetFont(fontSize * layoutScale());
-  const float s = static_cast<float>(fontSize) / font->FontSize;  // reference pixels per font pixel
-  const float lineH = fontSize * lineSpacing;
+  const int shown = ShownFontSize(text, {r.width, r.height});
+  const ImFont* font = ImGuiLayer::WidgetFont(shown * layoutScale());
+  const float s = static_cast<float>(shown) / font->FontSize;  // reference pixels per font pixel
+  const float lineH = shown * lineSpacing;
   const float wrap = horizontalOverflow == WrapMode::Wrap ? std::max(r.width, 1.0f) : 0.0f;
   SplitLines(font, s, text, wrap, [&](size_t a, size_t b, float w) { lines_.push_back({a, b, w}); });
 

@@ -158,6 +158,19 @@ class Text : public Graphic {
   };
   Extent Measure(const std::string& s, float width) const;
 
+  // The player's text size, 0.8 to 1.5 (1: every label at its own size). Above 1 a label grows only
+  // as far as its text still fits its rectangle less 6 px each side (a button's label 8 px), never
+  // below its own size, so a larger size can move nothing off a screen or out of a box.
+  static void SetTextScale(float scale);
+  static float textScale();
+  static constexpr float kMinTextScale = 0.8f, kMaxTextScale = 1.5f;
+  static constexpr float kButtonPadding = 8.0f;
+  static constexpr float kGrowMargin = 6.0f;  // each side, for a label grown past its own size
+  // The size the label shows s in, in a rectangle of that size, at the current text size.
+  int ShownFontSize(const std::string& s, Vector2 size) const;
+  // As Measure, at the size the label shows s in within a rectangle of `size`.
+  Extent MeasureShown(const std::string& s, Vector2 size) const;
+
   void Awake() override;
   void OnEnable() override;
   // Fires the text-changed event if `text` differs from what was last reported.
@@ -172,6 +185,7 @@ class Text : public Graphic {
   std::string reported_;
   std::string builtText_;
   int builtSize_ = 0;
+  float builtTextScale_ = 1.0f;
   TextAnchor builtAlign_ = TextAnchor::UpperLeft;
   float builtSpacing_ = 1;
   WrapMode builtWrap_ = WrapMode::Wrap;
@@ -180,6 +194,7 @@ class Text : public Graphic {
     float width;
   };
   std::vector<Line> lines_;
+  Extent MeasureAt(const std::string& s, float width, int size) const;
 };
 
 }  // namespace wl

@@ -15,10 +15,11 @@ constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 // Debug text first (the context's default font), then the sizes widget text picks from.
 constexpr std::array<float, 4> kSizes = {16.0f, 24.0f, 48.0f, 96.0f};
 // Basic Latin and Latin-1 Supplement (enough for English, French, Spanish, Italian and German),
-// the French ligatures, dashes, quotes, the ellipsis, the euro sign and the drop-down arrow. A
+// the French ligatures, dashes, quotes, the ellipsis, the euro sign, the splits' triangles (the
+// drop-down's arrow is the one pointing down). A
 // character outside these draws as '?' (ImGui's fall-back glyph), never as an empty box.
-const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2013, 0x2014, 0x2018, 0x201E,
-                           0x2026, 0x2026, 0x20AC, 0x20AC, 0x25BC, 0x25BC, 0};
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2013, 0x2014, 0x2018, 0x201E, 0x2026,
+                           0x2026, 0x20AC, 0x20AC, 0x25B2, 0x25B2, 0x25BC, 0x25BC, 0};
 
 struct Fonts {
   std::array<ImFont*, kSizes.size()> fonts{};

@@ -13,7 +13,9 @@
 #include "platform/input/Input.h"
 #include "platform/ui/DebugGui.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/ImGuiLayer.h"
+#include "platform/ui/ScaleWithText.h"
 #include "platform/ui/Toast.h"
 
 namespace wl {
@@ -126,6 +128,7 @@ uint8_t UISystem::KindsOf(Component* c) {
     if (dynamic_cast<RectMask2D*>(c)) k |= kRectMask;
     if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
     if (dynamic_cast<Behaviour*>(c)) k |= kBehaviour;
+    if (dynamic_cast<ScaleWithText*>(c)) k |= kScaleWithText;
     c->uiKinds_ = k;
   }
   return c->uiKinds_;
@@ -161,6 +164,13 @@ void UISystem::Visit(GameObject* go, const Rect& parentRect, const Affine2& pare
     if (rt) {
       Vector2 pivotPos;
       ChildLayout(*rt, parentRect, rect, pivotPos);
+      if ((all & kScaleWithText) && Text::textScale() != 1.0f) {
+        // Scaled about the anchors' point: the offset from it grows with the widget.
+        const float ts = Text::textScale();
+        pivotPos = pivotPos + rt->anchoredPosition * (ts - 1.0f);
+        sc.x *= ts;
+        sc.y *= ts;
+      }
       m = parentToScreen * Affine2::TRS(pivotPos, rot, {sc.x, sc.y});
     } else {
       // A plain object inside a canvas spans its parent, moved by its transform.

@@ -107,6 +107,7 @@ class UISystem : public EngineSystem {
     kRectMask = 16,
     kGraphic = 32,
     kBehaviour = 64,
+    kScaleWithText = 128,
   };
   static uint8_t KindsOf(Component* c);
   void Visit(GameObject* go, const Rect& parentRect, const Affine2& parentToScreen, Clip clip, Canvas* canvas,

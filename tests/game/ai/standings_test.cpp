@@ -3,8 +3,11 @@
 
 #include "game/ai/PositionManager.h"
 #include "game/ai/VehicleInfo.h"
+#include "game/progress/PrefKeys.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LevelInfo.h"
+#include "game/race/hud/HudPalette.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Graphic.h"
 #include "support/EngineTest.h"
@@ -171,6 +174,27 @@ TEST_F(StandingsTest, EightRacersReadFirstToEighthAndRowsBeyondTheFieldStayEmpty
   pm->listOfCars.resize(2);
   Frames(2);
   EXPECT_EQ(Row(3), "");
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// The colour-blind-safe palette draws every rank label in its yellow on a solid outline; the usual
+// palette leaves the scene's colours.
+TEST_F(StandingsTest, TheSafePaletteDrawsTheRankLabelsInItsColours) {
+  for (int palette : {0, 1}) {
+    Prefs::SetInt(PrefKeys::Palette, palette);
+    Load(2);
+    Frames(1);
+    for (int i = 0; i < 2; ++i) {
+      const TextMesh* label = Info(i)->textMesh.get();
+      EXPECT_EQ(label->color, palette ? hud_palette::kSafeRank : Color::white()) << palette;
+      EXPECT_EQ(label->outlineColor.a, palette ? 1.0f : 0.0f) << palette;
+    }
+  }
 }
 
 }  // namespace

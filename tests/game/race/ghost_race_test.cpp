@@ -10,8 +10,10 @@
 #include "game/race/ghost/BestRun.h"
 #include "game/race/ghost/GhostRace.h"
 #include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/HudPalette.h"
 #include "game/race/hud/MissedGate.h"
 #include "platform/core/Time.h"
+#include "platform/ui/ImGuiLayer.h"
 #include "support/AllocCount.h"
 
 namespace wl::test {
@@ -545,6 +547,40 @@ TEST_F(GhostRaceTest, MissingAGateIsToldAtOnceAndTheArrowPulsesUntilTheBikeTurns
   EXPECT_FALSE(Active("Missed"));
   Drive(0.2, 20.0f, 15.0f);  // z 52
   EXPECT_TRUE(Active("Missed"));
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// The colour-blind-safe palette: blue and orange, and a shape before the sign, so a split reads
+// without telling red from green.
+TEST_F(GhostRaceTest, TheSafePaletteGivesSplitsAShapeAndColoursThatStayApart) {
+  Prefs::SetInt(PrefKeys::Palette, 1);
+  ASSERT_TRUE(Start());
+  RunLevel(2.0, 20.0f);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(race()->aheadColor, hud_palette::kSafeAhead);
+  EXPECT_EQ(race()->behindColor, hud_palette::kSafeBehind);
+  ToGo();
+  Drive(2.5, 16.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
+  EXPECT_EQ(Shown("Split").back(), "\u25b2 +0.5 s");
+  EXPECT_EQ(FindAny("Split")->GetComponent<Text>()->color, hud_palette::kSafeBehind);
+  Drive(1.0, 16.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W1"));
+  EXPECT_EQ(Shown("Split").back(), "\u25bc -0.5 s");
+  EXPECT_EQ(FindAny("Split")->GetComponent<Text>()->color, hud_palette::kSafeAhead);
+  Drive(2.5, 16.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W2"));
+  EXPECT_EQ(Shown("Split").back(), "= 0.0 s");
+  Drive(2.5, 16.0f);
+  car()->OnTriggerEnter(ColliderOf("Level/End"));
+  EXPECT_EQ(Shown("BestDiff").back(), "\u25b2 +0.5 s");
+  // The shapes are in the font: none draws as the fall-back '?'.
+  for (unsigned int triangle : {0x25B2u, 0x25BCu}) EXPECT_TRUE(ImGuiLayer::HasGlyph(triangle)) << triangle;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizedText.h"
+#include "game/race/ghost/GhostCodeText.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/ui/ControlsScreen.h"
 #include "game/ui/MenuSession.h"
@@ -117,8 +118,9 @@ void ForEachObject(const std::function<void(GameObject*)>& f) {
 
 // Why `text` does not fit the label, or empty when it does.
 // `pad` is kept free left and right of the lines (laid out over the whole width, as drawn).
+// At the current text size (Text::SetTextScale), the size the label shows the text in.
 std::string Overflow(const Text& label, const std::string& text, Vector2 size, float pad) {
-  const Text::Extent e = label.Measure(text, size.x);
+  const Text::Extent e = label.MeasureShown(text, size);
   char buf[160];
   if (e.brokeWord) {
     float word = 0;  // the widest word, unbroken
@@ -154,6 +156,10 @@ TEST_F(LocalizationTableTest, EveryRowHasFiveTranslationsOrAMarkedFallBack) {
           << (row.values[i].empty() ? "empty and not marked as a fall-back" : "marked as a fall-back but translated");
   }
   for (const std::string* key : loc::kAll) EXPECT_EQ(rows.count(*key), 1u) << "the game composes with " << *key;
+  for (const codes_text::Line* line : codes_text::kAll)
+    EXPECT_EQ(rows.count(line->key), 1u) << "the ghost codes compose with " << line->key;
+  for (const codes_text::Line* line : codes_text::why::kAll)
+    EXPECT_EQ(rows.count(line->key), 1u) << "the ghost codes compose with " << line->key;
   for (int place = 1; place <= 8; ++place) EXPECT_EQ(rows.count(loc::kPlace + std::to_string(place)), 1u) << place;
   for (const char* key : {"rewards.daily_ready", "rewards.come_back", "rewards.gift_ready", "rewards.next_gift"})
     EXPECT_EQ(rows.count(key), 1u) << "the rewards package composes with " << key;
@@ -225,7 +231,7 @@ TEST_F(LocalizationTableTest, EveryFixedTextInEverySceneHasALabelWithAKnownKey) 
 TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
   const auto rows = ReadTable();
   std::vector<std::string> problems;
-  int checked = 0;
+  int checked = 0, largest = 0, grown = 0;
   // The pieces the game composes, with the longest number they are shown with: put in for "{n}"
   // or "{t}", else after the piece. Texts built from several pieces come from the game's own
   // composer (`make`), run in each language.
@@ -287,7 +293,10 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       {"home", "Canvas/ControlsPanel/Message", "controls.press_key", "", controls("controls.press_key", "")},
       {"home", "Canvas/ControlsPanel/Message", "controls.press_pad", "", controls("controls.press_pad", "")},
       {"home", "Canvas/ControlsPanel/Message", "controls.taken", "", controls("controls.taken", "D-pad right")},
-      {"home", "Canvas/ControlsPanel/Message", "controls.reserved", "", controls("controls.reserved", "Backspace")}};
+      {"home", "Canvas/ControlsPanel/Message", "controls.reserved", "", controls("controls.reserved", "Backspace")},
+      {"home", "Canvas/SettingsPanel/TextSize/Label", "settings.text_size", "150", {}},
+      {"home", "Canvas/SettingsPanel/Palette/Label", "settings.palette.0", "", {}},
+      {"home", "Canvas/SettingsPanel/Palette/Label", "settings.palette.1", "", {}}};
   // The house ads the ad service shows in the main menu's native panel.
   std::vector<Composed> houseAds;
   for (int ad = 0; ad < 4; ++ad) {
@@ -309,11 +318,20 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
       const float pad = onButton ? kButtonPadding : 0.0f;
       for (int lang = 0; lang < 5; ++lang) {
         const std::string t = textIn(lang);
-        const std::string why = Overflow(*label, t, size, pad);
-        ++checked;
-        if (!why.empty())
-          problems.push_back("scene " + scene + ": " + g->path() + " [" + kLanguageNames[lang] + "] \"" + t +
-                             "\": " + why);
+        // At the player's smallest, usual and largest text size.
+        for (float scale : {1.0f, Text::kMinTextScale, Text::kMaxTextScale}) {
+          Text::SetTextScale(scale);
+          const std::string why = Overflow(*label, t, size, pad);
+          ++checked;
+          if (scale == Text::kMaxTextScale && !t.empty()) {
+            ++largest;
+            grown += label->ShownFontSize(t, size) >= std::lround(label->fontSize * scale);
+          }
+          if (!why.empty())
+            problems.push_back("scene " + scene + ": " + g->path() + " [" + kLanguageNames[lang] + "] at " +
+                               std::to_string(std::lround(scale * 100)) + " % \"" + t + "\": " + why);
+        }
+        Text::SetTextScale(1.0f);
       }
     };
     auto fromTable = [&](const std::string& key, const std::string& suffix) -> std::function<std::string(int)> {
@@ -339,6 +357,27 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     });
     std::vector<Composed> all(std::begin(composed), std::end(composed));
     all.insert(all.end(), houseAds.begin(), houseAds.end());
+    // The ghost codes' lines: every one on the level screen (a refusal with each reason), Share's
+    // on the complete panel.
+    for (const codes_text::Line* line : codes_text::kAll) {
+      if (line == &codes_text::kFriend) continue;
+      const bool shared = line == &codes_text::kCopied || line == &codes_text::kNoRun ||
+                          line == &codes_text::kCopyFailed;
+      if (shared) all.push_back({"game", "Canvas/CompletePanel/GhostCodes/Status", line->key, "20", {}});
+      if (line != &codes_text::kRefused) {
+        all.push_back({"home", "Canvas/LevelPanel/GhostCodes/Status", line->key, "20", {}});
+        continue;
+      }
+      for (const codes_text::Line* reason : codes_text::why::kAll)
+        all.push_back(
+            {"home", "Canvas/LevelPanel/GhostCodes/Status", line->key, "", [line, reason] {
+               char detail[200], text[320];
+               TextCatalog::Compose(detail, sizeof detail, Localized(reason->key, reason->english),
+                                    {{"{n}", "999"}, {"{m}", "999"}});
+               TextCatalog::Compose(text, sizeof text, Localized(line->key, line->english), {{"{w}", detail}});
+               return std::string(text);
+             }});
+    }
     for (const Composed& c : all)
       if (scene == c.scene) {
         GameObject* g = Obj(c.path);
@@ -358,6 +397,8 @@ TEST_F(LocalizationTableTest, EveryLabelFitsItsRectangleInEveryLanguage) {
     Stop();
   }
   EXPECT_GT(checked, 500);
+  // How many of the labels show at the full largest size (the rest as large as their box holds).
+  RecordProperty("labels_at_150_percent", std::to_string(grown) + " of " + std::to_string(largest));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

@@ -1,9 +1,13 @@
 // The coin store's packs, the achievements panel and the settings panel through their buttons.
 #include <gtest/gtest.h>
 
+#include "game/localization/LocalizationManager.h"
+#include "game/race/ghost/GhostCode.h"
+#include "game/ui/GhostCodes.h"
 #include "game/ui/MenuSession.h"
 #include "game/ui/Store.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Clipboard.h"
 #include "platform/render/Material.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/ui/Slider.h"
@@ -210,6 +214,108 @@ TEST_F(PanelsTest, GhostsAreOnUntilTheSettingsTurnThemOff) {
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Active(p + "GhostsOn/Tick"));
   EXPECT_EQ(Prefs::GetInt("Ghosts", 0), 1);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+TEST_F(PanelsTest, TextSizeAndPaletteAreStoredStepThroughTheirChoicesAndApplyAtTheNextStart) {
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 2, "click": "MainMenu.OpenSettings"},
+    {"frame": 4, "click": "Settings.CycleTextSize"},
+    {"frame": 5, "click": "Settings.CycleTextSize"},
+    {"frame": 6, "call": "Settings.SetTextSize", "arg": 90},
+    {"frame": 7, "click": "Settings.CyclePalette"}])");
+  const std::string p = "Canvas/SettingsPanel/";
+  ASSERT_TRUE(Frames(3));
+  EXPECT_EQ(TextOf(p + "TextSize/Label"), "Text 100 %");  // nothing stored: today's size
+  EXPECT_EQ(TextOf(p + "Palette/Label"), "Usual colours");
+  EXPECT_FALSE(Prefs::HasKey("TextSize") || Prefs::HasKey("Palette"));
+  EXPECT_EQ(Text::textScale(), 1.0f);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_EQ(Prefs::GetInt("TextSize", 0), 125);
+  EXPECT_EQ(Text::textScale(), 1.25f);
+  EXPECT_EQ(TextOf(p + "TextSize/Label"), "Text 125 %");
+  ASSERT_TRUE(Frames(2));  // 150 %, then a size no choice has: refused with a line
+  EXPECT_EQ(Prefs::GetInt("TextSize", 0), 150);
+  EXPECT_EQ(Text::textScale(), 1.5f);
+  int refused = 0;
+  for (auto& l : Trace("log")) refused += l["text"] == "Settings: no text size of 90 %";
+  EXPECT_EQ(refused, 1);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_EQ(Prefs::GetInt("Palette", 0), 1);
+  EXPECT_EQ(TextOf(p + "Palette/Label"), "Colour-blind safe");
+  // The next start reads them back; a stored size no choice has reads as 100 %.
+  Text::SetTextScale(1.0f);
+  Start("[]");
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(Text::textScale(), 1.5f);
+  Prefs::SetInt("TextSize", 300);
+  Start("[]");
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(Text::textScale(), 1.0f);
+  Text::SetTextScale(1.0f);
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// Race a code on the real level screen: a code that does not read keeps the screen and the store
+// as they were; one that reads opens the showroom for its level with the code chosen to race.
+TEST_F(PanelsTest, RaceACodeOnTheLevelScreenOpensItsLevelOrSaysWhyNot) {
+  BestRun run;
+  run.time = 9.0f;
+  for (int k = 0; k <= 90; ++k) run.path.push_back({Vector3(0.0f, 0.0f, 2.0f * k), 0.0f, 0.0f});
+  std::string why;
+  const std::string code = GhostCode::Encode(1, 2, run, why);
+  ASSERT_FALSE(code.empty()) << why;
+  GhostCode::ClearPending();
+  Start(std::string("[") + Prep() + R"(,
+    {"frame": 1, "prefs_set": {"LevelsUnlockedWaypoints": 3}},
+    {"frame": 2, "click": "MainMenu.Play"},
+    {"frame": 3, "click": "ModeSelection.SelectMode", "arg": 1},
+    {"frame": 5, "clipboard": "wlghost1.C3.9.000.nonsense"},
+    {"frame": 6, "click": "GhostCodes.RaceCode"},
+    {"frame": 8, "clipboard": ")" +
+        code + R"("},
+    {"frame": 9, "click": "GhostCodes.RaceCode"}])");
+  ASSERT_TRUE(Frames(7));
+  std::vector<Prefs::Entry> before;
+  Prefs::List(before);
+  ASSERT_TRUE(Frames(1));
+  EXPECT_TRUE(Active("Canvas/LevelPanel"));
+  EXPECT_EQ(TextOf("Canvas/LevelPanel/GhostCodes/Status"),
+            "This code does not read: cut short or changed: its checksum does not match");
+  std::vector<Prefs::Entry> after;
+  Prefs::List(after);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(Prefs::ValueJson(after[k]), Prefs::ValueJson(before[k]));
+  EXPECT_FALSE(GhostCode::PendingFor(1, 2));
+  ASSERT_TRUE(Frames(3));
+  EXPECT_FALSE(Active("Canvas/LevelPanel"));
+  EXPECT_TRUE(Active("Canvas/ShowroomPanel"));
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel", -1), 2);
+  const GhostCode* chosen = GhostCode::PendingFor(1, 2);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->run.path.size(), run.path.size());
+  EXPECT_FALSE(Prefs::HasKey("BestRunWaypoints2") || Prefs::HasKey("BestTimeWaypoints2"));
+  // The reason is told in the player's language (the log and dumps keep the English).
+  ASSERT_TRUE(LocalizationManager::instance);
+  LocalizationManager::instance->SelectLanguage(1);
+  Clipboard::SetText("wlghost2.C3.9.000.AAAA");
+  GameObject* codes = Obj("Canvas/LevelPanel/GhostCodes");
+  ASSERT_TRUE(codes);
+  codes->GetComponent<GhostCodes>()->RaceCode();
+  EXPECT_EQ(TextOf("Canvas/LevelPanel/GhostCodes/Status"),
+            "Ce code est illisible\u00a0: code au format 2, ce jeu lit le format 1");
+  LocalizationManager::instance->SelectLanguage(0);
+  GhostCode::ClearPending();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // widgets that take the pointer overlap, and no shown rectangle leaves the canvas (a scrolled
 // strip's content behind its mask excepted).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScaleWithText.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/SteeringWheel.h"
@@ -183,6 +185,46 @@ TEST_F(ScreenSizes, TheNativeAdReadsOnASmallWindow) {
     const float px = static_cast<float>(t->fontSize) * t->GetComponent<RectTransform>()->canvas()->scaleFactor();
     EXPECT_GE(px, 12.0f) << t->gameObject()->path();
   }
+}
+
+}  // namespace
+}  // namespace wl::test
+
+namespace wl::test {
+namespace {
+
+// At the smallest and largest text size: the race screen still fits every window, and its readouts
+// that grow with the text (each from its own corner) stay apart from each other.
+TEST_F(ScreenSizes, TheRaceScreenFitsAndItsReadoutsStayApartAtEveryTextSize) {
+  for (float scale : {Text::kMinTextScale, Text::kMaxTextScale})
+    for (const WindowSize& size : kSizes) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
+                   std::to_string(std::lround(scale * 100)) + " %");
+      Text::SetTextScale(scale);
+      Start(R"([{"frame": 0, "prefs_set": {"PrivacyPolicy": 1}}])", "game");
+      Screen::width = size.w;
+      Screen::height = size.h;
+      ASSERT_TRUE(Frames(2));
+      CheckScreens("game");
+      GameObject* gameplay = Obj("Canvas/Gameplay");
+      ASSERT_TRUE(gameplay);
+      gameplay->SetActive(true);
+      // Every readout shown at once, as a racing level shows them.
+      std::vector<ScaleWithText*> readouts;
+      gameplay->GetComponentsInChildren(readouts, true);
+      ASSERT_EQ(readouts.size(), 10u);
+      for (ScaleWithText* r : readouts) r->gameObject()->SetActive(true);
+      ASSERT_TRUE(Frames(1));
+      for (size_t i = 0; i < readouts.size(); ++i) {
+        const Box a = RefBox(*readouts[i]->gameObject()->GetComponent<RectTransform>());
+        EXPECT_TRUE(a.x0 >= -0.5f && a.y0 >= -0.5f && a.x1 <= Screen::width + 0.5f && a.y1 <= Screen::height + 0.5f)
+            << readouts[i]->gameObject()->path() << " leaves the window";
+        for (size_t j = i + 1; j < readouts.size(); ++j)
+          EXPECT_FALSE(Overlap(a, RefBox(*readouts[j]->gameObject()->GetComponent<RectTransform>())))
+              << readouts[i]->gameObject()->path() << " overlaps " << readouts[j]->gameObject()->path();
+      }
+    }
+  Text::SetTextScale(1.0f);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "game/race/course/LapTriggerScript.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/course/WaypointScript.h"
+#include "game/race/ghost/GhostCode.h"
+#include "game/race/ghost/GhostCodeText.h"
 #include "game/race/ghost/GhostRider.h"
+#include "game/race/hud/HudPalette.h"
 #include "game/race/hud/RaceResult.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
@@ -143,11 +146,28 @@ void GhostRace::Start() {
     }
   }
   bestAssisted_ = hasBestTime_ && Prefs::GetInt(timeKey_ + std::string(PrefKeys::BestAssistedSuffix), 0) != 0;
-  if (hasBest_ && ghostPrefab && !best_.path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
-    const GhostPose first = best_.PoseAt(0.0f);
+  if (hud_palette::ColourBlindSafe()) {
+    aheadColor = hud_palette::kSafeAhead;
+    behindColor = hud_palette::kSafeBehind;
+    shapes_ = true;
+  }
+  raced_ = hasBest_ ? &best_ : nullptr;
+  // A friend's code races instead of the stored best; the stored best still decides "New best".
+  if (const GhostCode* code = GhostCode::PendingFor(gm->Rules().number(), gm->currentLevel)) {
+    std::string why;
+    if (code->run.FitsCourse(course, why)) {
+      friend_ = code->run;
+      raced_ = &friend_;
+    } else {
+      Debug::LogWarning("GhostRace: the friend's code is not a run of this course (" + why + "); racing without it");
+    }
+  }
+  if (raced_ && ghostPrefab && !raced_->path.empty() && Prefs::GetInt(PrefKeys::Ghosts, PrefKeys::GhostsDefault) != 0) {
+    const GhostPose first = raced_->PoseAt(0.0f);
     GameObject* g = Instantiate(ghostPrefab, first.position, Quaternion::Euler(0.0f, first.heading, first.lean));
     ghost = g->GetComponent<GhostRider>();
     if (ghost) ghost->ShowPose(0.0f, first);
+    if (ghost && raced_ == &friend_) ghost->ShowLabel(Localized(codes_text::kFriend.key, codes_text::kFriend.english));
   }
   RaceEvents& ev = gm->events();
   ev.started.Subscribe<&GhostRace::OnStarted>(this);
@@ -210,7 +230,7 @@ void GhostRace::LateUpdate() {
   if (!racing) return;
   runTime = sinceGo_.Seconds();
   Record(runTime);
-  if (ghost) ghost->ShowPose(runTime, best_.PoseAt(runTime));
+  if (ghost && raced_) ghost->ShowPose(runTime, raced_->PoseAt(runTime));
 }
 
 void GhostRace::OnCheckpointTaken(const race::CheckpointTaken&) {
@@ -232,10 +252,8 @@ void GhostRace::Split(float seconds) {
   gatesPassed += 1;
   if (run_.splits.size() < BestRun::kMaxSplits) run_.splits.push_back(seconds);
   const size_t index = static_cast<size_t>(gatesPassed - 1);
-  if (!hasBest_ || index >= best_.splits.size() || !splitText) return;
-  char text[32];
-  const int sign = FormatDifference(seconds - best_.splits[index], text, sizeof text);
-  ShowText(splitText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+  if (!raced_ || index >= raced_->splits.size() || !splitText) return;
+  ShowDifference(splitText.get(), seconds - raced_->splits[index]);
   splitText->gameObject()->SetActive(true);
   splitHideAt_ = Time::time() + splitSeconds;
 }
@@ -272,16 +290,25 @@ void GhostRace::OnFailed(const race::Failed&) {
   if (racing) EndRun();
 }
 
+void GhostRace::ShowDifference(Text* label, float seconds) {
+  char text[32], shaped[40];
+  const int sign = FormatDifference(seconds, text, sizeof text);
+  if (shapes_) {
+    const char* shape = sign < 0   ? hud_palette::kAheadShape
+                        : sign > 0 ? hud_palette::kBehindShape
+                                   : hud_palette::kEvenShape;
+    std::snprintf(shaped, sizeof shaped, "%s%s", shape, text);
+  }
+  ShowText(label, shapes_ ? shaped : text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
+}
+
 void GhostRace::ShowResult(float seconds) {
   char text[64];
   RaceResult::SecondsText(loc::kTime, RaceResult::kTimeText, seconds, text, sizeof text);
   ShowText(runTimeText.get(), text);
   RaceResult::SecondsText(loc::kBest, RaceResult::kBestText, newBest ? seconds : bestTime, text, sizeof text);
   ShowText(bestTimeText.get(), text);
-  if (hasBestTime_) {
-    const int sign = FormatDifference(seconds - bestTime, text, sizeof text);
-    ShowText(bestDiffText.get(), text, sign < 0 ? &aheadColor : (sign > 0 ? &behindColor : &evenColor));
-  }
+  if (hasBestTime_) ShowDifference(bestDiffText.get(), seconds - bestTime);
   if (newBest) SetActiveIfPresent(newBestMark, true);
   if (bestAssisted_) SetActiveIfPresent(assistedBestMark, true);
 }

@@ -48,6 +48,9 @@ class GhostRace : public Behaviour {
 
   // The stored best run, as loaded at set-up (empty without one).
   const BestRun& best() const { return best_; }
+  // The run the ghost replays and the splits are told against: the stored best, or a friend's
+  // code chosen for this level (then labelled over the ghost); nullptr for none.
+  const BestRun* raced() const { return raced_; }
   const BestRun& run() const { return run_; }
 
  private:
@@ -62,6 +65,7 @@ class GhostRace : public Behaviour {
   void Record(float seconds);
   void EndRun();
   void ShowResult(float seconds);
+  void ShowDifference(Text* label, float seconds);
 
   // The controller whose events it hears, from Start on.
   Ref<GameManager> race_;
@@ -72,6 +76,9 @@ class GhostRace : public Behaviour {
   bool bestAssisted_ = false;  // the stored best time was set with an assist on
   BestRun best_;
   BestRun run_;
+  BestRun friend_;
+  const BestRun* raced_ = nullptr;
+  bool shapes_ = false;  // the colour-blind-safe palette: a split's shape before its sign
   SinceGo sinceGo_;
   GhostPose lastPose_;
   float lastTime_ = 0.0f;

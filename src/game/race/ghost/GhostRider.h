@@ -2,6 +2,8 @@
 // colliders, no spray). Its pose fields are run-time state, so a script can dump them.
 #pragma once
 
+#include <string>
+
 #include "game/race/ghost/BestRun.h"
 #include "platform/core/GameObject.h"
 
@@ -16,6 +18,8 @@ class GhostRider : public Behaviour {
   float ghostLean = 0.0f;
 
   void ShowPose(float time, const GhostPose& pose);
+  // A name floating over the ghost (a friend's run), made on first use, at set-up.
+  void ShowLabel(const std::string& text);
 };
 
 }  // namespace wl
