@@ -185,6 +185,10 @@ ROWS = [
     ("result.failed", "Level failed", "Niveau échoué", "Nivel fallido", "Livello fallito", "Level nicht geschafft"),
     ("result.opponent_first", "An opponent finished first", "Un rival est arrivé premier", "Un rival llegó primero",
      "Un rivale è arrivato primo", "Ein Gegner war zuerst im Ziel"),
+    # The replay theatre and photo mode.
+    ("replay.replay", "Replay", "Revoir", "Repetición", "Replay", "Wiederholung"),
+    ("replay.camera", "Camera", "Caméra", "Cámara", "Camera", "Kamera"),
+    ("replay.photo", "Photo", "Photo", "Foto", "Foto", "Foto"),
 ]
 
 

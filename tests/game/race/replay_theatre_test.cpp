@@ -1,0 +1,190 @@
+// The recorder and the theatre in the race scene: a scripted run is recorded without allocating,
+// played back pose for pose, scrubbed, stepped and sped up, and watching it changes nothing stored.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/race/RaceFixture.h"
+#include "game/race/replay/ReplayRecorder.h"
+#include "game/race/replay/ReplayTheatre.h"
+#include "platform/core/Time.h"
+#include "support/AllocCount.h"
+
+namespace wl::test {
+namespace {
+
+class ReplayTheatreTest : public RaceTest {
+ protected:
+  bool Start() {
+    const Json objects = {
+        Panel("theatrePanel", "TheatrePanel"),
+        Json::parse(R"({"id": "rec", "name": "Recorder", "components": [{"type": "ReplayRecorder"}]})"),
+        Json::parse(R"({"name": "Theatre", "components": [{"type": "ReplayTheatre", "fields": {
+          "panel": {"ref": "theatrePanel"}, "recorder": {"ref": "rec"},
+          "hideWhileOpen": [{"ref": "gameplay"}, {"ref": "complete"}]}}]})")};
+    if (!StartRace(1, 0, 0, 2, objects)) return false;
+    Frames(1);
+    return true;
+  }
+  ReplayRecorder* recorder() const { return FindAny("Recorder")->GetComponent<ReplayRecorder>(); }
+  ReplayTheatre* theatre() const { return FindAny("Theatre")->GetComponent<ReplayTheatre>(); }
+  Transform* bike() const { return gm()->vehicleTransform.get(); }
+
+  // The scripted ride: a weave along +z, leaning into it, the nose rising and falling.
+  static Vector3 PathAt(double t) {
+    return Vector3(static_cast<float>(6.0 * std::sin(t * 0.8)), 0.0f, static_cast<float>(7.0 + 18.0 * t));
+  }
+  static Quaternion TurnAt(double t) {
+    return Quaternion::Euler(static_cast<float>(-4.0 * std::sin(t)), static_cast<float>(15.0 * std::cos(t * 0.8)),
+                             static_cast<float>(20.0 * std::sin(t * 0.8)));
+  }
+  // Rides from "Go" through the three gates to the finish, keeping the pose of every tenth.
+  void Ride() {
+    for (int f = 0; f < 400 && !recorder()->recording; ++f) Frames(1);
+    ASSERT_TRUE(recorder()->recording);
+    const char* gates[] = {"Level/Waypoints/W0", "Level/Waypoints/W1", "Level/Waypoints/W2", "Level/End"};
+    for (int f = 1; f <= 8 * 60; ++f) {
+      const double t = f / 60.0;
+      bike()->SetPositionAndRotation(PathAt(t), TurnAt(t));
+      Frames(1);
+      if (f % 6 == 0) truth.push_back({bike()->position(), bike()->eulerAngles()});
+      if (f % 120 == 0) car()->OnTriggerEnter(ColliderOf(gates[f / 120 - 1]));
+    }
+  }
+  std::map<std::string, std::string> Stored() const {
+    std::vector<Prefs::Entry> all;
+    Prefs::List(all);
+    std::map<std::string, std::string> out;
+    for (const auto& e : all) out[e.key] = Prefs::ValueJson(e);
+    return out;
+  }
+  struct Truth {
+    Vector3 position;
+    Vector3 euler;
+  };
+  std::vector<Truth> truth;  // the pose at 0.1 s, 0.2 s, ... after "Go"
+};
+
+float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
+
+TEST_F(ReplayTheatreTest, PlaysTheRecordedPosesBackAndWatchingChangesNothingStored) {
+  ASSERT_TRUE(Start());
+  ASSERT_NO_FATAL_FAILURE(Ride());
+  ASSERT_TRUE(gm()->isGameOver);
+  Seconds(ReplayRecorder::kTailSeconds + 0.2);
+  EXPECT_FALSE(recorder()->recording);
+  Seconds(8.0);  // the result panel's count-ups have written what they write
+  const auto before = Stored();
+  const bool bikeShown = gm()->vehicleObj->activeSelf();
+  const int coins = DatabaseManager::instance->GetCoins();
+
+  ReplayTheatre* th = theatre();
+  th->Open();
+  ASSERT_TRUE(th->open);
+  EXPECT_TRUE(Active("TheatrePanel"));
+  EXPECT_FALSE(Active("Gameplay"));
+  EXPECT_FALSE(gm()->vehicleObj->activeSelf());  // the models stand in for the live bike
+  EXPECT_TRUE(th->models()[0]->activeInHierarchy());
+  ASSERT_EQ(th->models().size(), 1u);
+  const Recording& rec = th->recording();
+  EXPECT_GE(rec.Duration(), 8.0f + ReplayRecorder::kTailSeconds - 0.2f);
+  // The gates and the finish are on the timeline, in the order they were taken.
+  std::vector<float> gates;
+  for (const ReplayEvent& e : rec.events)
+    if (e.kind == ReplayEventKind::Gate) gates.push_back(e.time);
+  ASSERT_EQ(gates.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(gates[k], 2.0f * static_cast<float>(k + 1), 0.02f);
+
+  // At every sampled time the theatre shows the pose the bike had; the model stands there.
+  th->TogglePlay();
+  for (size_t k = 0; k < truth.size(); k += 7) {
+    th->Seek(0.1f * static_cast<float>(k + 1));
+    Frames(1);
+    const ReplayPose p = th->ShownPose(0);
+    EXPECT_LT(Vector3::Distance(p.position, truth[k].position), 1e-3f) << k;
+    EXPECT_NEAR(Mathf::DeltaAngle(p.heading, truth[k].euler.y), 0.0f, 0.01f) << k;
+    EXPECT_NEAR(p.lean, Signed(truth[k].euler.z), 0.01f) << k;
+    EXPECT_NEAR(p.pitch, -Signed(truth[k].euler.x), 0.01f) << k;
+    EXPECT_LT(Vector3::Distance(th->models()[0]->transform()->position(), truth[k].position), 1e-3f) << k;
+  }
+  // Scrubbing back and forth: the same time shows the same pose.
+  th->Seek(5.37f);
+  Frames(1);
+  const ReplayPose there = th->ShownPose(0);
+  th->Scrub(0.1f);
+  Frames(1);
+  EXPECT_GT(Vector3::Distance(th->ShownPose(0).position, there.position), 1.0f);
+  th->Scrub(5.37f / th->clock().duration());
+  Frames(1);
+  EXPECT_EQ(th->ShownPose(0).position, there.position);
+  EXPECT_EQ(th->ShownPose(0).heading, there.heading);
+
+  // Speeds and frame steps move the clock as they say, in the game's frames.
+  th->Seek(1.0f);
+  th->NextCamera();  // the player's own chase: the director's slow parts do not count here
+  for (int step = 0; step < 6; ++step) th->StepForward();
+  Frames(1);
+  EXPECT_EQ(th->clock().ticks(), ReplayClock::kTicksPerSecond + ReplayClock::kTicksPerSecond / 10);
+  th->Slower();
+  th->Slower();  // 0.25x
+  th->TogglePlay();
+  const int64_t from = th->clock().ticks();
+  Frames(60);
+  EXPECT_EQ(th->clock().ticks() - from, ReplayClock::kTicksPerSecond / 4);
+  th->Faster();
+  th->Faster();
+  th->Faster();  // 2x
+  const int64_t from2 = th->clock().ticks();
+  Frames(60);
+  EXPECT_EQ(th->clock().ticks() - from2, 2 * ReplayClock::kTicksPerSecond);
+  // Gate jumps land on the gates.
+  th->Seek(0.0f);
+  th->NextGate();
+  EXPECT_FLOAT_EQ(th->clock().seconds(), gates[0]);
+  th->NextGate();
+  EXPECT_FLOAT_EQ(th->clock().seconds(), gates[1]);
+  th->PreviousGate();
+  EXPECT_FLOAT_EQ(th->clock().seconds(), gates[0]);
+  Frames(30);
+
+  th->Close();
+  Frames(1);
+  EXPECT_FALSE(th->open);
+  EXPECT_FALSE(Active("TheatrePanel"));
+  EXPECT_EQ(gm()->vehicleObj->activeSelf(), bikeShown);
+  EXPECT_TRUE(Active("Complete"));
+  EXPECT_EQ(DatabaseManager::instance->GetCoins(), coins);
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(ReplayTheatreTest, RecordingAllocatesNothingPerFrame) {
+  ASSERT_TRUE(Start());
+  for (int f = 0; f < 400 && !recorder()->recording; ++f) Frames(1);
+  ASSERT_TRUE(recorder()->recording);
+  Seconds(1.5);                             // past the timer's start
+  EngineEvents::Get().textChanged.clear();  // the fixture's own record of the labels allocates
+  const long long before = alloc::count.load();
+  for (int f = 0; f < 180; ++f) {
+    bike()->SetPositionAndRotation(PathAt(f / 60.0), TurnAt(f / 60.0));
+    Frames(1);
+  }
+  EXPECT_EQ(alloc::count.load() - before, 0);
+  EXPECT_NEAR(recorder()->recordedSeconds, 4.5f, 0.2f);
+}
+
+TEST_F(ReplayTheatreTest, NothingToWatchBeforeGoAndAFailedRunCanBeWatched) {
+  ASSERT_TRUE(Start());
+  theatre()->Open();
+  EXPECT_FALSE(theatre()->open);  // nothing recorded yet
+  for (int f = 0; f < 400 && !recorder()->recording; ++f) Frames(1);
+  Seconds(2.0);
+  gm()->MissionFail();
+  Seconds(ReplayRecorder::kTailSeconds + 0.5);
+  EXPECT_FALSE(recorder()->recording);
+  theatre()->Open();
+  ASSERT_TRUE(theatre()->open);
+  EXPECT_EQ(theatre()->recording().outcome, ReplayOutcome::Failed);
+}
+
+}  // namespace
+}  // namespace wl::test

@@ -1,0 +1,73 @@
+"""The replay theatre of the game scene: the recorder, the theatre with its controls (the timeline
+with gate marks, play, frame and gate steps, speed, camera, close) and the "Replay" button of each
+result panel. install() adds all of it to the scene's objects, canvas and panels."""
+import functools
+
+from .scene import obj, comp, ref, call
+from . import widgets as W
+from .widgets import rect, label, box
+
+TH = "ReplayTheatre"
+MARKS = 24  # gate marks on the timeline; a longer course marks its first ones
+
+button = functools.partial(W.button, fs=24)
+DARK = (0.05, 0.1, 0.16, 0.9)
+
+
+def timeline():
+    """A slider along the strip's top; the gate marks stand on it, under the handle."""
+    marks = [box("Mark%d" % k, (1, 0.85, 0.2, 0.95), id="theatreMark%d" % k, active=False, raycast=False,
+                 amin=(0, 0), amax=(0, 1), size=(4, 0)) for k in range(MARKS)]
+    return obj("Timeline", id="theatreTimeline", components=[
+        rect(amin=(0.5, 1), pos=(0, -24), size=(1140, 26)), comp("Image", color=[1, 1, 1, 0.18]),
+        comp("Slider", fillRect=ref("theatreTimeline/FillArea/Fill"),
+             handleRect=ref("theatreTimeline/HandleArea/Handle"), value=0.0,
+             onValueChanged=[call("theatre", TH, "Scrub", 0.0)])], children=[
+        box("FillArea", (0, 0, 0, 0), [box("Fill", (0.2, 0.7, 1, 0.8), amin=(0, 0), amax=(1, 1), size=(0, 0),
+                                           raycast=False)],
+            amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+        box("Marks", (0, 0, 0, 0), marks, amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False),
+        box("HandleArea", (0, 0, 0, 0), [box("Handle", (1, 1, 1, 1), amin=(1, 0.5), size=(10, 34), raycast=False)],
+            amin=(0, 0), amax=(1, 1), size=(0, 0), raycast=False)])
+
+
+def theatre_panel():
+    def b(name, text, op, x, w=84, **kw):
+        return button(name, text, [call("theatre", TH, op)], amin=(0.5, 0), pos=(x, 38), size=(w, 54), **kw)
+    strip = box("Controls", DARK, [
+        timeline(),
+        label("Time", "", 24, id="theatreTime", amin=(0, 0), pos=(95, 38), size=(170, 40)),
+        b("PreviousGate", "|<<", "PreviousGate", -330),
+        b("StepBack", "<|", "StepBack", -240),
+        b("Play", "II", "TogglePlay", -150, id="theatrePlay"),
+        b("StepForward", "|>", "StepForward", -60),
+        b("NextGate", ">>|", "NextGate", 30),
+        b("Slower", "-", "Slower", 120, w=54),
+        label("Speed", "", 24, id="theatreSpeed", amin=(0.5, 0), pos=(185, 38), size=(70, 40)),
+        b("Faster", "+", "Faster", 250, w=54),
+        b("Camera", "Camera", "NextCamera", 350, w=120),
+        b("Close", "Close", "Close", 490, w=120, color=(0.5, 0.5, 0.5, 0.95))],
+        amin=(0.5, 0), pos=(0, 62), size=(1220, 112))
+    top = box("Heading", DARK, [label("Camera", "", 24, id="theatreCamera", amin=(0, 0), amax=(1, 1), size=(0, 0))],
+              amin=(0.5, 1), pos=(0, -30), size=(360, 44), raycast=False)
+    return W.full("ReplayTheatre", (0, 0, 0, 0), [strip, top], "theatrePanel", raycast=False)
+
+
+def replay_button():
+    """Bottom right of a result panel, above its row of buttons."""
+    return button("Replay", "Replay", [call("theatre", TH, "Open")], amin=(1, 0), pos=(-120, 190), size=(200, 64))
+
+
+def install(canvas, panels, hide):
+    """Adds the theatre's panel to the canvas, a "Replay" button to the complete and fail panels, and
+    returns the recorder's and the theatre's objects. hide: the ids the theatre hides while open."""
+    canvas["children"].append(theatre_panel())
+    for p in panels:
+        if p.get("id") in ("complete", "fail"):
+            p["children"].append(replay_button())
+    return [obj("ReplayRecorder", id="replayRecorder", components=[comp("ReplayRecorder")]),
+            obj("ReplayTheatre", id="theatre", components=[comp(
+                TH, panel=ref("theatrePanel"), recorder=ref("replayRecorder"), timeline=ref("theatreTimeline"),
+                timeText=ref("theatreTime"), speedText=ref("theatreSpeed"), cameraText=ref("theatreCamera"),
+                playText=ref("theatrePlay/Label"), marks=[ref("theatreMark%d" % k) for k in range(MARKS)],
+                hideWhileOpen=[ref(h) for h in hide])])]
