@@ -102,7 +102,9 @@ void ReplayTheatre::OnDestroy() {
 
 std::vector<CameraSpot> ReplayTheatre::SpotsOf(const LevelInfo& level) {
   std::vector<CameraSpot> spots;
-  const Transform* chain = level.waypoints ? level.waypoints.get() : level.checkPointsForPosition.get();
+  // Checkpoint levels film their gates, racing levels their position checkpoints.
+  const Transform* chain = level.waypoints && level.waypoints->childCount() > 0 ? level.waypoints.get()
+                                                                                : level.checkPointsForPosition.get();
   if (chain) {
     const int n = chain->childCount();
     for (int k = 0; k < n; ++k) {
