@@ -189,6 +189,13 @@ ROWS = [
     ("replay.replay", "Replay", "Revoir", "Repetición", "Replay", "Wiederholung"),
     ("replay.camera", "Camera", "Caméra", "Cámara", "Camera", "Kamera"),
     ("replay.photo", "Photo", "Photo", "Foto", "Foto", "Foto"),
+    ("photo.save", "Save picture", "Enregistrer", "Guardar foto", "Salva foto", "Bild speichern"),
+    ("photo.look", "Look", "Style", "Estilo", "Stile", "Stil"),
+    ("photo.hint", "WASD move, R/F up and down, IJKL turn, Z/X zoom, G look, P save",
+     "WASD déplacer, R/F monter et descendre, IJKL tourner, Z/X zoom, G style, P enregistrer",
+     "WASD mover, R/F subir y bajar, IJKL girar, Z/X zoom, G estilo, P guardar",
+     "WASD muovi, R/F su e giù, IJKL ruota, Z/X zoom, G stile, P salva",
+     "WASD bewegen, R/F hoch und runter, IJKL drehen, Z/X Zoom, G Stil, P speichern"),
 ]
 
 

@@ -6,6 +6,7 @@
 #include "game/ai/AIVehicle.h"
 #include "game/camera/CamerFollow.h"
 #include "game/camera/FreeRideCamera.h"
+#include "game/camera/PhotoMode.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/replay/ReplayRecorder.h"
@@ -331,6 +332,8 @@ void ReplayTheatre::LateUpdate() {
   const Ticks now = Time::unscaledTicks();
   const Ticks real = now - lastTicks_;
   lastTicks_ = now;
+  // Photo mode holds the picture still and has the keys, also in the frame it closes.
+  if (PhotoMode::IsOpen() || (PhotoMode::instance && PhotoMode::instance->closedFrame == Time::frameCount())) return;
   Controls();
   if (!open) return;
   clock_.AdvanceTicks(real, camera == 0 && director_.SlowAt(clock_.seconds()));
