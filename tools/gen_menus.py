@@ -14,6 +14,7 @@ from wl_content.scene import obj, comp, instance, ref, call, mesh, write_scene, 
 from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
 from wl_content import way_out  # noqa: E402
+from wl_content import replay  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
@@ -497,6 +498,7 @@ def level_panel():
         obj("Grid", components=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=buttons),
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
+        replay.level_screen_button(),
     ], id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],

@@ -101,3 +101,14 @@ def install(canvas, panels, hide):
             obj("PhotoMode", id="photo", components=[comp(
                 PM, panel=ref("photoPanel"), noticeText=ref("photoNotice"), lookOverlay=ref("photoLook"),
                 hideWhileOpen=[ref(h) for h in hide + ["pause", "theatrePanel"]])])]
+
+
+def level_screen_button():
+    """The level screen's "Replay" of the stored best (bottom right, across from Back), with the level
+    it plays above it; shown only when there is one."""
+    btn = button("Replay", "Replay", [call("bestReplay", "BestReplayButton", "WatchBest")], (0.3, 0.3, 0.35, 0.95),
+                 id="bestReplayButton", amin=(1, 0), pos=(-130, 60), size=(200, 80))
+    btn["children"].append(label("Level", "", 22, id="bestReplayLevel", amin=(0.5, 1), pos=(0, 20), size=(200, 30)))
+    return obj("BestReplay", id="bestReplay", components=[
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        comp("BestReplayButton", button=ref("bestReplayButton"), levelText=ref("bestReplayLevel"))], children=[btn])

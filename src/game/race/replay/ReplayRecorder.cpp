@@ -12,6 +12,7 @@
 #include "game/vehicles/VehicleNitro1.h"
 #include "platform/core/Application.h"
 #include "platform/net/CacheFile.h"
+#include "platform/prefs/Prefs.h"
 
 namespace wl {
 
@@ -243,22 +244,56 @@ std::string ReplayRecorder::BestFile(int mode, int level) {
          ".replay";
 }
 
-bool ReplayRecorder::LoadBest(int mode, int level, Recording& out, std::string& why) {
+void ReplayRecorder::FromBestRun(const BestRun& run, int mode, int level, int vehicle, Recording& out) {
+  out.Clear();
+  out.mode = mode;
+  out.level = level;
+  out.outcome = ReplayOutcome::Finished;
+  out.riders.resize(1);
+  out.riders[0].vehicle = vehicle;
+  const size_t n = std::min(run.path.size(), Recording::kMaxSamples);
+  out.riders[0].path.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    const GhostPose& g = run.path[k];
+    ReplayPose p;
+    p.position = g.position;
+    p.heading = g.heading;
+    p.lean = g.lean;
+    if (k > 0)
+      p.wake = Mathf::Clamp01(Vector3::Distance(run.path[k - 1].position, g.position) / Recording::kSampleInterval /
+                              kFullWakeSpeed);
+    out.riders[0].path.push_back(p);
+  }
+  const float end = out.Duration();
+  for (size_t k = 0; k < run.splits.size(); ++k)
+    out.events.push_back({ReplayEventKind::Gate, 0, std::min(run.splits[k], end), static_cast<int>(k + 1)});
+  out.events.push_back({ReplayEventKind::Finish, 0, std::min(run.time, end), 1});
+}
+
+bool ReplayRecorder::LoadBest(int mode, int level, int vehicle, Recording& out) {
   out.Clear();
   const std::string path = BestFile(mode, level);
-  if (!CacheFile::Exists(path)) {
-    why = "none kept";
-    return false;
+  if (CacheFile::Exists(path)) {
+    std::string text;
+    std::string why;
+    if (CacheFile::Read(path, Recording::kMaxTextBytes, text, why) && Recording::Decode(text, out, why) &&
+        (out.mode != mode || out.level != level)) {
+      why = "another level's";
+      out.Clear();
+    }
+    if (!out.empty()) return true;
+    Debug::LogWarning("ReplayRecorder: the best run's recording " + path + " cannot be read (" + why +
+                      "); showing the best run's path instead");
   }
-  std::string text;
-  if (!CacheFile::Read(path, Recording::kMaxTextBytes, text, why)) return false;
-  if (!Recording::Decode(text, out, why)) return false;
-  if (out.mode != mode || out.level != level) {
-    why = "another level's";
-    out.Clear();
-    return false;
-  }
-  return true;
+  const RaceModeRules& rules = RaceModeRules::For(mode);
+  if (!rules.KeepsBestRun()) return false;
+  const std::string key = rules.BestRunKey(level);
+  if (!Prefs::HasKey(key)) return false;
+  BestRun run;
+  std::string why;
+  if (!BestRun::Decode(Prefs::GetString(key), run, why) || run.path.empty()) return false;
+  FromBestRun(run, mode, level, vehicle, out);
+  return !out.empty();
 }
 
 void ReplayRecorder::KeepBest() {

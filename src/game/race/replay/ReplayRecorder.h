@@ -10,6 +10,7 @@
 
 #include "game/race/RaceEvents.h"
 #include "game/race/SinceGo.h"
+#include "game/race/ghost/BestRun.h"
 #include "game/race/replay/Recording.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -46,8 +47,11 @@ class ReplayRecorder : public Behaviour {
 
   // The file a level's best run's recording is kept in (in the data folder).
   static std::string BestFile(int mode, int level);
-  // Reads it: false with the reason when there is none or it does not read.
-  static bool LoadBest(int mode, int level, Recording& out, std::string& why);
+  // The level's best run to watch: its recording, else (an old save, or a recording that does not
+  // read, which logs one line) the stored best run's path alone. False when there is neither.
+  static bool LoadBest(int mode, int level, int vehicle, Recording& out);
+  // A best run's path as a recording of one rider: its gates at the splits, the finish at its time.
+  static void FromBestRun(const BestRun& run, int mode, int level, int vehicle, Recording& out);
 
  private:
   void OnStarted(const race::Started&);

@@ -11,6 +11,7 @@
 #include "game/race/course/LevelInfo.h"
 #include "game/race/replay/ReplayRecorder.h"
 #include "packages/vehicles/VehicleCameras.h"
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -97,8 +98,22 @@ void ReplayTheatre::Awake() {
   cameraMoversWere_.reserve(8);
 }
 
+void ReplayTheatre::Start() {
+  if (!bestRequested_) return;
+  bestRequested_ = false;
+  GameManager* gm = GameManager::instance.get();
+  Recording best;
+  if (gm && ReplayRecorder::LoadBest(gm->currentMode, gm->currentLevel, gm->currentVehicle, best) &&
+      OpenRecording(best)) {
+    closeGoesHome_ = true;
+    return;
+  }
+  Debug::LogWarning("ReplayTheatre: no best run of this level to watch");
+}
+
 void ReplayTheatre::OnDestroy() {
   if (instance.get() == this) instance = nullptr;
+  if (open) Time::SetTimeScale(timeScaleWas_);
 }
 
 std::vector<CameraSpot> ReplayTheatre::SpotsOf(const LevelInfo& level) {
@@ -154,6 +169,10 @@ bool ReplayTheatre::OpenRecording(const Recording& rec) {
   clock_.Reset(rec_.Duration());
   camera = 0;
   open = true;
+  // The race stands still while it is watched: its clock (and so the play time counted), its
+  // physics and its routines wait; the theatre runs on real time.
+  timeScaleWas_ = Time::timeScale();
+  Time::SetTimeScale(0.0f);
   // What was on screen goes; the live bikes step aside for the models.
   hidden_.clear();
   for (const Ref<GameObject>& o : hideWhileOpen)
@@ -205,6 +224,12 @@ bool ReplayTheatre::OpenRecording(const Recording& rec) {
 void ReplayTheatre::Close() {
   if (!open) return;
   open = false;
+  Time::SetTimeScale(timeScaleWas_);
+  if (closeGoesHome_) {
+    closeGoesHome_ = false;
+    SceneManager::LoadScene("home");
+    return;
+  }
   for (const Ref<GameObject>& m : models_)
     if (m) Destroy(m.get());
   models_.clear();

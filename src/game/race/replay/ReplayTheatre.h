@@ -48,7 +48,13 @@ class ReplayTheatre : public Behaviour {
   static Ref<ReplayTheatre> instance;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+
+  // The level screen asks for the stored best of the chosen level: the game scene opens straight
+  // into the theatre, and closing it goes back to the menus.
+  static void RequestBest() { bestRequested_ = true; }
+  static bool BestRequested() { return bestRequested_; }
   void LateUpdate() override;
 
   // The run just raced (or the last two minutes of free ride).
@@ -92,6 +98,9 @@ class ReplayTheatre : public Behaviour {
   void PlaceMarks();
   void SetLiveRiders(bool visible);
 
+  static inline bool bestRequested_ = false;
+  bool closeGoesHome_ = false;
+  float timeScaleWas_ = 1.0f;
   Recording rec_;
   ReplayClock clock_;
   ReplayDirector director_;
