@@ -1,5 +1,7 @@
 // The recorder and the theatre in the race scene: a scripted run is recorded without allocating,
 // played back pose for pose, scrubbed, stepped and sped up, and watching it changes nothing stored.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,13 +17,17 @@ namespace {
 
 class ReplayTheatreTest : public RaceTest {
  protected:
-  bool Start() {
-    const Json objects = {
-        Panel("theatrePanel", "TheatrePanel"),
-        Json::parse(R"({"id": "rec", "name": "Recorder", "components": [{"type": "ReplayRecorder"}]})"),
-        Json::parse(R"({"name": "Theatre", "components": [{"type": "ReplayTheatre", "fields": {
+  bool Start(bool ghost = false) {
+    WriteAsset("prefabs/ghost.json", R"({"root": {"name": "Ghost", "components": [{"type": "GhostRider"}]}})");
+    Json objects = {Panel("theatrePanel", "TheatrePanel"),
+                    Json::parse(R"({"id": "rec", "name": "Recorder", "components": [{"type": "ReplayRecorder"}]})"),
+                    Json::parse(R"({"name": "Theatre", "components": [{"type": "ReplayTheatre", "fields": {
           "panel": {"ref": "theatrePanel"}, "recorder": {"ref": "rec"},
           "hideWhileOpen": [{"ref": "gameplay"}, {"ref": "complete"}]}}]})")};
+    // The best run's keeper, which tells the recorder when a run is the new best.
+    if (ghost)
+      objects.push_back(Json::parse(R"({"name": "GhostRace", "components": [{"type": "GhostRace", "fields": {
+          "ghostPrefab": "prefabs/ghost.json"}}]})"));
     if (!StartRace(1, 0, 0, 2, objects)) return false;
     Frames(1);
     return true;
@@ -121,7 +127,8 @@ TEST_F(ReplayTheatreTest, PlaysTheRecordedPosesBackAndWatchingChangesNothingStor
 
   // Speeds and frame steps move the clock as they say, in the game's frames.
   th->Seek(1.0f);
-  th->NextCamera();  // the player's own chase: the director's slow parts do not count here
+  th->NextCamera();  // the free camera: no slow part of the director's counts
+  th->NextCamera();
   for (int step = 0; step < 6; ++step) th->StepForward();
   Frames(1);
   EXPECT_EQ(th->clock().ticks(), ReplayClock::kTicksPerSecond + ReplayClock::kTicksPerSecond / 10);
@@ -184,6 +191,67 @@ TEST_F(ReplayTheatreTest, NothingToWatchBeforeGoAndAFailedRunCanBeWatched) {
   theatre()->Open();
   ASSERT_TRUE(theatre()->open);
   EXPECT_EQ(theatre()->recording().outcome, ReplayOutcome::Failed);
+}
+
+TEST_F(ReplayTheatreTest, ANewBestKeepsItsRecordingAndTheLevelScreenPlaysIt) {
+  ASSERT_TRUE(Start(true));
+  ASSERT_NO_FATAL_FAILURE(Ride());
+  Seconds(ReplayRecorder::kTailSeconds + 0.2);
+  ASSERT_TRUE(std::filesystem::exists(ReplayRecorder::BestFile(1, 0)));
+  Recording best;
+  ASSERT_TRUE(ReplayRecorder::LoadBest(1, 0, 0, best));
+  EXPECT_EQ(best.riders.size(), 1u);
+  EXPECT_NEAR(best.PoseAt(0, 0.5f).position.z, truth[4].position.z, 0.01f);
+  // The level screen's request: the scene opens straight into the theatre on it.
+  ReplayTheatre::RequestBest();
+  ASSERT_TRUE(Start(true));
+  ASSERT_TRUE(theatre()->open);
+  EXPECT_NEAR(theatre()->recording().Duration(), best.Duration(), 1e-4f);
+  EXPECT_FALSE(ReplayTheatre::BestRequested());
+}
+
+TEST_F(ReplayTheatreTest, AnOldSaveShowsItsBestRunsPathAndADamagedRecordingIsToldOnce) {
+  BestRun run;
+  run.time = 3.05f;
+  run.splits = {1.0f, 2.0f};
+  for (int k = 0; k <= 30; ++k) run.path.push_back({Vector3(0.0f, 0.2f, 2.0f * static_cast<float>(k)), 0.0f, 5.0f});
+  Prefs::SetString("BestRunWaypoints4", run.Encode());
+  struct Case {
+    const char* what;
+    const char* file;  // null: none written
+    bool warns;
+  } cases[] = {
+      {"an old save", nullptr, false}, {"a damaged recording", "not a recording", true}, {"another level's", "", true}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_ / "replays");
+    if (c.file) {
+      std::filesystem::create_directories(dir_ / "replays");
+      std::string text = c.file;
+      if (text.empty()) {  // a good recording, of level 5
+        Recording other;
+        ReplayRecorder::FromBestRun(run, 1, 5, 0, other);
+        text = other.Encode();
+      }
+      std::ofstream(ReplayRecorder::BestFile(1, 4)) << text;
+    }
+    logs.clear();
+    Recording out;
+    ASSERT_TRUE(ReplayRecorder::LoadBest(1, 4, 3, out)) << c.what;
+    ASSERT_EQ(out.riders.size(), 1u);
+    EXPECT_EQ(out.riders[0].vehicle, 3);
+    EXPECT_EQ(out.samples(), 31u);
+    EXPECT_NEAR(out.PoseAt(0, 1.5f).position.z, 30.0f, 0.02f) << c.what;
+    ASSERT_EQ(out.events.size(), 3u);
+    EXPECT_EQ(out.events[1].kind, ReplayEventKind::Gate);
+    EXPECT_FLOAT_EQ(out.events[1].time, 2.0f);
+    EXPECT_EQ(out.events[2].kind, ReplayEventKind::Finish);
+    int warnings = 0;
+    for (const auto& l : logs) warnings += l.find("cannot be read") != std::string::npos;
+    EXPECT_EQ(warnings, c.warns ? 1 : 0) << c.what;
+  }
+  Recording none;
+  EXPECT_FALSE(ReplayRecorder::LoadBest(1, 6, 0, none));  // nothing stored
+  EXPECT_FALSE(ReplayRecorder::LoadBest(0, 4, 0, none));  // free ride keeps no best
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ void ReplayRecorder::LateUpdate() {
   nitroOn_ = nitro;
   if (stopAt_ >= 0.0f && seconds >= stopAt_) {
     recording = false;
-    if (keepBest_) KeepBest();
+    // GhostRace has decided by now (whichever heard the finish first) whether it was the best.
+    if (outcome_ == ReplayOutcome::Finished && ghostRace && ghostRace->newBest) KeepBest();
   }
 }
 
@@ -199,8 +200,6 @@ void ReplayRecorder::OnOpponentFinished(const race::OpponentFinished& e) {
 
 void ReplayRecorder::OnFinished(const race::Finished&) {
   Event(ReplayEventKind::Finish, 0, finishers_ + 1);
-  // GhostRace heard the finish first (it subscribed before) and knows whether it was the best.
-  keepBest_ = ghostRace && ghostRace->newBest;
   EndRun(ReplayOutcome::Finished);
 }
 
@@ -297,7 +296,6 @@ bool ReplayRecorder::LoadBest(int mode, int level, int vehicle, Recording& out) 
 }
 
 void ReplayRecorder::KeepBest() {
-  keepBest_ = false;
   Recording rec;
   if (!Snapshot(rec)) return;
   const std::string path = BestFile(mode_, level_);

@@ -82,7 +82,6 @@ class ReplayRecorder : public Behaviour {
   SinceGo sinceGo_;
   float stopAt_ = -1.0f;
   ReplayOutcome outcome_ = ReplayOutcome::FreeRide;
-  bool keepBest_ = false;
   bool nitroOn_ = false;
   int gates_ = 0;
   int finishers_ = 0;

@@ -294,6 +294,8 @@ void ReplayTheatre::Scrub(float normalized) {
 
 void ReplayTheatre::NextCamera() {
   camera = (camera + 1) % static_cast<int>(rec_.riders.size() + 2);
+  // The director again, on the chosen rider (the leader first).
+  if (camera <= static_cast<int>(rec_.riders.size())) director_.Plan(rec_, spots_, camera - 1);
   if (camera == static_cast<int>(rec_.riders.size()) + 1) {
     // The free camera starts where the picture was.
     GameManager* gm = GameManager::instance.get();
@@ -361,7 +363,7 @@ void ReplayTheatre::LateUpdate() {
   if (PhotoMode::IsOpen() || (PhotoMode::instance && PhotoMode::instance->closedFrame == Time::frameCount())) return;
   Controls();
   if (!open) return;
-  clock_.AdvanceTicks(real, camera == 0 && director_.SlowAt(clock_.seconds()));
+  clock_.AdvanceTicks(real, camera <= static_cast<int>(rec_.riders.size()) && director_.SlowAt(clock_.seconds()));
   if (camera == static_cast<int>(rec_.riders.size()) + 1) FlyFreeCamera(static_cast<float>(Time::ToSeconds(real)));
   Show();
 }
@@ -380,15 +382,8 @@ void ReplayTheatre::Show() {
   shotSpot = s.kind == ShotKind::Trackside ? s.spot : -1;
   if (cam) {
     CameraView v;
-    if (camera == 0) {
+    if (camera <= static_cast<int>(riders)) {
       v = director_.ViewAt(rec_, t);
-    } else if (static_cast<size_t>(camera) <= riders) {
-      // A rider's own chase camera.
-      const ReplayPose p = rec_.PoseAt(static_cast<size_t>(camera - 1), t);
-      const float h = p.heading * Mathf::Deg2Rad;
-      const Vector3 fwd(std::sin(h), 0.0f, std::cos(h));
-      v.position = p.position - fwd * 9.0f + Vector3::up() * 3.5f;
-      v.target = p.position + fwd * 4.0f + Vector3::up();
     } else {
       v.position = freePosition_;
       v.target = freePosition_ + Quaternion::Euler(freePitch_, freeYaw_, 0.0f) * Vector3::forward();
@@ -438,15 +433,18 @@ void ReplayTheatre::ShowLabels() {
     playText->SetText(playingNow ? "II" : ">");
   }
   const int riders = static_cast<int>(rec_.riders.size());
-  const int shotNow = camera == 0 ? shot : -1;
+  const int shotNow = camera <= riders ? shot : -1;
   if ((camera != shownCamera_ || shotNow != shownShot_) && cameraText) {
     shownCamera_ = camera;
     shownShot_ = shotNow;
     char text[40];
+    const char* shotName = ShotName(static_cast<ShotKind>(shot));
     if (camera == 0)
-      std::snprintf(text, sizeof text, "Director: %s", ShotName(static_cast<ShotKind>(shot)));
+      std::snprintf(text, sizeof text, "Director: %s", shotName);
+    else if (camera == 1)
+      std::snprintf(text, sizeof text, "You: %s", shotName);
     else if (camera <= riders)
-      std::snprintf(text, sizeof text, camera == 1 ? "Follow: you" : "Follow: rival %d", camera - 1);
+      std::snprintf(text, sizeof text, "Rival %d: %s", camera - 1, shotName);
     else
       std::snprintf(text, sizeof text, "Free camera");
     cameraText->SetText(text);

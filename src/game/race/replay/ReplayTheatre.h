@@ -41,7 +41,7 @@ class ReplayTheatre : public Behaviour {
   float replayTime = 0.0f;  // seconds from the recording's first sample
   bool playing = false;
   float speed = 1.0f;
-  int camera = 0;  // 0 the director, 1 .. riders a rider's chase camera, riders + 1 the free camera
+  int camera = 0;  // 0 the director on the leader, 1 .. riders the director on that rider, then the free camera
   int shot = 0;    // the director's shot showing (ShotKind)
   int shotSpot = -1;
 
