@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wl {
 
@@ -187,6 +188,7 @@ void PhotoMode::Open() {
   if (noticeText) noticeText->SetText("");
   ShowLook();
   lastTicks_ = Time::unscaledTicks();
+  UINavigation::SuspendThisFrame();
   Place();
 }
 
@@ -290,6 +292,7 @@ void PhotoMode::LateUpdate() {
   const Ticks now = Time::unscaledTicks();
   const float dt = static_cast<float>(Time::ToSeconds(now - lastTicks_));
   lastTicks_ = now;
+  UINavigation::SuspendThisFrame();  // its keys are its own
   if (showPanelAt_ >= 0 && Time::frameCount() >= showPanelAt_) {
     showPanelAt_ = -1;
     if (panel) panel->SetActive(true);

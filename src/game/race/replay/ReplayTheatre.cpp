@@ -18,6 +18,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wl {
 
@@ -216,6 +217,7 @@ bool ReplayTheatre::OpenRecording(const Recording& rec) {
   const CameraView v = director_.ViewAt(rec_, 0.0f);
   freePosition_ = v.position;
   lastTicks_ = Time::unscaledTicks();
+  UINavigation::SuspendThisFrame();
   shownTenths_ = shownSpeed_ = shownCamera_ = shownShot_ = shownPlaying_ = -1;
   Show();
   return true;
@@ -359,6 +361,8 @@ void ReplayTheatre::LateUpdate() {
   const Ticks now = Time::unscaledTicks();
   const Ticks real = now - lastTicks_;
   lastTicks_ = now;
+  // The theatre's keys are its own: the menus' selection frame leaves them alone.
+  UINavigation::SuspendThisFrame();
   // Photo mode holds the picture still and has the keys, also in the frame it closes.
   if (PhotoMode::IsOpen() || (PhotoMode::instance && PhotoMode::instance->closedFrame == Time::frameCount())) return;
   Controls();
