@@ -1,5 +1,7 @@
 #include "game/race/replay/BestReplayButton.h"
 
+#include <cstdio>
+
 #include "game/progress/DatabaseManager.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "game/race/replay/ReplayRecorder.h"
@@ -28,7 +30,11 @@ void BestReplayButton::OnEnable() {
       level = chosen;
   }
   if (button) button->SetActive(level >= 0);
-  if (levelText && level >= 0) levelText->SetText("#" + std::to_string(level + 1));
+  if (levelText && level >= 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%d", level + 1);
+    levelText->SetText(text);
+  }
 }
 
 void BestReplayButton::WatchBest() {
