@@ -179,6 +179,20 @@ TEST_F(ReplayTheatreTest, RecordingAllocatesNothingPerFrame) {
   EXPECT_NEAR(recorder()->recordedSeconds, 4.5f, 0.2f);
 }
 
+TEST_F(ReplayTheatreTest, AFloodOfContactsNeverPushesTheGatesOffTheTimeline) {
+  ASSERT_TRUE(Start());
+  for (int f = 0; f < 400 && !recorder()->recording; ++f) Frames(1);
+  Seconds(0.5);
+  car()->OnTriggerEnter(ColliderOf("Level/Waypoints/W0"));
+  for (int k = 0; k < 2 * static_cast<int>(Recording::kMaxEvents); ++k) recorder()->Contact(0);
+  Seconds(0.5);
+  Recording rec;
+  ASSERT_TRUE(recorder()->Snapshot(rec));
+  EXPECT_EQ(rec.events.size(), Recording::kMaxEvents);
+  ASSERT_EQ(rec.events.front().kind, ReplayEventKind::Gate);
+  EXPECT_NEAR(rec.events.front().time, 0.5f, 0.02f);
+}
+
 TEST_F(ReplayTheatreTest, NothingToWatchBeforeGoAndAFailedRunCanBeWatched) {
   ASSERT_TRUE(Start());
   theatre()->Open();

@@ -160,8 +160,14 @@ void ReplayRecorder::LateUpdate() {
 
 void ReplayRecorder::Event(ReplayEventKind kind, int rider, int value) {
   if (!recording) return;
-  // Full: the oldest goes, as the oldest samples do.
-  if (events_.size() == Recording::kMaxEvents) events_.erase(events_.begin());
+  // Full: the oldest goes, as the oldest samples do, but the gates and finishes the timeline marks
+  // go last.
+  if (events_.size() == Recording::kMaxEvents) {
+    auto drop = std::find_if(events_.begin(), events_.end(), [](const ReplayEvent& e) {
+      return e.kind != ReplayEventKind::Gate && e.kind != ReplayEventKind::Finish;
+    });
+    events_.erase(drop == events_.end() ? events_.begin() : drop);
+  }
   events_.push_back({kind, static_cast<uint8_t>(rider), sinceGo_.Seconds(), value});
 }
 
