@@ -26,7 +26,7 @@ TEST(ReplayKeysGame, TheTheatresKeysMoveItsClockAndWatchingWritesNothing) {
     ASSERT_EQ(
         std::system((wakeline + " prefs set " + kv + " --int --data-dir \"" + data + "\" >/dev/null 2>&1").c_str()), 0);
   const std::string script = (dir / "script.json").string();
-  const char* fields = R"("fields": ["open", "replayTime", "playing", "speed"])";
+  const char* fields = R"("fields": ["open", "replayTime", "playing", "speed", "timeText"])";
   std::ofstream(script) << R"({"steps": [
     {"t": 40, "prefs_dump": ["Coins", "GameTime", "LevelsUnlockedWaypoints", "BestTimeWaypoints0"]},
     {"t": 40.5, "click": "ReplayTheatre.Open"},
@@ -44,6 +44,19 @@ TEST(ReplayKeysGame, TheTheatresKeysMoveItsClockAndWatchingWritesNothing) {
                         << fields << R"(},
     {"after": 0.1, "key": "UpArrow"},
     {"after": 0.1, "key": "Return"},
+    {"after": 0.1, "dump": "ReplayTheatre", )"
+                        << fields << R"(},
+    {"after": 0.1, "pad": "attach"},
+    {"after": 0.2, "pad": "dpright", "state": "down"},
+    {"after": 0.1, "pad": "dpright", "state": "up"},
+    {"after": 0.1, "dump": "ReplayTheatre", )"
+                        << fields << R"(},
+    {"after": 0.1, "pad": "a", "state": "down"},
+    {"after": 0.1, "pad": "a", "state": "up"},
+    {"after": 0.1, "pad": "a", "state": "down"},
+    {"after": 0.1, "pad": "a", "state": "up"},
+    {"after": 0.1, "pointer": "down", "x": 640, "y": 626},
+    {"after": 0.1, "pointer": "up", "x": 640, "y": 626},
     {"after": 0.1, "dump": "ReplayTheatre", )"
                         << fields << R"(},
     {"after": 0.1, "key": "Escape"},
@@ -64,9 +77,12 @@ TEST(ReplayKeysGame, TheTheatresKeysMoveItsClockAndWatchingWritesNothing) {
     if (j["type"] == "dump") dumps.push_back(j["fields"]);
     if (j["type"] == "prefs") prefs.push_back(j["values"]);
   }
-  ASSERT_EQ(dumps.size(), 5u);
+  ASSERT_EQ(dumps.size(), 7u);
   ASSERT_EQ(prefs.size(), 2u);
   EXPECT_FALSE(prefs[0]["BestTimeWaypoints0"].is_null()) << "the level was not finished by then";
+  // "0.4 / 23.6 s": the run's length as the timeline counts it.
+  const std::string shown = dumps[0]["timeText"];
+  const double duration = std::stod(shown.substr(shown.find('/') + 1));
   const double paused = dumps[0]["replayTime"];
   EXPECT_FALSE(dumps[0]["playing"].get<bool>());
   EXPECT_GT(paused, 0.3);
@@ -82,7 +98,12 @@ TEST(ReplayKeysGame, TheTheatresKeysMoveItsClockAndWatchingWritesNothing) {
   EXPECT_TRUE(dumps[3]["open"].get<bool>());
   EXPECT_FALSE(dumps[3]["playing"].get<bool>());
   EXPECT_NEAR(dumps[3]["replayTime"].get<double>(), gate, 1e-6);
-  EXPECT_FALSE(dumps[4]["open"].get<bool>());
+  // The pad's d-pad steps a frame; A plays and pauses (twice: paused again).
+  EXPECT_NEAR(dumps[4]["replayTime"].get<double>() - gate, 1.0 / 60.0, 1e-4);
+  EXPECT_FALSE(dumps[5]["playing"].get<bool>());
+  // A click on the middle of the timeline goes to the middle of the run.
+  EXPECT_NEAR(dumps[5]["replayTime"].get<double>(), duration / 2.0, duration / 40.0);
+  EXPECT_FALSE(dumps[6]["open"].get<bool>());
   EXPECT_EQ(prefs[1], prefs[0]);
   fs::remove_all(dir);
 }
