@@ -9,6 +9,7 @@
 #include "game/camera/PhotoMode.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LevelInfo.h"
+#include "game/race/ghost/GhostRider.h"
 #include "game/race/replay/ReplayRecorder.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Application.h"
@@ -93,7 +94,7 @@ void ReplayTheatre::Awake() {
   instance = this;
   // Reserved here, so opening the theatre mid-run allocates only the recording's copy.
   models_.reserve(Recording::kMaxRiders);
-  liveRiders_.reserve(Recording::kMaxRiders);
+  liveRiders_.reserve(Recording::kMaxRiders + 4);
   hidden_.reserve(hideWhileOpen.size());
   cameraMovers_.reserve(8);
   cameraMoversWere_.reserve(8);
@@ -126,8 +127,10 @@ std::vector<CameraSpot> ReplayTheatre::SpotsOf(const LevelInfo& level) {
     const int n = chain->childCount();
     for (int k = 0; k < n; ++k) {
       const Transform* g = chain->GetChild(k);
-      // Alternate sides, so two gates in a row are not filmed from the same flank.
-      const float side = k % 2 == 0 ? kSpotSide : -kSpotSide;
+      // Alternate sides, so two gates in a row are not filmed from the same flank; by the finish,
+      // twice as far out, clear of its arch.
+      const bool atFinish = level.endPoint && Vector3::Distance(g->position(), level.endPoint->position()) < 20.0f;
+      const float side = (k % 2 == 0 ? kSpotSide : -kSpotSide) * (atFinish ? 2.0f : 1.0f);
       CameraSpot s{g->position() + g->right() * side + Vector3::up() * kSpotHeight, CameraSpotKind::Gate};
       if (k > 0 && k + 1 < n) {
         const Vector3 in = g->position() - chain->GetChild(k - 1)->position();
@@ -259,6 +262,15 @@ void ReplayTheatre::SetLiveRiders(bool visible) {
       for (const auto& ai : gm->levelInfo->aiVehicles)
         if (ai && ai->gameObject()->activeSelf() && liveRiders_.size() < liveRiders_.capacity())
           liveRiders_.push_back(ai->gameObject());
+    // The ghost, and the end view's model standing past the finish, would ride along as doubles.
+    if (auto* ghost = FindObjectOfType<GhostRider>(); ghost && liveRiders_.size() < liveRiders_.capacity())
+      liveRiders_.push_back(ghost->gameObject());
+    const Transform* endPos = gm && gm->levelInfo ? gm->levelInfo->vehicleEndPos.get() : nullptr;
+    if (Scene* scene = endPos ? gm->gameObject()->scene() : nullptr)
+      for (GameObject* root : scene->rootObjects())
+        if (root != gm->levelInfo->gameObject() && root->activeSelf() &&
+            root->transform()->position() == endPos->position() && liveRiders_.size() < liveRiders_.capacity())
+          liveRiders_.push_back(root);
     for (const auto& o : liveRiders_) o->SetActive(false);
   } else {
     for (const auto& o : liveRiders_)
