@@ -128,9 +128,9 @@ std::vector<CameraSpot> ReplayTheatre::SpotsOf(const LevelInfo& level) {
     for (int k = 0; k < n; ++k) {
       const Transform* g = chain->GetChild(k);
       // Alternate sides, so two gates in a row are not filmed from the same flank; by the finish,
-      // twice as far out, clear of its arch.
-      const bool atFinish = level.endPoint && Vector3::Distance(g->position(), level.endPoint->position()) < 20.0f;
-      const float side = (k % 2 == 0 ? kSpotSide : -kSpotSide) * (atFinish ? 2.0f : 1.0f);
+      // out past the ends of its arch.
+      const bool atFinish = level.endPoint && Vector3::Distance(g->position(), level.endPoint->position()) < 40.0f;
+      const float side = (k % 2 == 0 ? kSpotSide : -kSpotSide) * (atFinish ? 2.5f : 1.0f);
       CameraSpot s{g->position() + g->right() * side + Vector3::up() * kSpotHeight, CameraSpotKind::Gate};
       if (k > 0 && k + 1 < n) {
         const Vector3 in = g->position() - chain->GetChild(k - 1)->position();
