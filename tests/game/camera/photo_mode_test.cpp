@@ -14,6 +14,7 @@
 #include "game/camera/PhotoMode.h"
 
 namespace wl::test {
+std::string SanitizerEnvironment(const std::string& scratchDir);
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,8 +133,9 @@ TEST(PhotoModeGame, ThePictureKeyWritesNewPngsIntoThePicturesFolderWithoutTheHud
     {"t": 10.5, "key": "P"},
     {"t": 11, "key": "Escape"},
     {"t": 11.5, "quit": true}]})";
-  const std::string cmd = "env -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME MESA_SHADER_CACHE_DIR=\"" +
-                          (dir / "mesa").string() + "\" HOME=\"" + home.string() +
+  // The game draws here: under the sanitizers it gets the software renderer's leak rules.
+  const std::string cmd = "env -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME " + SanitizerEnvironment(dir.string()) +
+                          " MESA_SHADER_CACHE_DIR=\"" + (dir / "mesa").string() + "\" HOME=\"" + home.string() +
                           "\" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + wakeline +
                           " --headless --autopilot --quiet --scene game --data-dir \"" + data.string() +
                           "\" --script \"" + script + "\" --config \"" WL_SOURCE_DIR "/tests/scripts/offline.json\"";
