@@ -299,12 +299,7 @@ void ReplayTheatre::Faster() { clock_.Faster(); }
 void ReplayTheatre::Slower() { clock_.Slower(); }
 void ReplayTheatre::Seek(float seconds) { clock_.Seek(seconds); }
 
-void ReplayTheatre::Scrub(float normalized) {
-  // The label's own writes (the timeline following play) come back here: only a change the
-  // player made moves the clock.
-  if (scrubbing_) return;
-  clock_.Seek(Mathf::Clamp01(normalized) * clock_.duration());
-}
+void ReplayTheatre::Scrub(float normalized) { clock_.Seek(Mathf::Clamp01(normalized) * clock_.duration()); }
 
 void ReplayTheatre::NextCamera() {
   camera = (camera + 1) % static_cast<int>(rec_.riders.size() + 2);
@@ -433,11 +428,8 @@ void ReplayTheatre::ShowLabels() {
       timeText->SetText(text);
     }
   }
-  if (timeline) {
-    scrubbing_ = true;
-    timeline->SetValueWithoutNotify(clock_.duration() > 0.0f ? t / clock_.duration() : 0.0f);
-    scrubbing_ = false;
-  }
+  // Following play notifies nobody: only the player's drags scrub.
+  if (timeline) timeline->SetValueWithoutNotify(clock_.duration() > 0.0f ? t / clock_.duration() : 0.0f);
   if (clock_.speed() != shownSpeed_ && speedText) {
     static const char* const kNames[ReplayClock::kSpeeds] = {"0.25x", "0.5x", "1x", "2x"};
     shownSpeed_ = clock_.speed();

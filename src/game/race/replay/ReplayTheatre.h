@@ -120,7 +120,6 @@ class ReplayTheatre : public Behaviour {
   int shownCamera_ = -1;
   int shownShot_ = -1;
   int shownPlaying_ = -1;
-  bool scrubbing_ = false;
 };
 
 }  // namespace wl
