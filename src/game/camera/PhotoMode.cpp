@@ -10,9 +10,12 @@
 
 #include "game/camera/CamerFollow.h"
 #include "game/camera/FreeRideCamera.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/replay/ReplayTheatre.h"
 #include "packages/vehicles/VehicleCameras.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -237,7 +240,9 @@ void PhotoMode::TakePicture() {
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (folder.empty() || ec) {
-    if (noticeText) noticeText->SetText("No pictures folder" + (ec ? ": " + ec.message() : std::string()));
+    if (noticeText)
+      noticeText->SetText(Localized(loc::kNoPicturesFolder, "No pictures folder") +
+                          (ec ? ": " + ec.message() : std::string()));
     return;
   }
   char stamp[32];
@@ -253,7 +258,12 @@ void PhotoMode::TakePicture() {
   if (panel) panel->SetActive(false);
   ScreenCapture::CaptureScreenshot(lastPicture, 1);
   showPanelAt_ = Time::frameCount() + 1;
-  if (noticeText) noticeText->SetText("Saved to " + lastPicture);
+  if (noticeText) {
+    char text[1024];
+    TextCatalog::Compose(text, sizeof text, Localized(loc::kPhotoSaved, "Saved to {f}"),
+                         {{"{f}", lastPicture.c_str()}});
+    noticeText->SetText(text);
+  }
 }
 
 void PhotoMode::Fly(float dt) {

@@ -7,12 +7,15 @@
 #include "game/camera/CamerFollow.h"
 #include "game/camera/FreeRideCamera.h"
 #include "game/camera/PhotoMode.h"
+#include "game/localization/LocalizationKeys.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/course/LevelInfo.h"
 #include "game/race/ghost/GhostRider.h"
 #include "game/race/replay/ReplayRecorder.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Application.h"
+#include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -69,14 +72,14 @@ constexpr float kSpotHeight = 5.0f;
 // A course turning more than this at a gate makes its camera a bend's.
 constexpr float kBendDegrees = 35.0f;
 
-const char* ShotName(ShotKind k) {
+const std::string& ShotName(ShotKind k) {
   switch (k) {
-    case ShotKind::FlyBy: return "Fly-by";
-    case ShotKind::Chase: return "Chase";
-    case ShotKind::Trackside: return "Trackside";
-    case ShotKind::Landing: return "Landing";
+    case ShotKind::FlyBy: return Localized(loc::kShotFlyBy, "Fly-by");
+    case ShotKind::Chase: break;
+    case ShotKind::Trackside: return Localized(loc::kShotTrackside, "Trackside");
+    case ShotKind::Landing: return Localized(loc::kShotLanding, "Landing");
   }
-  return "";
+  return Localized(loc::kShotChase, "Chase");
 }
 
 float Axis(GamepadAxis a) {
@@ -445,16 +448,19 @@ void ReplayTheatre::ShowLabels() {
   if ((camera != shownCamera_ || shotNow != shownShot_) && cameraText) {
     shownCamera_ = camera;
     shownShot_ = shotNow;
-    char text[40];
-    const char* shotName = ShotName(static_cast<ShotKind>(shot));
+    char text[96];
+    const char* shotName = ShotName(static_cast<ShotKind>(shot)).c_str();
+    char rival[16];
+    std::snprintf(rival, sizeof rival, "%d", camera - 1);
     if (camera == 0)
-      std::snprintf(text, sizeof text, "Director: %s", shotName);
+      TextCatalog::Compose(text, sizeof text, Localized(loc::kDirector, "Director: {s}"), {{"{s}", shotName}});
     else if (camera == 1)
-      std::snprintf(text, sizeof text, "You: %s", shotName);
+      TextCatalog::Compose(text, sizeof text, Localized(loc::kFollowYou, "You: {s}"), {{"{s}", shotName}});
     else if (camera <= riders)
-      std::snprintf(text, sizeof text, "Rival %d: %s", camera - 1, shotName);
+      TextCatalog::Compose(text, sizeof text, Localized(loc::kFollowRival, "Rival {n}: {s}"),
+                           {{"{n}", rival}, {"{s}", shotName}});
     else
-      std::snprintf(text, sizeof text, "Free camera");
+      std::snprintf(text, sizeof text, "%s", Localized(loc::kFreeCamera, "Free camera").c_str());
     cameraText->SetText(text);
   }
 }
