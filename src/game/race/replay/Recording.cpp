@@ -68,13 +68,6 @@ int64_t Predict(const int64_t* q, size_t k) { return k == 0 ? 0 : (k == 1 ? q[1]
 
 }  // namespace
 
-void Recording::Reserve(size_t riderCount) {
-  riders.reserve(kMaxRiders);
-  riders.resize(riderCount < kMaxRiders ? riderCount : kMaxRiders);
-  for (ReplayRider& r : riders) r.path.reserve(kMaxSamples);
-  events.reserve(kMaxEvents);
-}
-
 void Recording::Clear() {
   for (ReplayRider& r : riders) r.path.clear();
   riders.clear();

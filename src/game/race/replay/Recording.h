@@ -58,8 +58,6 @@ struct Recording {
   std::vector<ReplayRider> riders;  // every rider holds the same number of samples
   std::vector<ReplayEvent> events;  // in time order
 
-  // Room for the longest recording, so recording never allocates.
-  void Reserve(size_t riderCount);
   void Clear();
   bool empty() const { return riders.empty() || riders.front().path.empty(); }
   size_t samples() const { return riders.empty() ? 0 : riders.front().path.size(); }
