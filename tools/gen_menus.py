@@ -15,6 +15,7 @@ from wl_content import vehicles as V  # noqa: E402
 from wl_content import scene as S  # noqa: E402
 from wl_content import way_out  # noqa: E402
 from wl_content import controls_screen  # noqa: E402
+from wl_content import replay  # noqa: E402
 from wl_content.race_scene import sound_manager  # noqa: E402
 from wl_content import water  # noqa: E402
 from wl_content import localization as L  # noqa: E402
@@ -511,6 +512,7 @@ def level_panel():
         button("Back", "Back", [call("levels", "LevelSelection", "Back")], GREY, amin=(0, 0), pos=(130, 60),
                size=(200, 80)),
         assists_ui.level_difficulty(),
+        replay.level_screen_button(),
     ] + ghost_codes.level_screen("levels"), id="levels", extra=[comp(
         "LevelSelection", vehicleSelectionPanel=ref("showroom"), modeSelectionPanel=ref("mode"),
         levelButtons=[ref("levels/Grid/Level%d" % i) for i in range(LEVELS)],

@@ -216,6 +216,16 @@ ROWS = [
      "Ayuda de dirección al 100 % y acelerador automático: solo el nitro es tuyo (N)",
      "Aiuto sterzo al 100 % e gas automatico: a te resta solo il nitro (N)",
      "Lenkhilfe 100 % und Autogas an: nur das Nitro bleibt dir (N)"),
+    # The replay theatre and photo mode.
+    ("replay.replay", "Replay", "Revoir", "Repetición", "Replay", "Wiederholung"),
+    ("replay.photo", "Photo", "Photo", "Foto", "Foto", "Foto"),
+    ("photo.save", "Save picture", "Enregistrer", "Guardar foto", "Salva foto", "Bild speichern"),
+    ("photo.look", "Look", "Style", "Estilo", "Stile", "Stil"),
+    ("photo.hint", "WASD move, R/F up and down, IJKL turn, Z/X zoom, G look, P save",
+     "WASD déplacer, R/F monter et descendre, IJKL tourner, Z/X zoom, G style, P enregistrer",
+     "WASD mover, R/F subir y bajar, IJKL girar, Z/X zoom, G estilo, P guardar",
+     "WASD muovi, R/F su e giù, IJKL ruota, Z/X zoom, G stile, P salva",
+     "WASD bewegen, R/F hoch und runter, IJKL drehen, Z/X Zoom, G Stil, P speichern"),
 ]
 
 ROWS += controls_text.ROWS  # the Controls screen
@@ -273,6 +283,19 @@ COMPOSED = [
     ("ads.try_again", "try again to get reward", "Réessayez pour obtenir la récompense",
      "Vuelve a intentarlo para conseguir la recompensa", "Riprova per ottenere il premio",
      "Versuch es noch einmal, um die Belohnung zu bekommen"),
+    # The replay theatre's camera label and photo mode's notice.
+    ("replay.director", "Director: {s}", "Réalisateur" + NB + ": {s}", "Director: {s}", "Regista: {s}", "Regie: {s}"),
+    ("replay.follow_you", "You: {s}", "Vous" + NB + ": {s}", "Tú: {s}", "Tu: {s}", "Du: {s}"),
+    ("replay.follow_rival", "Rival {n}: {s}", "Rival {n}" + NB + ": {s}", "Rival {n}: {s}", "Rivale {n}: {s}",
+     "Gegner {n}: {s}"),
+    ("replay.free_camera", "Free camera", "Caméra libre", "Cámara libre", "Camera libera", "Freie Kamera"),
+    ("replay.shot.flyby", "Fly-by", "Survol", "Sobrevuelo", "Sorvolo", "Überflug"),
+    ("replay.shot.chase", "Chase", "Poursuite", "Persecución", "Inseguimento", "Verfolgung"),
+    ("replay.shot.trackside", "Trackside", "Bord de piste", "Junto al circuito", "A bordo pista", "Streckenrand"),
+    ("replay.shot.landing", "Landing", "Réception", "Aterrizaje", "Atterraggio", "Landung"),
+    ("photo.saved", "Saved to {f}", "Enregistrée dans {f}", "Guardada en {f}", "Salvata in {f}", "Gespeichert unter {f}"),
+    ("photo.no_folder", "No pictures folder", "Aucun dossier d'images", "No hay carpeta de imágenes",
+     "Nessuna cartella di immagini", "Kein Bilderordner"),
     # The ad service's house ads: full-screen cards, the banner, the native panel
     ("ads.skip", "Skip", "Passer", "Saltar", "Salta", "Überspringen"),
     ("ads.seconds_left", "{n} s left", "Encore {n} s", "Quedan {n} s", "Ancora {n} s", "Noch {n} s"),

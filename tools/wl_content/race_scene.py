@@ -5,6 +5,7 @@ import functools
 
 from .scene import obj, comp, instance, mesh, ref, call, write_scene, write_template
 from . import pieces as P
+from . import replay
 from . import vehicles as V
 from . import water
 from . import assists_ui
@@ -353,6 +354,7 @@ def game_scene(vehicles, displays, levels, racing_levels):
         # Created after the race controller, so the vehicle and its nitro already exist.
         obj("VehicleInput", id="vehicleInput", components=[comp("VehicleStandardInput")]),
     ] + ghost_race_objects() + [assists_ui.readout()] + finish_objects + debug_overlay()
+    objects += replay.install(canvas, race_panels, ["gameplay", "complete", "fail", "count"])
     objects = with_ad_callers(objects, race_panels[0])
     return write_scene("scenes/game.json", "game", way_out.mark_main(way_out.mark(objects, way_out.RACE), way_out.RACE_MAIN,
                                                                    way_out.RACE_MAIN_PATHS))

@@ -24,8 +24,43 @@ inline const std::string kRacingLevels = "levels.racing_title";
 inline const std::string kRewardAdded = "ads.reward_added";  // the notices after a video ad
 inline const std::string kAdLoadFailed = "ads.load_failed";
 inline const std::string kTryAgain = "ads.try_again";
-inline const std::array<const std::string*, 16> kAll = {
-    &kBuy,  &kYou,  &kGo,     &kNoVideo,          &kDecimal,      &kCaptionCheckpoints, &kCaptionPlace, &kPlaceOf,
-    &kTime, &kBest, &kNoBest, &kCheckpointLevels, &kRacingLevels, &kRewardAdded,        &kAdLoadFailed, &kTryAgain};
+// The replay theatre's camera label ({s}: the shot, {n}: the rival) and photo mode's notice.
+inline const std::string kDirector = "replay.director";
+inline const std::string kFollowYou = "replay.follow_you";
+inline const std::string kFollowRival = "replay.follow_rival";
+inline const std::string kFreeCamera = "replay.free_camera";
+// The director's shots, in ShotKind's order.
+inline const std::string kShotFlyBy = "replay.shot.flyby";
+inline const std::string kShotChase = "replay.shot.chase";
+inline const std::string kShotTrackside = "replay.shot.trackside";
+inline const std::string kShotLanding = "replay.shot.landing";
+inline const std::string kPhotoSaved = "photo.saved";  // {f}: the file
+inline const std::string kNoPicturesFolder = "photo.no_folder";
+inline const std::array<const std::string*, 26> kAll = {&kBuy,
+                                                        &kYou,
+                                                        &kGo,
+                                                        &kNoVideo,
+                                                        &kDecimal,
+                                                        &kCaptionCheckpoints,
+                                                        &kCaptionPlace,
+                                                        &kPlaceOf,
+                                                        &kTime,
+                                                        &kBest,
+                                                        &kNoBest,
+                                                        &kCheckpointLevels,
+                                                        &kRacingLevels,
+                                                        &kRewardAdded,
+                                                        &kAdLoadFailed,
+                                                        &kTryAgain,
+                                                        &kDirector,
+                                                        &kFollowYou,
+                                                        &kFollowRival,
+                                                        &kFreeCamera,
+                                                        &kShotFlyBy,
+                                                        &kShotChase,
+                                                        &kShotTrackside,
+                                                        &kShotLanding,
+                                                        &kPhotoSaved,
+                                                        &kNoPicturesFolder};
 
 }  // namespace wl::loc
