@@ -11,7 +11,7 @@ ROWS = [
     ("controls.action.steer_right", "Steer right", "À droite", "A la derecha", "A destra", "Rechts"),
     ("controls.action.handbrake", "Handbrake", "Frein à main", "Freno de mano", "Freno a mano", "Handbremse"),
     ("controls.action.pause", "Pause", "Pause", "Pausa", "Pausa", "Pause"),
-    ("controls.action.camera", "Camera", "Caméra", "Cámara", "Telecamera", "Kamera"),
+    ("controls.action.camera", "Camera", "Caméra", "Cámara", "Visuale", "Kamera"),
     ("controls.key1", "Key 1", "Touche 1", "Tecla 1", "Tasto 1", "Taste 1"),
     ("controls.key2", "Key 2", "Touche 2", "Tecla 2", "Tasto 2", "Taste 2"),
     ("controls.pad", "Pad", "Manette", "Mando", "Pad", "Pad"),

@@ -16,6 +16,7 @@
 #include "game/race/replay/ReplayTheatre.h"
 #include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/TextCatalog.h"
+#include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -296,7 +297,10 @@ void PhotoMode::Place() {
 
 void PhotoMode::LateUpdate() {
   if (!open) {
-    if (Input::GetKeyDown(KeyCode::P) || Input::GetGamepadButtonDown(GamepadButton::Y)) Open();
+    // P opens it unless the player bound P to an action (a rebound pause must resume); the pause
+    // panel's Photo button always does.
+    const bool key = Input::GetKeyDown(KeyCode::P) && Bindings::KeyHolder(KeyCode::P) == Action::Count;
+    if (key || Input::GetGamepadButtonDown(GamepadButton::Y)) Open();
     return;
   }
   const Ticks now = Time::unscaledTicks();
