@@ -367,6 +367,7 @@ def write_level(level, calibration=None, probe=None):
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
         forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
         levelReward=500 + 100 * level, levelTime=0)], children=children)
+    water.add_sea_state(root, level)
     write_template("prefabs/levels/racing_%d.json" % level, root)
     return length, count, closed
 

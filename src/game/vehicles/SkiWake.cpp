@@ -52,8 +52,15 @@ void SkiWake::Draw(LineRenderer* line, float side, float alpha) {
   const int n = count_ >= 2 ? count_ : 0;
   line->positions.resize(static_cast<size_t>(n));
   const float now = Time::time();
-  for (int i = 0; i < n; ++i)
-    line->positions[static_cast<size_t>(i)] = points_[i] + sides_[i] * (side * (0.35f + armSpread * (now - born_[i])));
+  const Water* water = Water::current();
+  const bool swell = water && water->swell > 0.0f;
+  const float clock = WaveClock(now);
+  for (int i = 0; i < n; ++i) {
+    Vector3 p = points_[i] + sides_[i] * (side * (0.35f + armSpread * (now - born_[i])));
+    // The foam lies on the moving surface: it rises and falls with the swell under it.
+    if (swell) p.y = water->SurfaceHeightAt(p.x, p.z, clock) + 0.04f;
+    line->positions[static_cast<size_t>(i)] = p;
+  }
   line->startColor.a = alpha;
   line->endColor.a = 0.0f;
 }
@@ -66,6 +73,9 @@ void SkiWake::LateUpdate() {
   const float clock = WaveClock(Time::time());
   const float surface = water ? water->SurfaceHeightAt(pos.x, pos.z, clock) : 0.0f;
   Vector3 v = body_ ? body_->velocity() : (hasLast_ ? (pos - lastPosition_) * (1.0f / dt) : Vector3::zero());
+  // A reset or respawn puts the ski somewhere else at once: the old trail is dropped rather than
+  // drawn across the water to the new place.
+  if (hasLast_ && (pos - lastPosition_).magnitude() > 12.0f + Vector3(v.x, 0, v.z).magnitude() * dt * 2.0f) count_ = 0;
   lastPosition_ = pos;
   hasLast_ = true;
   const float speed = Vector3(v.x, 0, v.z).magnitude();

@@ -25,6 +25,11 @@ WL_REGISTER_STRUCT(VehicleTuning) {
 namespace hull {
 namespace {
 
+// The share of its float points' wetness a hull runs at on a calm at speed (planing): the jet
+// bites fully from there. On a swell it bites as long as any of the hull is wet.
+constexpr float kRunningShare = 0.4f;
+constexpr float kSwellBite = 10.0f;
+
 // Heading and its right-hand side on the water plane.
 void Heading(const Quaternion& q, Vector3& fh, Vector3& rh) {
   Vector3 f = q * Vector3::forward();
@@ -65,7 +70,10 @@ void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& i
   const float vs = Vector3::Dot(v, rh);
   const float speed = std::fabs(vf);
   // How much of the hull bites: full once it floats at its normal depth.
-  const float wet = b ? Mathf::Clamp01(b->submerged * 2.5f) : 0.0f;
+  // On a swell the hull skims crests with part of its length: the jet bites as long as it is wet.
+  const Water* water = Water::current();
+  const float bite = water && water->swell > 0.0f ? kSwellBite : 2.5f;  // 1 / kRunningShare
+  const float wet = b ? Mathf::Clamp01(b->submerged * bite) : 0.0f;
 
   if (wet <= 0.0f) {
     // Airborne: no drive; level out gently so that a jump lands flat.
@@ -155,6 +163,7 @@ Buoyancy* EnsureBuoyancy(GameObject* go) {
     if (b->draft <= 0.0f) b->draft = 0.6f * std::fabs(size.y);
   }
   if (b->draft <= 0.0f) b->draft = 0.7f;
+  if (b->swellDragShare <= 0.0f) b->swellDragShare = kRunningShare;
   return b;
 }
 

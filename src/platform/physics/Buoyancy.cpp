@@ -17,7 +17,11 @@ WL_REGISTER(Buoyancy) {
   WL_FIELD(waterAngularDrag);
   WL_FIELD(selfRighting);
   WL_FIELD(splashSpeed);
+  WL_FIELD(swellDragShare);
   WL_FIELD(onSplash);
+  WL_RUNTIME(submerged);
+  WL_RUNTIME(inWater);
+  WL_RUNTIME(splashCount);
 }
 
 void Buoyancy::OnEnable() { body_ = GetComponent<Rigidbody>(); }
@@ -74,8 +78,17 @@ void Buoyancy::FixedUpdate() {
   submerged = wet / static_cast<float>(n);
 
   if (submerged > 0.0f) {
-    rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
-    rb->AddTorque(-w * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    if (swell) {
+      // On a swell a hull that digs into a wave's face sinks deeper than it runs on a calm: the
+      // water holds it back and turns it no more than there, or every wave would brake it.
+      const float cap = swellDragShare > 0.0f ? swellDragShare : 1.0f / std::max(buoyancy, 1.0f);
+      const float share = std::min(submerged, cap);
+      rb->AddForce(-Vector3(v.x * share, v.y * submerged, v.z * share) * waterDrag, ForceMode::Acceleration);
+      rb->AddTorque(-w * (waterAngularDrag * share), ForceMode::Acceleration);
+    } else {
+      rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
+      rb->AddTorque(-w * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    }
     if (selfRighting > 0.0f) {
       // A damped spring on the roll angle, critically damped at rate selfRighting.
       const Vector3 right = rot * Vector3::right();

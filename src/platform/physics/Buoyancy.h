@@ -22,6 +22,10 @@ class Buoyancy : public Behaviour {
   // instead, so a rider can lean the hull into a turn.
   float selfRighting = 0.0f;
   float splashSpeed = 4.0f;  // downward speed at which hitting the water is a splash
+  // On a swell the level drag and the turning drag never take more than this share of the points'
+  // wetness (0: the share the body floats at still, 1 / buoyancy): a hull driven into a wave's face
+  // is not braked by it.
+  float swellDragShare = 0.0f;
   BoundCall onSplash;
 
   // Readings, refreshed every physics step.

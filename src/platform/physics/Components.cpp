@@ -274,19 +274,57 @@ void Rigidbody::WakeUp() { wakeRequested_ = true; }
 WL_REGISTER(Water) {
   WL_FIELD(level);
   WL_FIELD(swell);
+  WL_FIELD(length);
 }
+
+namespace {
+// A stretch that does not read (0, negative, not a number) is the table's own.
+float Stretch(float length) { return std::isfinite(length) && length > 0.01f ? length : 1.0f; }
+}  // namespace
 
 float Water::SurfaceHeight() const { return transform()->position().y + level; }
 float Water::SurfaceHeightAt(float x, float z, float t) const {
-  return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t) : SurfaceHeight();
+  return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t, kWaveCount, Stretch(length)) : SurfaceHeight();
 }
-float Water::SurfaceRiseAt(float x, float z, float t) const { return swell > 0.0f ? swell * WaveRise(x, z, t) : 0.0f; }
+float Water::SurfaceRiseAt(float x, float z, float t) const {
+  return swell > 0.0f ? swell * WaveRise(x, z, t, kWaveCount, Stretch(length)) : 0.0f;
+}
 Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
-  return swell > 0.0f ? WaveSlope(x, z, t) * swell : Vector2{0.0f, 0.0f};
+  return swell > 0.0f ? WaveSlope(x, z, t, kWaveCount, Stretch(length)) * swell : Vector2{0.0f, 0.0f};
 }
 Water* Water::current() { return World::Get().currentWater(); }
 void Water::OnEnable() { World::Get().WaterEnabled(this); }
 void Water::OnDisable() { World::Get().WaterDisabled(this); }
+
+WL_REGISTER(SeaState) {
+  WL_FIELD(state);
+  WL_FIELD(height);
+  WL_FIELD(length);
+}
+
+void SeaState::OnEnable() { Apply(); }
+// A level made before the scene's surface was enabled finds it here.
+void SeaState::Start() {
+  if (!water_) Apply();
+}
+void SeaState::Apply() {
+  Water* w = Water::current();
+  if (!w || water_) return;
+  water_ = w;
+  savedSwell_ = w->swell;
+  savedLength_ = w->length;
+  const float h = std::isfinite(height) ? height / kMetresPerUnit : 0.0f;
+  const float l = std::isfinite(length) ? length / kMetresPerUnit : 0.0f;
+  w->swell = SwellForHeight(h);
+  w->length = SwellLengthFor(l);
+}
+void SeaState::OnDisable() {
+  if (Water* w = water_.get()) {
+    w->swell = savedSwell_;
+    w->length = savedLength_;
+  }
+  water_ = nullptr;
+}
 
 // ---- the static face --------------------------------------------------------------------------
 
