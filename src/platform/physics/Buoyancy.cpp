@@ -1,5 +1,6 @@
 #include "platform/physics/Buoyancy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Time.h"
@@ -33,6 +34,7 @@ void Buoyancy::FixedUpdate() {
   if (!rb || rb->isKinematic || !rb->isActiveAndEnabled() || !Physics::WaterLevel(level)) {
     submerged = 0.0f;
     inWater = false;
+    samples_ = 0;
     return;
   }
   const Water* water = Water::current();
@@ -54,6 +56,8 @@ void Buoyancy::FixedUpdate() {
   const Vector3 v = rb->velocity();
   const Vector3 w = rb->angularVelocity();
   float wet = 0.0f;
+  sampledClock_ = clock;
+  samples_ = static_cast<int>(std::min(n, static_cast<size_t>(kMaxSamples)));
   for (size_t i = 0; i < n; ++i) {
     const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
     // Each point floats on the surface where it is: a swell lifts the bow before the stern.
@@ -65,6 +69,7 @@ void Buoyancy::FixedUpdate() {
       const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
       rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
     }
+    if (i < static_cast<size_t>(kMaxSamples)) sampled_[i] = {p, surface};
     const float f = Mathf::Clamp01((surface - p.y) * depthScale);
     if (f <= 0.0f) continue;
     wet += f;
