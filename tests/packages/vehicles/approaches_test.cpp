@@ -91,7 +91,7 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
       // Aimed to graze the rock's side at `glance` degrees to its surface.
       {"rock glancing", -8.0f * std::cos(glance * Mathf::Deg2Rad) - 160.0f * std::tan(glance * Mathf::Deg2Rad), 0,
        glance, rock, Expect::Deflect, 0.7f},
-      {"buoy", 0, 0, 0, buoy, Expect::Deflect, 0.3f, 0.5f},
+      {"buoy", 0, 0, 0, buoy, Expect::Deflect, 0.3f},
       // A rival takes half the knock and is shoved along: the two part, neither climbs the other.
       {"rival's side", 0, 0, 0, Bike("Rival", 0, 160, 90), Expect::Deflect, 0.2f, 0.5f},
   };
@@ -109,6 +109,10 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
     float before = 0, after = -1, peak = 0, air = 0, worstDrop = 1, minSpeed = 1e9f;
     float touched = -1, pinnedFor = 0, longestPinned = 0;
     Vector3 at;
+    // Where the thing stands: a bike that gets past it before touching it went through it.
+    const json where = json::parse(a.thing)["position"];
+    const Vector3 thing{where[0].get<float>(), 0.0f, where[2].get<float>()};
+    bool passedThrough = false;
     for (int i = 0; i < 300; ++i) {  // six seconds
       const float was = Level(rb->velocity());
       const int impacts = bike->impacts;
@@ -126,6 +130,7 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
         at = p;
       }
       if (touched >= 0) minSpeed = std::min(minSpeed, now);
+      if (touched < 0 && Vector3::Dot(Vector3(p.x, 0, p.z) - thing, heading) > 0.0f) passedThrough = true;
       if (was > 0.2f * top) worstDrop = std::min(worstDrop, now / was);
       pinnedFor = touched >= 0 && now < 2.0f ? pinnedFor + 0.02f : 0.0f;
       longestPinned = std::max(longestPinned, pinnedFor);
@@ -155,6 +160,8 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
       case Expect::Deflect:
       case Expect::Bounce:
         ASSERT_GE(touched, 0.0f) << "it met the thing";
+        EXPECT_FALSE(passedThrough) << "before it got past it, never through it";
+        EXPECT_GT(before, 0.7f * top * a.speed) << "at the speed it came in with (a sweep that stops it is a hit)";
         EXPECT_GT(after, a.keepAtLeast * before) << "speed kept in proportion to how glancing";
         if (a.expect == Expect::Bounce) {
           EXPECT_LT(Vector3::Dot(end - at, heading), 0.0f) << "thrown back the way it came";
