@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Time.h"
 #include "platform/physics/Collision.h"
 
 namespace wl {
@@ -32,9 +33,11 @@ namespace {
 // bites fully from there. On a swell it bites as long as any of the hull is wet.
 constexpr float kRunningShare = 0.4f;
 constexpr float kSwellBite = 10.0f;
-constexpr float kSteepFaceUp = 0.6f;   // contact normals with less upward part than this are a wall
-constexpr float kShorePush = 6.0f;     // units per second out from the sand, at least
-constexpr float kBeachThrust = 0.15f;  // of the throttle that still pushes while beached
+constexpr float kWakeFromSpeed = 5.0f;  // units per second: slower leaves no wake
+constexpr float kSternBack = 2.5f;      // units from the origin to where the wake starts
+constexpr float kSteepFaceUp = 0.6f;    // contact normals with less upward part than this are a wall
+constexpr float kShorePush = 6.0f;      // units per second out from the sand, at least
+constexpr float kBeachThrust = 0.15f;   // of the throttle that still pushes while beached
 
 // Heading and its right-hand side on the water plane.
 void Heading(const Quaternion& q, Vector3& fh, Vector3& rh) {
@@ -77,7 +80,7 @@ void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& i
   const float speed = std::fabs(vf);
   // How much of the hull bites: full once it floats at its normal depth.
   // On a swell the hull skims crests with part of its length: the jet bites as long as it is wet.
-  const Water* water = Water::current();
+  Water* water = Water::current();
   const float bite = water && water->swell > 0.0f ? kSwellBite : 2.5f;  // 1 / kRunningShare
   const float wet = b ? Mathf::Clamp01(b->submerged * bite) : 0.0f;
 
@@ -92,6 +95,12 @@ void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& i
     const float aboutForward = -k * k * roll - 2.0f * k * Vector3::Dot(w, f);
     rb.AddTorque(r * aboutRight + f * aboutForward, ForceMode::Acceleration);
     return;
+  }
+
+  // Under way the hull leaves its wake on the water, from the stern, stronger the faster it goes.
+  if (water && speed > kWakeFromSpeed) {
+    const Vector3 stern = rb.position() - fh * kSternBack;
+    water->LayWake(&rb, stern.x, stern.z, Time::time(), Mathf::Clamp01(speed / std::max(t.topSpeed, 1.0f)));
   }
 
   // Thrust against a drag that balances full thrust exactly at the top speed.

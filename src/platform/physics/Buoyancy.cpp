@@ -39,7 +39,8 @@ void Buoyancy::FixedUpdate() {
   }
   const Water* water = Water::current();
   const bool swell = water && water->swell > 0.0f;
-  const float clock = WaveClock(Time::time());
+  const float now = Time::time();
+  const float clock = WaveClock(now);
   const Vector3 pos = rb->position();
   const Quaternion rot = rb->rotation();
   const Vector3 fwd = rot * Vector3::forward();
@@ -69,6 +70,8 @@ void Buoyancy::FixedUpdate() {
       const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
       rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
     }
+    // Other hulls' wakes rock it as it crosses them.
+    if (water) surface += water->WakeHeightAt(rb, p.x, p.z, now);
     if (i < static_cast<size_t>(kMaxSamples)) sampled_[i] = {p, surface};
     const float f = Mathf::Clamp01((surface - p.y) * depthScale);
     if (f <= 0.0f) continue;

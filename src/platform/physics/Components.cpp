@@ -1,4 +1,5 @@
 // The physics components: reflection, and the thin layer over the world.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -293,6 +294,41 @@ Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
   return swell > 0.0f ? WaveSlope(x, z, t, kWaveCount, Stretch(length)) * swell : Vector2{0.0f, 0.0f};
 }
 Water* Water::current() { return World::Get().currentWater(); }
+
+void Water::LayWake(const void* owner, float x, float z, float time, float strength) {
+  if (!owner || !(strength > 0.0f) || !std::isfinite(x) || !std::isfinite(z)) return;
+  WakeTrail* trail = nullptr;
+  for (int i = 0; i < wakeTrails_ && !trail; ++i)
+    if (wakes_[i].owner == owner) trail = &wakes_[i];
+  if (!trail) {
+    if (wakeTrails_ == kWakeTrails) return;  // more hulls than trails: the rest leave none
+    trail = &wakes_[wakeTrails_++];
+    trail->owner = owner;
+  }
+  if (time - trail->lastLaid < kWakeSpacing) return;
+  trail->lastLaid = time;
+  trail->points[trail->next] = {x, z, time, std::min(strength, 1.0f)};
+  trail->next = (trail->next + 1) % kWakePoints;
+}
+
+float Water::WakeHeightAt(const void* except, float x, float z, float time) const {
+  float h = 0.0f;
+  for (int i = 0; i < wakeTrails_; ++i) {
+    const WakeTrail& trail = wakes_[i];
+    if (trail.owner == except) continue;
+    for (const WakePoint& p : trail.points) {
+      const float age = time - p.born;
+      if (p.strength <= 0.0f || age < 0.0f || age >= kWakeLife) continue;
+      // A ridge that spreads out and sinks as it ages.
+      const float width = 2.0f + 4.0f * age;
+      const float dx = x - p.x, dz = z - p.z;
+      const float d2 = (dx * dx + dz * dz) / (width * width);
+      if (d2 > 9.0f) continue;
+      h += kWakeHeight * p.strength * (1.0f - age / kWakeLife) * std::exp(-d2);
+    }
+  }
+  return h;
+}
 void Water::OnEnable() { World::Get().WaterEnabled(this); }
 void Water::OnDisable() { World::Get().WaterDisabled(this); }
 

@@ -26,8 +26,33 @@ class Water : public Behaviour {
   // The surface in use, or null.
   static Water* current();
 
+  // Wakes: every hull under way leaves a trail of low ridges on the surface (laid at most every
+  // kWakeSpacing seconds, each spreading and sinking away over kWakeLife); another hull that
+  // crosses them is rocked. `owner` is the hull's body, whose own wake never lifts it.
+  static constexpr int kWakeTrails = 8;
+  static constexpr int kWakePoints = 24;
+  static constexpr float kWakeSpacing = 0.1f;
+  static constexpr float kWakeLife = kWakePoints * kWakeSpacing;
+  static constexpr float kWakeHeight = 0.3f;  // world units, behind a hull at full strength
+  void LayWake(const void* owner, float x, float z, float time, float strength);
+  // The height the other hulls' wakes add at (x, z) at game time `time`.
+  float WakeHeightAt(const void* except, float x, float z, float time) const;
+
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  struct WakePoint {
+    float x, z, born, strength;
+  };
+  struct WakeTrail {
+    const void* owner = nullptr;
+    int next = 0;  // where the next point goes (a ring)
+    float lastLaid = -1e9f;
+    WakePoint points[kWakePoints] = {};
+  };
+  WakeTrail wakes_[kWakeTrails];
+  int wakeTrails_ = 0;
 };
 
 // A level's sea state: while enabled it sets the surface in use to `height` crest to trough of the

@@ -366,6 +366,36 @@ TEST_F(VehicleTest, EachFloatPointSamplesTheWaveFunctionWhereItIs) {
   }
 }
 
+// A bike at speed leaves a wake that rocks another bike crossing it, on a calm sea too: the one
+// floating beside the line heaves and rolls once the other has passed, and not at all when it
+// passed far off. A hull's own wake never lifts it (a lone bike at speed runs level).
+TEST_F(VehicleTest, AnotherBikesWakeRocksABikeThatLiesAcrossIt) {
+  for (float off : {6.0f, 80.0f}) {
+    SCOPED_TRACE(off);
+    Load(Scene({kWater, Ski("runner", off, -60), Ski("floater", 0, 40)}));
+    Transform* floater = Find("floater")->transform();
+    Steps(50);  // both settled
+    const float rest = floater->position().y;
+    Ctl("runner")->throttleInput = 1.0f;
+    float heave = 0.0f, roll = 0.0f, runnerPitch = 0.0f;
+    for (int i = 0; i < 250; ++i) {
+      Steps(1);
+      heave = std::max(heave, std::fabs(floater->position().y - rest));
+      roll = std::max(roll, std::fabs(floater->right().y));
+      if (Ctl("runner")->speed > 40.0f)
+        runnerPitch = std::max(runnerPitch, std::fabs(Find("runner")->transform()->forward().y));
+    }
+    if (off < 10.0f) {
+      EXPECT_GT(heave, 0.04f) << "lifted by the wake";
+      EXPECT_GT(roll, 0.01f) << "and rolled";
+    } else {
+      EXPECT_LT(heave, 0.01f) << "a wake far off does nothing";
+      EXPECT_LT(roll, 0.005f);
+    }
+    EXPECT_LT(runnerPitch, 0.05f) << "its own wake never lifts the bike that leaves it";
+  }
+}
+
 // A level's sea state, in metres, becomes the surface's factors: the long swell rises and falls
 // by its height crest to trough, the first wave repeats at its length; calm (or figures that do
 // not read) is the flat plane; switched off, the surface gets back what it had.
