@@ -66,9 +66,9 @@ void Buoyancy::FixedUpdate() {
     float surface = level, rise = 0.0f;
     if (swell) {
       // The surface under a moving point rises with the wave and as the point runs up its slope.
-      surface = water->SurfaceHeightAt(p.x, p.z, clock);
-      const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
-      rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
+      Vector2 g;
+      water->SurfaceSampleAt(p.x, p.z, clock, surface, rise, g);
+      rise += vp.x * g.x + vp.z * g.y;
     }
     // Other hulls' wakes rock it as it crosses them.
     if (water) surface += water->WakeHeightAt(rb, p.x, p.z, now);

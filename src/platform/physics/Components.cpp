@@ -293,6 +293,18 @@ float Water::SurfaceRiseAt(float x, float z, float t) const {
 Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
   return swell > 0.0f ? WaveSlope(x, z, t, kWaveCount, Stretch(length)) * swell : Vector2{0.0f, 0.0f};
 }
+void Water::SurfaceSampleAt(float x, float z, float t, float& height, float& rise, Vector2& slope) const {
+  if (!(swell > 0.0f)) {
+    height = SurfaceHeight();
+    rise = 0.0f;
+    slope = {0.0f, 0.0f};
+    return;
+  }
+  const WaveState w = WaveSample(x, z, t, Stretch(length));
+  height = SurfaceHeight() + swell * w.height;
+  rise = swell * w.rise;
+  slope = w.slope * swell;
+}
 Water* Water::current() { return World::Get().currentWater(); }
 
 void Water::LayWake(const void* owner, float x, float z, float time, float strength) {
@@ -309,22 +321,38 @@ void Water::LayWake(const void* owner, float x, float z, float time, float stren
   trail->lastLaid = time;
   trail->points[trail->next] = {x, z, time, std::min(strength, 1.0f)};
   trail->next = (trail->next + 1) % kWakePoints;
+  // The box the ring's ridges can reach at their widest, so most samples skip the ring at once.
+  const float reach = 2.0f * (2.0f + 4.0f * kWakeLife);
+  trail->minX = trail->maxX = x;
+  trail->minZ = trail->maxZ = z;
+  for (const WakePoint& p : trail->points) {
+    if (p.strength <= 0.0f) continue;
+    trail->minX = std::min(trail->minX, p.x);
+    trail->maxX = std::max(trail->maxX, p.x);
+    trail->minZ = std::min(trail->minZ, p.z);
+    trail->maxZ = std::max(trail->maxZ, p.z);
+  }
+  trail->minX -= reach;
+  trail->maxX += reach;
+  trail->minZ -= reach;
+  trail->maxZ += reach;
 }
 
 float Water::WakeHeightAt(const void* except, float x, float z, float time) const {
   float h = 0.0f;
   for (int i = 0; i < wakeTrails_; ++i) {
     const WakeTrail& trail = wakes_[i];
-    if (trail.owner == except) continue;
+    if (trail.owner == except || x < trail.minX || x > trail.maxX || z < trail.minZ || z > trail.maxZ) continue;
     for (const WakePoint& p : trail.points) {
       const float age = time - p.born;
       if (p.strength <= 0.0f || age < 0.0f || age >= kWakeLife) continue;
-      // A ridge that spreads out and sinks as it ages.
+      // A ridge that spreads out and sinks as it ages: a smooth bump two widths across.
       const float width = 2.0f + 4.0f * age;
       const float dx = x - p.x, dz = z - p.z;
       const float d2 = (dx * dx + dz * dz) / (width * width);
-      if (d2 > 9.0f) continue;
-      h += kWakeHeight * p.strength * (1.0f - age / kWakeLife) * std::exp(-d2);
+      if (d2 >= 4.0f) continue;
+      const float k = 1.0f - 0.25f * d2;
+      h += kWakeHeight * p.strength * (1.0f - age / kWakeLife) * k * k;
     }
   }
   return h;

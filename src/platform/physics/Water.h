@@ -23,6 +23,8 @@ class Water : public Behaviour {
   // dx, d height / dz).
   float SurfaceRiseAt(float x, float z, float t) const;
   Vector2 SurfaceSlopeAt(float x, float z, float t) const;
+  // All three at once: the height, how fast it rises and its slope.
+  void SurfaceSampleAt(float x, float z, float t, float& height, float& rise, Vector2& slope) const;
   // The surface in use, or null.
   static Water* current();
 
@@ -49,6 +51,7 @@ class Water : public Behaviour {
     const void* owner = nullptr;
     int next = 0;  // where the next point goes (a ring)
     float lastLaid = -1e9f;
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // what the ring's ridges can reach
     WakePoint points[kWakePoints] = {};
   };
   WakeTrail wakes_[kWakeTrails];

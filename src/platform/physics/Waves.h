@@ -31,39 +31,47 @@ inline constexpr int kSwellWaves = 2;
 // The clock the waves run on: game time wrapped so the phases stay precise in long sessions.
 inline float WaveClock(float gameTime) { return std::fmod(gameTime, 3600.0f); }
 
-// The phase of wave w at (x, z), time t, stretched `length` times.
-inline float WavePhase(const Wave& w, float x, float z, float t, float length) {
-  return (w.dirX * x + w.dirZ * z) * (w.number / length) + t * (w.speed / std::sqrt(length));
+// Every wave stretched `length` times: its number divided by it, its speed by its root.
+struct WaveStretch {
+  float inv, rate;
+  explicit WaveStretch(float length) : inv(1.0f / length), rate(1.0f / std::sqrt(length)) {}
+};
+
+// The phase of wave w at (x, z), time t, stretched.
+inline float WavePhase(const Wave& w, float x, float z, float t, const WaveStretch& s) {
+  return (w.dirX * x + w.dirZ * z) * (w.number * s.inv) + t * (w.speed * s.rate);
 }
 
 // The height of the first `count` waves at (x, z), time t, in world units: each wave rises
 // slope / number above the mean surface and sinks as far below it (the integral of its slope).
 inline float WaveHeight(float x, float z, float t, int count = kWaveCount, float length = 1.0f) {
+  const WaveStretch st(length);
   float h = 0.0f;
   for (int i = 0; i < count && i < kWaveCount; ++i) {
     const Wave& w = kWaves[i];
-    h += w.slope / w.number * std::sin(WavePhase(w, x, z, t, length));
+    h += w.slope / w.number * std::sin(WavePhase(w, x, z, t, st));
   }
   return h;
 }
 
 // How fast the surface of the first `count` waves rises at (x, z), time t (d height / dt).
 inline float WaveRise(float x, float z, float t, int count = kWaveCount, float length = 1.0f) {
+  const WaveStretch st(length);
   float v = 0.0f;
-  const float rate = 1.0f / std::sqrt(length);
   for (int i = 0; i < count && i < kWaveCount; ++i) {
     const Wave& w = kWaves[i];
-    v += w.slope / w.number * w.speed * rate * std::cos(WavePhase(w, x, z, t, length));
+    v += w.slope / w.number * w.speed * st.rate * std::cos(WavePhase(w, x, z, t, st));
   }
   return v;
 }
 
 // The surface slope (d height / dx, d height / dz) of the first `count` waves at (x, z), time t.
 inline Vector2 WaveSlope(float x, float z, float t, int count = kWaveCount, float length = 1.0f) {
+  const WaveStretch st(length);
   Vector2 s{0, 0};
   for (int i = 0; i < count && i < kWaveCount; ++i) {
     const Wave& w = kWaves[i];
-    const float a = w.slope / length * std::cos(WavePhase(w, x, z, t, length));
+    const float a = w.slope * st.inv * std::cos(WavePhase(w, x, z, t, st));
     if (i == 0) {
       s = {w.dirX * a, w.dirZ * a};
     } else {
@@ -72,6 +80,27 @@ inline Vector2 WaveSlope(float x, float z, float t, int count = kWaveCount, floa
     }
   }
   return s;
+}
+
+// All three of every wave at once (one sine and one cosine a wave): what a float point needs.
+struct WaveState {
+  float height = 0.0f, rise = 0.0f;
+  Vector2 slope{0, 0};
+};
+inline WaveState WaveSample(float x, float z, float t, float length = 1.0f) {
+  const WaveStretch st(length);
+  WaveState r;
+  for (int i = 0; i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    const float a = WavePhase(w, x, z, t, st);
+    const float c = std::cos(a);
+    r.height += w.slope / w.number * std::sin(a);
+    r.rise += w.slope / w.number * w.speed * st.rate * c;
+    const float g = w.slope * st.inv * c;
+    r.slope.x += w.dirX * g;
+    r.slope.y += w.dirZ * g;
+  }
+  return r;
 }
 
 // A sea state's figures turned into the water's factors: `heightUnits` crest to trough of the long
