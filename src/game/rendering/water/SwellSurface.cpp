@@ -41,7 +41,10 @@ void SwellSurface::LateUpdate() {
     swell_ = -1.0f;
     length_ = -1.0f;
   }
-  Mesh* grid = Mesh::Builtin(QualitySettings::GetQualityLevel() == 0 ? lowGridMesh : gridMesh);
+  // Looked up once: a look-up by name every frame would build its key on the heap.
+  const int which = QualitySettings::GetQualityLevel() == 0 ? 1 : 0;
+  if (!grids_[which]) grids_[which] = Mesh::Builtin(which ? lowGridMesh : gridMesh);
+  Mesh* grid = grids_[which].get();
   if (grid && filter->mesh.get() != grid) filter->mesh = grid;
   // The grid's fine cells stay under the camera; its height stays the surface's mean.
   if (Camera* cam = Camera::main()) {

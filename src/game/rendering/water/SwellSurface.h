@@ -7,10 +7,9 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/render/Mesh.h"
 
 namespace wl {
-
-class Mesh;
 
 class SwellSurface : public Behaviour {
  public:
@@ -25,6 +24,7 @@ class SwellSurface : public Behaviour {
  private:
   void Restore();
   Mesh* flat_ = nullptr;
+  Ref<Mesh> grids_[2];  // the grid, and the low level's
   Vector3 flatPosition_, flatScale_;
   float swell_ = 0.0f, length_ = 1.0f;
 };
