@@ -396,6 +396,37 @@ TEST_F(VehicleTest, AnotherBikesWakeRocksABikeThatLiesAcrossIt) {
   }
 }
 
+// On a swell worth riding (free ride's: 1.2 m crest to trough, 36 m long) a bike at full throttle
+// leaves the water off the crests and comes down again beyond them; one idling on it never does.
+TEST_F(VehicleTest, AtSpeedABikeTakesAirOffACrestAndLandsAgain) {
+  for (float throttle : {1.0f, 0.0f}) {
+    SCOPED_TRACE(throttle);
+    Load(Scene({kWater, Ski("ski", 0, 0)}));
+    Water* water = Get<Water>("Water");
+    water->swell = SwellForHeight(1.2f / kMetresPerUnit);
+    water->length = SwellLengthFor(36.0f / kMetresPerUnit);
+    Steps(50);
+    Ctl("ski")->throttleInput = throttle;
+    const Buoyancy* b = Get<Buoyancy>("ski");
+    float air = 0.0f, longest = 0.0f;
+    int landings = 0;
+    for (int i = 0; i < 600; ++i) {  // twelve seconds
+      const bool wasIn = b->inWater;
+      Steps(1);
+      air = b->inWater ? 0.0f : air + 0.02f;
+      longest = std::max(longest, air);
+      if (b->inWater && !wasIn && i > 0) ++landings;
+    }
+    if (throttle > 0.0f) {
+      EXPECT_GE(longest, 0.2f) << "a flight off a crest";
+      EXPECT_GE(landings, 2) << "and down again, crest after crest";
+      EXPECT_TRUE(b->inWater || air < 1.0f) << "never flying on";
+    } else {
+      EXPECT_EQ(longest, 0.0f) << "a bike at rest rides the swell";
+    }
+  }
+}
+
 // A level's sea state, in metres, becomes the surface's factors: the long swell rises and falls
 // by its height crest to trough, the first wave repeats at its length; calm (or figures that do
 // not read) is the flat plane; switched off, the surface gets back what it had.
