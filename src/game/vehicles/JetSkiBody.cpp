@@ -374,10 +374,15 @@ void JetSkiBody::LateUpdate() {
     const float along = g.x * f.x + g.y * f.z, across = g.x * r.x + g.y * r.z;
     const float wantPitch = -std::atan(along * waveTilt) * Mathf::Rad2Deg;
     const float wantRoll = std::atan(across * waveTilt) * Mathf::Rad2Deg;
-    const float k = 1.0f - std::exp(-Time::deltaTime() * 6.0f);
-    pitch_ += (wantPitch - pitch_) * k;
-    roll_ += (wantRoll - roll_) * k;
-    transform()->SetLocalRotation(modelRest_ * Quaternion::Euler(pitch_, 0, roll_));
+    // On a swell the model settles at rest once, and is then left alone.
+    const bool settled = swell && pitch_ == 0.0f && roll_ == 0.0f;
+    if (!settled) {
+      const float k = 1.0f - std::exp(-Time::deltaTime() * 6.0f);
+      pitch_ += (wantPitch - pitch_) * k;
+      roll_ += (wantRoll - roll_) * k;
+      if (swell && std::fabs(pitch_) < 0.01f && std::fabs(roll_) < 0.01f) pitch_ = roll_ = 0.0f;
+      transform()->SetLocalRotation(modelRest_ * Quaternion::Euler(pitch_, 0, roll_));
+    }
   }
   Transform* bar = handlebar.get();
   if (!bar) return;
