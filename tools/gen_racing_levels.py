@@ -493,6 +493,7 @@ def write_level(level, calibration=None, probe=None):
         aiPlayerPositions=[ref("aipos0"), ref("aipos1")], aiPaths=[ref("path0"), ref("path1")],
         forwardSpeeds=[probe, probe] if probe else [forward_speed(level, s, calibration) for s in (0, 1)], fireWorks=ref("fw"),
         levelReward=E.reward(E.RACING, level, autopilot_seconds(level, calibration)), levelTime=0)], children=children)
+    water.add_sea_state(root, level)
     write_template("prefabs/levels/racing_%d.json" % level, root)
     return length, count, laps if loop else 0
 

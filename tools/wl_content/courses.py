@@ -444,7 +444,8 @@ def write_courses(calibrated=None):
         root, distance = checkpoint_level(level, (calibrated or {}).get(level))
         line, finish = course_line(level, random.Random(1000 + level))
         hurdles(root, line + [finish])
+        water.add_sea_state(root, level)
         paths.append(write_template("prefabs/levels/checkpoint_%d.json" % level, root))
         distances.append(distance)
-    write_template("prefabs/levels/freeride.json", free_ride())
+    write_template("prefabs/levels/freeride.json", water.add_sea_state(free_ride()))
     return paths, distances

@@ -17,10 +17,12 @@ PROP_PIECE = "prefabs/race/prop_piece.json"
 RAMP = "prefabs/race/ramp.json"
 # A ramp in its own space: a deck RAMP_WIDTH x RAMP_LENGTH whose top face is at y = RAMP_TOP, the
 # high end at +z; placed pitched up by RAMP_PITCH with the low end's top under water.
-RAMP_WIDTH, RAMP_LENGTH, RAMP_TOP, RAMP_BODY = 10.0, 18.0, 0.5, 6.0
+RAMP_WIDTH, RAMP_LENGTH, RAMP_TOP, RAMP_BODY = 10.0, 26.0, 0.5, 6.0
 RAMP_PITCH = 12.0
 RAMP_FRICTION = 0.02  # a wet, slick deck: the bike keeps its speed up it
-RAMP_LIP = -0.5  # height of the low end's top: under the hull, so the bike meets only the deck
+# Height of the low end's top: under the hull in the deepest trough of any sea state, so the bike
+# meets only the deck (the deck runs on down the slope under water; the high end stands as before).
+RAMP_LIP = -2.2
 RAMP_MAX_MISALIGN = 25.0  # degrees between the way a ramp rises and the way a bike comes at it
 FIREWORKS = "prefabs/race/fireworks.json"
 

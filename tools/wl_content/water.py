@@ -40,7 +40,7 @@ def ocean(name, camera, position, scale, id=None, extra=()):
     (None: the main camera)."""
     return obj(name, id=id, layer=WATER_LAYER, position=position, scale=scale, components=mesh("plane", OCEAN_MAT) + [
         comp("MirrorReflection", m_ReflectLayers=-1 & ~(1 << GUIDES_LAYER), **({"cam": ref(camera)} if camera else {})),
-        comp("WaterQuality", reflectLayers=REFLECT_LAYERS)] + list(extra))
+        comp("WaterQuality", reflectLayers=REFLECT_LAYERS), comp("SwellSurface")] + list(extra))
 
 
 def shore_water(r):
@@ -58,3 +58,35 @@ def beach_water(size):
                 components=mesh("box", FOAM_MAT)),
             obj("Shallows", layer=WATER_LAYER, position=[0, round(0.02 / 6, 4), 0], scale=[1 + 26.0 / w, 0.012 / h, 1 + 26.0 / d],
                 components=mesh("box", SHALLOWS_MAT))]
+
+
+# The sea states a course can have: crest-to-trough height of the long swell and the longest wave's
+# length, in metres, from the first level of the state to its last (calm is the flat sea).
+SEA_STATES = {"calm": ((0.0, 0.0), (0.0, 0.0)), "moderate": ((0.5, 22.0), (0.9, 28.0)),
+              "choppy": ((1.0, 24.0), (1.4, 30.0))}
+# Which levels of a mode get which state: calm on the first, rising with the level.
+SEA_LEVELS = [("calm", 0, 2), ("moderate", 3, 9), ("choppy", 10, 19)]
+# Free ride's swell is there to be ridden: long and high enough to take air off at speed.
+FREE_RIDE_SEA = ("moderate", 1.2, 36.0)
+
+
+def sea_state_of(level):
+    """(state, height m, length m) of a checkpoint or racing level."""
+    for name, first, last in SEA_LEVELS:
+        if first <= level <= last:
+            (h0, l0), (h1, l1) = SEA_STATES[name]
+            t = (level - first) / max(1, last - first)
+            return name, round(h0 + (h1 - h0) * t, 3), round(l0 + (l1 - l0) * t, 2)
+    return "calm", 0.0, 0.0
+
+
+def sea_state(level=None):
+    """The level's SeaState component (None: free ride's)."""
+    name, height, length = FREE_RIDE_SEA if level is None else sea_state_of(level)
+    return comp("SeaState", state=name, height=height, length=length)
+
+
+def add_sea_state(root, level=None):
+    """Puts the level's sea state on a level template's root (None: free ride); returns the root."""
+    root.setdefault("components", []).append(sea_state(level))
+    return root

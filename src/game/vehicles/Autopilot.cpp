@@ -125,7 +125,8 @@ class AutopilotSystem final : public EngineSystem {
   }
 
   // Where to steer: the next checkpoint, then the finish; in racing levels the position
-  // checkpoints in order, then the finish; in free ride nothing (it cruises in a wide circle).
+  // checkpoints in order, then the finish; in free ride nothing (it cruises in a wide circle, one
+  // that clears the bay's islands on its swell).
   Transform* PickTarget(GameManager& gm, const Vector3& pos, const Vector3& fwd) {
     LevelInfo* li = gm.levelInfo.get();
     if (!li) return nullptr;
@@ -182,7 +183,7 @@ class AutopilotSystem final : public EngineSystem {
     const float speed = car.speed;
     const float absAngle = std::fabs(angle);
 
-    float steerOut = goal ? std::clamp(angle * kSteerGain, -1.0f, 1.0f) : 0.35f;
+    float steerOut = goal ? std::clamp(angle * kSteerGain, -1.0f, 1.0f) : 0.42f;
     float forward = 1.0f, reverse = 0.0f, hand = 0.0f;
     // Corner speed: the arc through the goal from here has radius d / (2 sin bearing); above the
     // speed at which the hull can turn that tight, coast or brake, else it orbits the gate.

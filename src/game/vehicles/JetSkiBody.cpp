@@ -7,6 +7,7 @@
 #include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Water.h"
 #include "platform/physics/Waves.h"
 #include "platform/render/Renderers.h"
 
@@ -362,18 +363,26 @@ void JetSkiBody::Awake() {
 void JetSkiBody::LateUpdate() {
   if (rideWaves) {
     const Vector3 p = transform()->position();
-    // The long swell only: the shorter ripples are bridged by the hull.
-    const Vector2 g = WaveSlope(p.x, p.z, WaveClock(Time::time()), kSwellWaves);
+    // The long swell only: the shorter ripples are bridged by the hull. On a sea with a swell the
+    // drawn surface moves and the hull's own float points ride it, so the model adds nothing.
+    const Water* water = Water::current();
+    const bool swell = water && water->swell > 0.0f;
+    const Vector2 g = swell ? Vector2{0, 0} : WaveSlope(p.x, p.z, WaveClock(Time::time()), kSwellWaves);
     Transform* root = transform()->parent() ? transform()->parent() : transform();
     const Vector3 f = root->forward(), r = root->right();
     // Uphill along the ski lifts the nose; the hull follows the swell smoothly, not every ripple.
     const float along = g.x * f.x + g.y * f.z, across = g.x * r.x + g.y * r.z;
     const float wantPitch = -std::atan(along * waveTilt) * Mathf::Rad2Deg;
     const float wantRoll = std::atan(across * waveTilt) * Mathf::Rad2Deg;
-    const float k = 1.0f - std::exp(-Time::deltaTime() * 6.0f);
-    pitch_ += (wantPitch - pitch_) * k;
-    roll_ += (wantRoll - roll_) * k;
-    transform()->SetLocalRotation(modelRest_ * Quaternion::Euler(pitch_, 0, roll_));
+    // On a swell the model settles at rest once, and is then left alone.
+    const bool settled = swell && pitch_ == 0.0f && roll_ == 0.0f;
+    if (!settled) {
+      const float k = 1.0f - std::exp(-Time::deltaTime() * 6.0f);
+      pitch_ += (wantPitch - pitch_) * k;
+      roll_ += (wantRoll - roll_) * k;
+      if (swell && std::fabs(pitch_) < 0.01f && std::fabs(roll_) < 0.01f) pitch_ = roll_ = 0.0f;
+      transform()->SetLocalRotation(modelRest_ * Quaternion::Euler(pitch_, 0, roll_));
+    }
   }
   Transform* bar = handlebar.get();
   if (!bar) return;

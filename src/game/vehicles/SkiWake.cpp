@@ -9,6 +9,7 @@
 #include "platform/physics/Water.h"
 #include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderers.h"
 
 namespace wl {
@@ -52,8 +53,14 @@ void SkiWake::Draw(LineRenderer* line, float side, float alpha) {
   const int n = count_ >= 2 ? count_ : 0;
   line->positions.resize(static_cast<size_t>(n));
   const float now = Time::time();
-  for (int i = 0; i < n; ++i)
-    line->positions[static_cast<size_t>(i)] = points_[i] + sides_[i] * (side * (0.35f + armSpread * (now - born_[i])));
+  const Water* water = Water::current();
+  const bool swell = water && water->swell > 0.0f;
+  for (int i = 0; i < n; ++i) {
+    Vector3 p = points_[i] + sides_[i] * (side * (0.35f + armSpread * (now - born_[i])));
+    // The foam lies on the moving surface: it rises and falls with the swell under the trail.
+    if (swell) p.y = heights_[i];
+    line->positions[static_cast<size_t>(i)] = p;
+  }
   line->startColor.a = alpha;
   line->endColor.a = 0.0f;
 }
@@ -66,6 +73,9 @@ void SkiWake::LateUpdate() {
   const float clock = WaveClock(Time::time());
   const float surface = water ? water->SurfaceHeightAt(pos.x, pos.z, clock) : 0.0f;
   Vector3 v = body_ ? body_->velocity() : (hasLast_ ? (pos - lastPosition_) * (1.0f / dt) : Vector3::zero());
+  // A reset or respawn puts the ski somewhere else at once: the old trail is dropped rather than
+  // drawn across the water to the new place.
+  if (hasLast_ && (pos - lastPosition_).magnitude() > 12.0f + Vector3(v.x, 0, v.z).magnitude() * dt * 2.0f) count_ = 0;
   lastPosition_ = pos;
   hasLast_ = true;
   const float speed = Vector3(v.x, 0, v.z).magnitude();
@@ -75,7 +85,9 @@ void SkiWake::LateUpdate() {
   // The trail: the head follows the stern on the surface; a point is left behind every
   // `spacing` metres and lives `lifetime` seconds. In the air nothing is laid.
   Vector3 stern = transform()->TransformPoint(Vector3(0, 0, sternZ));
-  stern.y = (water ? water->SurfaceHeightAt(stern.x, stern.z, clock) : 0.0f) + 0.04f;
+  // (On a swell the drawn trail takes its heights from the surface as it is when drawn.)
+  const bool swell = water && water->swell > 0.0f;
+  stern.y = (water && !swell ? water->SurfaceHeightAt(stern.x, stern.z, clock) : 0.0f) + 0.04f;
   Vector3 side = transform()->right();
   side = Vector3(side.x, 0, side.z).normalized();
   if (!airborne && speed > 1.0f) {
@@ -100,6 +112,10 @@ void SkiWake::LateUpdate() {
   }
   while (count_ > 0 && now - born_[count_ - 1] > lifetime) --count_;
   const float strength = Mathf::Clamp01(speed / 12.0f);
+  // The surface under each point of the trail, once a frame for all three lines, and only when
+  // the frame is seen (a headless run draws nothing; physics never reads the trail).
+  if (swell && RenderSystem::Get().posesSeen())
+    for (int i = 0; i < count_; ++i) heights_[i] = water->SurfaceHeightAt(points_[i].x, points_[i].z, clock) + 0.04f;
   Draw(wake.get(), 0.0f, foamAlpha * strength);
   Draw(leftArm.get(), -1.0f, armAlpha * strength);
   Draw(rightArm.get(), 1.0f, armAlpha * strength);

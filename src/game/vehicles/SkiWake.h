@@ -49,6 +49,7 @@ class SkiWake : public Behaviour {
   Vector3 points_[kMaxPoints];
   Vector3 sides_[kMaxPoints];  // the ski's right when each point was left
   float born_[kMaxPoints] = {};
+  float heights_[kMaxPoints] = {};  // the surface under each point this frame
   int count_ = 0;
   Vector3 lastPosition_;
   bool hasLast_ = false;

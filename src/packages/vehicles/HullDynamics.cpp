@@ -1,6 +1,10 @@
 #include "packages/vehicles/HullDynamics.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/Time.h"
+#include "platform/physics/Collision.h"
 
 namespace wl {
 
@@ -24,6 +28,16 @@ WL_REGISTER_STRUCT(VehicleTuning) {
 
 namespace hull {
 namespace {
+
+// The share of its float points' wetness a hull runs at on a calm at speed (planing): the jet
+// bites fully from there. On a swell it bites as long as any of the hull is wet.
+constexpr float kRunningShare = 0.4f;
+constexpr float kSwellBite = 10.0f;
+constexpr float kWakeFromSpeed = 5.0f;  // units per second: slower leaves no wake
+constexpr float kSternBack = 2.5f;      // units from the origin to where the wake starts
+constexpr float kSteepFaceUp = 0.6f;    // contact normals with less upward part than this are a wall
+constexpr float kShorePush = 6.0f;      // units per second out from the sand, at least
+constexpr float kBeachThrust = 0.15f;   // of the throttle that still pushes while beached
 
 // Heading and its right-hand side on the water plane.
 void Heading(const Quaternion& q, Vector3& fh, Vector3& rh) {
@@ -65,7 +79,10 @@ void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& i
   const float vs = Vector3::Dot(v, rh);
   const float speed = std::fabs(vf);
   // How much of the hull bites: full once it floats at its normal depth.
-  const float wet = b ? Mathf::Clamp01(b->submerged * 2.5f) : 0.0f;
+  // On a swell the hull skims crests with part of its length: the jet bites as long as it is wet.
+  Water* water = Water::current();
+  const float bite = water && water->swell > 0.0f ? kSwellBite : 2.5f;  // 1 / kRunningShare
+  const float wet = b ? Mathf::Clamp01(b->submerged * bite) : 0.0f;
 
   if (wet <= 0.0f) {
     // Airborne: no drive; level out gently so that a jump lands flat.
@@ -78,6 +95,12 @@ void Step(Rigidbody& rb, Buoyancy* b, const VehicleTuning& t, const HullInput& i
     const float aboutForward = -k * k * roll - 2.0f * k * Vector3::Dot(w, f);
     rb.AddTorque(r * aboutRight + f * aboutForward, ForceMode::Acceleration);
     return;
+  }
+
+  // Under way the hull leaves its wake on the water, from the stern, stronger the faster it goes.
+  if (water && speed > kWakeFromSpeed) {
+    const Vector3 stern = rb.position() - fh * kSternBack;
+    water->LayWake(&rb, stern.x, stern.z, Time::time(), Mathf::Clamp01(speed / std::max(t.topSpeed, 1.0f)));
   }
 
   // Thrust against a drag that balances full thrust exactly at the top speed.
@@ -155,6 +178,7 @@ Buoyancy* EnsureBuoyancy(GameObject* go) {
     if (b->draft <= 0.0f) b->draft = 0.6f * std::fabs(size.y);
   }
   if (b->draft <= 0.0f) b->draft = 0.7f;
+  if (b->swellDragShare <= 0.0f) b->swellDragShare = kRunningShare;
   return b;
 }
 
@@ -171,6 +195,66 @@ void PlaceOnWater(Rigidbody& rb, const Buoyancy* b, const Vector3& p, float yaw)
   rb.transform()->SetPositionAndRotation({p.x, y, p.z}, Quaternion::Euler(0.0f, yaw, 0.0f));
   rb.SetVelocity(Vector3::zero());
   rb.SetAngularVelocity(Vector3::zero());
+}
+
+float KnockStrength(const Collision& collision, float topSpeed, Vector3* normal) {
+  Vector3 n;
+  for (int i = 0; i < collision.contactCount(); ++i) n = n + collision.GetContact(i).normal;
+  if (n.sqrMagnitude() < 1e-6f || n.normalized().y > kSteepFaceUp) return 0.0f;
+  n.y = 0.0f;
+  if (n.sqrMagnitude() < 1e-6f) return 0.0f;
+  n = n.normalized();
+  if (normal) *normal = n;
+  // How fast it came at the face, before the solver stopped it there (relative to a rival).
+  const float into = -Vector3::Dot(collision.relativeVelocity, n);
+  return into > 0.0f ? Mathf::Clamp01(into / std::max(topSpeed, 1.0f)) : 0.0f;
+}
+
+float Knock(Rigidbody& rb, const Collision& collision, float topSpeed, const ContactRules& rules, ContactState& state) {
+  Vector3 n;
+  const float knock = KnockStrength(collision, topSpeed, &n);
+  if (knock <= 0.0f) return 0.0f;
+  const float into = -Vector3::Dot(collision.relativeVelocity, n);
+  state.pushAway = n;
+  state.lastImpact = knock;
+  ++state.impacts;
+  const bool sand = rules.shoreTags && std::find(rules.shoreTags->begin(), rules.shoreTags->end(), collision.tag()) !=
+                                           rules.shoreTags->end();
+  if (sand) state.beachLeft = rules.beachSeconds;
+  // No pitch or roll from the knock (a sloping face would lift the nose).
+  const Vector3 w = rb.angularVelocity();
+  rb.SetAngularVelocity(Vector3(0.0f, w.y, 0.0f));
+  // Thrown back along the face: what went into it comes back smaller, what went along it mostly
+  // stays, so a glancing blow keeps its speed and a head-on one rebounds.
+  const Vector3 v = rb.velocity();
+  const float back = into * (sand ? rules.shoreBounce : rules.bounce);
+  Vector3 out;
+  if (const Rigidbody* o = collision.rigidbody; o && !o->isKinematic) {
+    // Another hull: the solver shared the momentum; the two part at half the rebound each.
+    const Vector3 vo = o->velocity();
+    const float parting = Vector3::Dot(v - vo, n);
+    out = parting < 0.5f * back ? v + n * (0.5f * back - parting) : v;
+  } else {
+    Vector3 along = collision.relativeVelocity - n * Vector3::Dot(collision.relativeVelocity, n);
+    along.y = 0.0f;
+    out = along * rules.scrape + n * back;
+  }
+  out.y = std::min(v.y, 0.0f);
+  rb.SetVelocity(out);
+  return knock;
+}
+
+float BeachStep(Rigidbody& rb, const ContactRules& rules, ContactState& state, float dt) {
+  if (state.beachLeft <= 0.0f) return 1.0f;
+  state.beachLeft -= dt;
+  Vector3 v = rb.velocity();
+  const float keep = std::exp(-std::max(rules.beachDrag, 0.0f) * dt);
+  rb.SetVelocity(Vector3(v.x * keep, v.y, v.z * keep));
+  // Eased back towards the water: never slower out from the sand than the push.
+  v = rb.velocity();
+  const float out = Vector3::Dot(v, state.pushAway);
+  if (out < kShorePush) rb.SetVelocity(v + state.pushAway * (kShorePush - out));
+  return kBeachThrust;
 }
 
 }  // namespace hull

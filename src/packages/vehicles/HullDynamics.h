@@ -3,6 +3,9 @@
 // and a handbrake carve. Shared by the player's controller and VehicleControl.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/physics/Physics.h"
 
 namespace wl {
@@ -49,6 +52,31 @@ Buoyancy* EnsureBuoyancy(GameObject* go);
 float RestHeight(const Buoyancy& b);
 // Upright, still, at (x, z) on the water facing yaw degrees (at y when there is no water).
 void PlaceOnWater(Rigidbody& rb, const Buoyancy* b, const Vector3& position, float yaw);
+
+// Contact, the same for every hull (the player's and the rivals'). A steep face throws the hull
+// back along it: the speed into the face returns times `bounce`, the speed along it is kept times
+// `scrape`; against a moving body the two part at half that. Sand (`shoreTags`) returns only
+// `shoreBounce` and then, for `beachSeconds`, drags the level speed at `beachDrag` per second,
+// leaves the jet little to push against and eases the hull back towards the water.
+struct ContactRules {
+  float bounce, scrape, shoreBounce, beachDrag, beachSeconds;
+  const std::vector<std::string>* shoreTags;
+};
+// What a hull remembers of its last knock.
+struct ContactState {
+  Vector3 pushAway;      // level direction away from the last thing it hit
+  float beachLeft = 0;   // seconds of beach drag still to come
+  float lastImpact = 0;  // 0..1 of the top speed into the face
+  int impacts = 0;
+};
+// How hard a contact is a knock: 0 for a face that looks up (a ramp deck is driven over), else the
+// speed into the face as a fraction of `topSpeed` (0..1); `normal` gets the level direction away
+// from the face.
+float KnockStrength(const Collision& collision, float topSpeed, Vector3* normal = nullptr);
+// Answers a collision: when it is a knock, throws the body off and returns its strength (else 0).
+float Knock(Rigidbody& rb, const Collision& collision, float topSpeed, const ContactRules& rules, ContactState& state);
+// One step on the beach while its time lasts; returns the share of the throttle the jet keeps.
+float BeachStep(Rigidbody& rb, const ContactRules& rules, ContactState& state, float dt);
 
 }  // namespace hull
 }  // namespace wl

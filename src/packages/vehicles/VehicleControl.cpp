@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collision.h"
 
 namespace wl {
 
@@ -27,7 +29,15 @@ WL_REGISTER(VehicleControl) {
   WL_RUNTIME(accelBack);
   WL_RUNTIME(steerAmount);
   WL_FIELD(myRigidbody);
+  WL_FIELD(bounce);
+  WL_FIELD(scrape);
+  WL_FIELD(shoreTags);
+  WL_FIELD(shoreBounce);
+  WL_FIELD(beachDrag);
+  WL_FIELD(beachSeconds);
   WL_RUNTIME(speed);
+  WL_RUNTIME(lastImpact);
+  WL_RUNTIME(impacts);
 }
 
 namespace {
@@ -37,6 +47,7 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 void VehicleControl::Awake() {
   if (!myRigidbody) myRigidbody = hull::EnsureBody(gameObject());
   buoyancy_ = hull::EnsureBuoyancy(gameObject());
+  relayed_ = GetComponent<VehiclePhysicsController>() != nullptr;
 }
 
 void VehicleControl::OnDisable() {
@@ -86,10 +97,21 @@ void VehicleControl::FixedUpdate() {
   HullInput in;
   // A gentle part throttle still gets under way: the push grows with the square root.
   in.throttle = (throttle >= 0.0f ? std::sqrt(throttle) : -std::sqrt(-throttle)) * room;
+  in.throttle *= hull::BeachStep(*rb, Rules(), contact_, Time::fixedDeltaTime());
   in.brake = wantBrake;
   in.handbrake = handbrake;
   in.steer = steer;
   hull::Step(*rb, buoyancy_.get(), tuning, in, Time::fixedDeltaTime());
+}
+
+void VehicleControl::OnCollisionEnter(const Collision& collision) {
+  Rigidbody* rb = myRigidbody.get();
+  // A player's bike relayed through this component has its knocks answered by its own controller.
+  if (!rb || relayed_) return;
+  const float knock = hull::Knock(*rb, collision, tuning.topSpeed, Rules(), contact_);
+  if (knock <= 0.0f) return;
+  lastImpact = knock;
+  ++impacts;
 }
 
 }  // namespace wl

@@ -42,20 +42,35 @@ class VehicleControl : public Behaviour {
   float accelBack = 0.0f;
   float steerAmount = 0.0f;
   Ref<Rigidbody> myRigidbody;  // found on the object when not given
+  // Contact, as the player's bike has it (hull::ContactRules): knocks throw it off steep faces,
+  // sand slows it hard and pushes it back to the water.
+  float bounce = 0.35f;
+  float scrape = 0.85f;
+  std::vector<std::string> shoreTags{"Sand"};
+  float shoreBounce = 0.2f;
+  float beachDrag = 2.5f;
+  float beachSeconds = 1.2f;
 
   // Readings.
   float speed = 0.0f;  // rigid-body speed x 2.7, refreshed every physics step
   float steer = 0.0f;  // the steering applied on the last step
   float accel = 0.0f;  // the throttle applied on the last step, after the speed limits
   float brake = 0.0f;
+  float lastImpact = 0.0f;  // how hard the last knock was (0..1 of the top speed into the face)
+  int impacts = 0;
+  bool onBeach() const { return contact_.beachLeft > 0.0f; }
 
   // The top speed reading this vehicle drives forwards to (a racing level sets it per opponent).
   void SetForwardSpeedLimit(float reading) { carSetting.LimitForwardSpeed = reading; }
   void Awake() override;
   void OnDisable() override;
   void FixedUpdate() override;
+  void OnCollisionEnter(const Collision& collision) override;
 
  private:
+  hull::ContactRules Rules() const { return {bounce, scrape, shoreBounce, beachDrag, beachSeconds, &shoreTags}; }
+  hull::ContactState contact_;
+  bool relayed_ = false;
   Ref<Buoyancy> buoyancy_;
   Ref<VehicleAIInput> driver_;
 };

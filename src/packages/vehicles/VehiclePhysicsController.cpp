@@ -37,9 +37,6 @@ constexpr float kUprightCos = 0.5f;       // tipped past 60 degrees
 constexpr float kPinnedWindow = 1.5f;     // seconds after a hit in which a standstill counts as pinned
 constexpr float kPinnedSpeed = 1.5f;      // units per second
 constexpr float kRecoverDistance = 6.0f;  // how far out from what it hit
-constexpr float kSteepFaceUp = 0.6f;      // contact normals with less upward part than this are a wall
-constexpr float kShorePush = 6.0f;        // units per second out from the sand, at least
-constexpr float kBeachThrust = 0.15f;     // of the throttle that still pushes while beached
 constexpr float kJumpSeconds = 0.3f;      // out of the water this long...
 constexpr float kJumpHeight = 1.5f;       // ...and this high above it, coming down is a landing (not a hop off a swell)
 }  // namespace
@@ -66,7 +63,7 @@ void VehiclePhysicsController::FixedUpdate() {
   if (!drivesHull) {
     inWater = buoyancy_ && buoyancy_->inWater;
     // The beach's time runs out here too, so onBeach() never sticks on a bike another part drives.
-    beachLeft_ = std::max(0.0f, beachLeft_ - Time::fixedDeltaTime());
+    contact_.beachLeft = std::max(0.0f, contact_.beachLeft - Time::fixedDeltaTime());
     return;
   }
   HullInput in;
@@ -75,17 +72,7 @@ void VehiclePhysicsController::FixedUpdate() {
   in.handbrake = std::isfinite(handbrakeInput) ? handbrakeInput : 0.0f;
   in.steer = std::isfinite(steerInput) ? steerInput : 0.0f;
   const float dt = Time::fixedDeltaTime();
-  if (beachLeft_ > 0.0f) {
-    beachLeft_ -= dt;
-    in.throttle *= kBeachThrust;
-    Vector3 v = rb->velocity();
-    const float keep = std::exp(-std::max(beachDrag, 0.0f) * dt);
-    rb->SetVelocity(Vector3(v.x * keep, v.y, v.z * keep));
-    // Eased back towards the water: never slower out from the sand than the push.
-    v = rb->velocity();
-    const float out = Vector3::Dot(v, pushAway_);
-    if (out < kShorePush) rb->SetVelocity(v + pushAway_ * (kShorePush - out));
-  }
+  in.throttle *= hull::BeachStep(*rb, Rules(), contact_, dt);
   hull::Step(*rb, buoyancy_.get(), tuning, in, dt);
   const bool wasInWater = inWater;
   inWater = buoyancy_ && buoyancy_->inWater;
@@ -107,50 +94,21 @@ void VehiclePhysicsController::FixedUpdate() {
 }
 
 float VehiclePhysicsController::KnockStrength(const Collision& collision, float topSpeed, Vector3* normal) {
-  Vector3 n;
-  for (int i = 0; i < collision.contactCount(); ++i) n = n + collision.GetContact(i).normal;
-  if (n.sqrMagnitude() < 1e-6f || n.normalized().y > kSteepFaceUp) return 0.0f;
-  n.y = 0.0f;
-  if (n.sqrMagnitude() < 1e-6f) return 0.0f;
-  n = n.normalized();
-  if (normal) *normal = n;
-  // How fast it came at the face, before the solver stopped it there (relative to a rival).
-  const float into = -Vector3::Dot(collision.relativeVelocity, n);
-  return into > 0.0f ? Mathf::Clamp01(into / std::max(topSpeed, 1.0f)) : 0.0f;
+  return hull::KnockStrength(collision, topSpeed, normal);
+}
+
+hull::ContactRules VehiclePhysicsController::Rules() const {
+  return {bounce, scrape, shoreBounce, beachDrag, beachSeconds, &shoreTags};
 }
 
 void VehiclePhysicsController::OnCollisionEnter(const Collision& collision) {
   Rigidbody* rb = body_.get();
-  Vector3 n;
-  const float knock = rb ? KnockStrength(collision, tuning.topSpeed, &n) : 0.0f;
+  if (!rb) return;
+  const float knock = hull::Knock(*rb, collision, tuning.topSpeed, Rules(), contact_);
   if (knock <= 0.0f) return;
-  const float into = -Vector3::Dot(collision.relativeVelocity, n);
-  pushAway_ = n;
   sinceHit_ = 0.0f;
   lastImpact = knock;
   ++impacts;
-  const bool sand = std::find(shoreTags.begin(), shoreTags.end(), collision.tag()) != shoreTags.end();
-  if (sand) beachLeft_ = beachSeconds;
-  // No pitch or roll from the knock (a sloping face would lift the nose).
-  const Vector3 w = rb->angularVelocity();
-  rb->SetAngularVelocity(Vector3(0.0f, w.y, 0.0f));
-  // Thrown back along the face: what went into it comes back smaller, what went along it mostly
-  // stays, so a glancing blow keeps its speed and a head-on one rebounds.
-  const Vector3 v = rb->velocity();
-  const float back = into * (sand ? shoreBounce : bounce);
-  Vector3 out;
-  if (const Rigidbody* o = collision.rigidbody; o && !o->isKinematic) {
-    // A rival: the solver shared the momentum; the two part at half the rebound each.
-    const Vector3 vo = o->velocity();
-    const float parting = Vector3::Dot(v - vo, n);
-    out = parting < 0.5f * back ? v + n * (0.5f * back - parting) : v;
-  } else {
-    Vector3 along = collision.relativeVelocity - n * Vector3::Dot(collision.relativeVelocity, n);
-    along.y = 0.0f;
-    out = along * scrape + n * back;
-  }
-  out.y = std::min(v.y, 0.0f);
-  rb->SetVelocity(out);
 }
 
 // Coming down from a jump: the splash takes a little of the speed, more the less level it lands.
@@ -166,7 +124,7 @@ void VehiclePhysicsController::Land(Rigidbody& rb) {
 void VehiclePhysicsController::Recover(Rigidbody& rb) {
   troubleSeconds_ = 0.0f;
   ++recoveries_;
-  Vector3 away = sinceHit_ < kPinnedWindow * 2.0f ? pushAway_ : Vector3::zero();
+  Vector3 away = sinceHit_ < kPinnedWindow * 2.0f ? contact_.pushAway : Vector3::zero();
   Vector3 heading = transform()->forward();
   heading.y = 0.0f;
   if (heading.sqrMagnitude() < 1e-6f) heading = transform()->up() * -1.0f;

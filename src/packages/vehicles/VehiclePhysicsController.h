@@ -68,7 +68,7 @@ class VehiclePhysicsController : public Behaviour {
   // into the face), and how many there were.
   float lastImpact = 0.0f;
   int impacts = 0;
-  bool onBeach() const { return beachLeft_ > 0.0f; }
+  bool onBeach() const { return contact_.beachLeft > 0.0f; }
 
   // Standing on its tail, on its side, or held against something fixed with the throttle open for
   // this long puts the bike back on the water, upright, beside what it hit.
@@ -81,15 +81,15 @@ class VehiclePhysicsController : public Behaviour {
   Vector3 startPosition_, checkpointPosition_;
   float startYaw_ = 0.0f, checkpointYaw_ = 0.0f;
   bool hasCheckpoint_ = false;
-  Vector3 pushAway_;       // level direction away from the last fixed thing it hit
-  float sinceHit_ = 1e9f;  // seconds since that hit
+  hull::ContactState contact_;
+  float sinceHit_ = 1e9f;  // seconds since the last knock
   float troubleSeconds_ = 0.0f;
   int recoveries_ = 0;
-  float beachLeft_ = 0.0f;   // seconds of beach drag still to come
   float airSeconds_ = 0.0f;  // how long the hull has been out of the water
   float airPeak_ = 0.0f;     // and how high above the surface it has been since
 
   void Land(Rigidbody& rb);
+  hull::ContactRules Rules() const;
 
   void Recover(Rigidbody& rb);
 };

@@ -1,5 +1,6 @@
 #include "platform/physics/Buoyancy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Time.h"
@@ -17,7 +18,11 @@ WL_REGISTER(Buoyancy) {
   WL_FIELD(waterAngularDrag);
   WL_FIELD(selfRighting);
   WL_FIELD(splashSpeed);
+  WL_FIELD(swellDragShare);
   WL_FIELD(onSplash);
+  WL_RUNTIME(submerged);
+  WL_RUNTIME(inWater);
+  WL_RUNTIME(splashCount);
 }
 
 void Buoyancy::OnEnable() { body_ = GetComponent<Rigidbody>(); }
@@ -29,11 +34,13 @@ void Buoyancy::FixedUpdate() {
   if (!rb || rb->isKinematic || !rb->isActiveAndEnabled() || !Physics::WaterLevel(level)) {
     submerged = 0.0f;
     inWater = false;
+    samples_ = 0;
     return;
   }
   const Water* water = Water::current();
   const bool swell = water && water->swell > 0.0f;
-  const float clock = WaveClock(Time::time());
+  const float now = Time::time();
+  const float clock = WaveClock(now);
   const Vector3 pos = rb->position();
   const Quaternion rot = rb->rotation();
   const Vector3 fwd = rot * Vector3::forward();
@@ -50,6 +57,8 @@ void Buoyancy::FixedUpdate() {
   const Vector3 v = rb->velocity();
   const Vector3 w = rb->angularVelocity();
   float wet = 0.0f;
+  sampledClock_ = clock;
+  samples_ = static_cast<int>(std::min(n, static_cast<size_t>(kMaxSamples)));
   for (size_t i = 0; i < n; ++i) {
     const Vector3 p = pos + frame * (floatPoints.empty() ? Vector3::zero() : floatPoints[i]);
     // Each point floats on the surface where it is: a swell lifts the bow before the stern.
@@ -57,10 +66,13 @@ void Buoyancy::FixedUpdate() {
     float surface = level, rise = 0.0f;
     if (swell) {
       // The surface under a moving point rises with the wave and as the point runs up its slope.
-      surface = water->SurfaceHeightAt(p.x, p.z, clock);
-      const Vector2 g = water->SurfaceSlopeAt(p.x, p.z, clock);
-      rise = water->SurfaceRiseAt(p.x, p.z, clock) + vp.x * g.x + vp.z * g.y;
+      Vector2 g;
+      water->SurfaceSampleAt(p.x, p.z, clock, surface, rise, g);
+      rise += vp.x * g.x + vp.z * g.y;
     }
+    // Other hulls' wakes rock it as it crosses them.
+    if (water) surface += water->WakeHeightAt(rb, p.x, p.z, now);
+    if (i < static_cast<size_t>(kMaxSamples)) sampled_[i] = {p, surface};
     const float f = Mathf::Clamp01((surface - p.y) * depthScale);
     if (f <= 0.0f) continue;
     wet += f;
@@ -74,8 +86,17 @@ void Buoyancy::FixedUpdate() {
   submerged = wet / static_cast<float>(n);
 
   if (submerged > 0.0f) {
-    rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
-    rb->AddTorque(-w * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    if (swell) {
+      // On a swell a hull that digs into a wave's face sinks deeper than it runs on a calm: the
+      // water holds it back and turns it no more than there, or every wave would brake it.
+      const float cap = swellDragShare > 0.0f ? swellDragShare : 1.0f / std::max(buoyancy, 1.0f);
+      const float share = std::min(submerged, cap);
+      rb->AddForce(-Vector3(v.x * share, v.y * submerged, v.z * share) * waterDrag, ForceMode::Acceleration);
+      rb->AddTorque(-w * (waterAngularDrag * share), ForceMode::Acceleration);
+    } else {
+      rb->AddForce(-v * (waterDrag * submerged), ForceMode::Acceleration);
+      rb->AddTorque(-w * (waterAngularDrag * submerged), ForceMode::Acceleration);
+    }
     if (selfRighting > 0.0f) {
       // A damped spring on the roll angle, critically damped at rate selfRighting.
       const Vector3 right = rot * Vector3::right();

@@ -22,6 +22,10 @@ class Buoyancy : public Behaviour {
   // instead, so a rider can lean the hull into a turn.
   float selfRighting = 0.0f;
   float splashSpeed = 4.0f;  // downward speed at which hitting the water is a splash
+  // On a swell the level drag and the turning drag never take more than this share of the points'
+  // wetness (0: the share the body floats at still, 1 / buoyancy): a hull driven into a wave's face
+  // is not braked by it.
+  float swellDragShare = 0.0f;
   BoundCall onSplash;
 
   // Readings, refreshed every physics step.
@@ -29,12 +33,25 @@ class Buoyancy : public Behaviour {
   bool inWater = false;
   int splashCount = 0;
   float rollTarget = 0.0f;  // degrees, positive lifts the right side; set by a vehicle controller
+  // What the last step sampled: each float point's world position and the surface height under it
+  // (the first kMaxSamples points), and the wave clock it read them at.
+  static constexpr int kMaxSamples = 8;
+  struct Sample {
+    Vector3 point;
+    float surface = 0.0f;
+  };
+  int sampleCount() const { return samples_; }
+  const Sample& sample(int i) const { return sampled_[i]; }
+  float sampledClock() const { return sampledClock_; }
 
   void OnEnable() override;
   void FixedUpdate() override;
 
  private:
   Ref<Rigidbody> body_;
+  Sample sampled_[kMaxSamples];
+  int samples_ = 0;
+  float sampledClock_ = 0.0f;
 };
 
 }  // namespace wl

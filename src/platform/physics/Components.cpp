@@ -1,4 +1,5 @@
 // The physics components: reflection, and the thin layer over the world.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -274,19 +275,120 @@ void Rigidbody::WakeUp() { wakeRequested_ = true; }
 WL_REGISTER(Water) {
   WL_FIELD(level);
   WL_FIELD(swell);
+  WL_FIELD(length);
 }
+
+namespace {
+// A stretch that does not read (0, negative, not a number) is the table's own.
+float Stretch(float length) { return std::isfinite(length) && length > 0.01f ? length : 1.0f; }
+}  // namespace
 
 float Water::SurfaceHeight() const { return transform()->position().y + level; }
 float Water::SurfaceHeightAt(float x, float z, float t) const {
-  return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t) : SurfaceHeight();
+  return swell > 0.0f ? SurfaceHeight() + swell * WaveHeight(x, z, t, kWaveCount, Stretch(length)) : SurfaceHeight();
 }
-float Water::SurfaceRiseAt(float x, float z, float t) const { return swell > 0.0f ? swell * WaveRise(x, z, t) : 0.0f; }
+float Water::SurfaceRiseAt(float x, float z, float t) const {
+  return swell > 0.0f ? swell * WaveRise(x, z, t, kWaveCount, Stretch(length)) : 0.0f;
+}
 Vector2 Water::SurfaceSlopeAt(float x, float z, float t) const {
-  return swell > 0.0f ? WaveSlope(x, z, t) * swell : Vector2{0.0f, 0.0f};
+  return swell > 0.0f ? WaveSlope(x, z, t, kWaveCount, Stretch(length)) * swell : Vector2{0.0f, 0.0f};
+}
+void Water::SurfaceSampleAt(float x, float z, float t, float& height, float& rise, Vector2& slope) const {
+  if (!(swell > 0.0f)) {
+    height = SurfaceHeight();
+    rise = 0.0f;
+    slope = {0.0f, 0.0f};
+    return;
+  }
+  const WaveState w = WaveSample(x, z, t, Stretch(length));
+  height = SurfaceHeight() + swell * w.height;
+  rise = swell * w.rise;
+  slope = w.slope * swell;
 }
 Water* Water::current() { return World::Get().currentWater(); }
+
+void Water::LayWake(const void* owner, float x, float z, float time, float strength) {
+  if (!owner || !(strength > 0.0f) || !std::isfinite(x) || !std::isfinite(z)) return;
+  WakeTrail* trail = nullptr;
+  for (int i = 0; i < wakeTrails_ && !trail; ++i)
+    if (wakes_[i].owner == owner) trail = &wakes_[i];
+  if (!trail) {
+    if (wakeTrails_ == kWakeTrails) return;  // more hulls than trails: the rest leave none
+    trail = &wakes_[wakeTrails_++];
+    trail->owner = owner;
+  }
+  if (time - trail->lastLaid < kWakeSpacing) return;
+  trail->lastLaid = time;
+  trail->points[trail->next] = {x, z, time, std::min(strength, 1.0f)};
+  trail->next = (trail->next + 1) % kWakePoints;
+  // The box the ring's ridges can reach at their widest, so most samples skip the ring at once.
+  const float reach = 2.0f * (2.0f + 4.0f * kWakeLife);
+  trail->minX = trail->maxX = x;
+  trail->minZ = trail->maxZ = z;
+  for (const WakePoint& p : trail->points) {
+    if (p.strength <= 0.0f) continue;
+    trail->minX = std::min(trail->minX, p.x);
+    trail->maxX = std::max(trail->maxX, p.x);
+    trail->minZ = std::min(trail->minZ, p.z);
+    trail->maxZ = std::max(trail->maxZ, p.z);
+  }
+  trail->minX -= reach;
+  trail->maxX += reach;
+  trail->minZ -= reach;
+  trail->maxZ += reach;
+}
+
+float Water::WakeHeightAt(const void* except, float x, float z, float time) const {
+  float h = 0.0f;
+  for (int i = 0; i < wakeTrails_; ++i) {
+    const WakeTrail& trail = wakes_[i];
+    if (trail.owner == except || x < trail.minX || x > trail.maxX || z < trail.minZ || z > trail.maxZ) continue;
+    for (const WakePoint& p : trail.points) {
+      const float age = time - p.born;
+      if (p.strength <= 0.0f || age < 0.0f || age >= kWakeLife) continue;
+      // A ridge that spreads out and sinks as it ages: a smooth bump two widths across.
+      const float width = 2.0f + 4.0f * age;
+      const float dx = x - p.x, dz = z - p.z;
+      const float d2 = (dx * dx + dz * dz) / (width * width);
+      if (d2 >= 4.0f) continue;
+      const float k = 1.0f - 0.25f * d2;
+      h += kWakeHeight * p.strength * (1.0f - age / kWakeLife) * k * k;
+    }
+  }
+  return h;
+}
 void Water::OnEnable() { World::Get().WaterEnabled(this); }
 void Water::OnDisable() { World::Get().WaterDisabled(this); }
+
+WL_REGISTER(SeaState) {
+  WL_FIELD(state);
+  WL_FIELD(height);
+  WL_FIELD(length);
+}
+
+void SeaState::OnEnable() { Apply(); }
+// A level made before the scene's surface was enabled finds it here.
+void SeaState::Start() {
+  if (!water_) Apply();
+}
+void SeaState::Apply() {
+  Water* w = Water::current();
+  if (!w || water_) return;
+  water_ = w;
+  savedSwell_ = w->swell;
+  savedLength_ = w->length;
+  const float h = std::isfinite(height) ? height / kMetresPerUnit : 0.0f;
+  const float l = std::isfinite(length) ? length / kMetresPerUnit : 0.0f;
+  w->swell = SwellForHeight(h);
+  w->length = SwellLengthFor(l);
+}
+void SeaState::OnDisable() {
+  if (Water* w = water_.get()) {
+    w->swell = savedSwell_;
+    w->length = savedLength_;
+  }
+  water_ = nullptr;
+}
 
 // ---- the static face --------------------------------------------------------------------------
 

@@ -49,9 +49,10 @@ void World::CollectContacts() {
       ColliderRec* c1 = Resolve(o1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       const uint64_t key = PairKey(c0->id, c1->id);
-      // Entering needs real overlap; a pair already touching stays so while Bullet keeps a point,
-      // which stops resting contacts from flickering.
-      if (pt.getDistance() > 0 && !wasTouching(key)) continue;
+      // Entering needs real overlap, or a push from the solver: a fast body's sweep stops it just
+      // short of what it would have passed through, and that is a hit too. A pair already touching
+      // stays so while Bullet keeps a point, which stops resting contacts from flickering.
+      if (pt.getDistance() > 0 && !(pt.getAppliedImpulse() > 0) && !wasTouching(key)) continue;
       Contact* t = nullptr;
       for (auto it = touching_.rbegin(); it != touching_.rend(); ++it)
         if (it->pair.key == key) {

@@ -43,11 +43,27 @@ std::string WaveSlopeSource() {
   return s + "  return s;\n}";
 }
 
-// The mesh fragment shader with the wave function in its place.
+// The surface's height and slope (h, dh/dx, dh/dz) at p, time t, every wave stretched len times:
+// the same sum the hulls float on (WaveHeight, WaveSlope), written out from the wave table.
+std::string SwellSource() {
+  std::string s = "vec3 Swell(vec2 p, float t, float len) {\n  vec3 r = vec3(0.0);\n  float rate = inversesqrt(len);\n";
+  for (int i = 0; i < kWaveCount; ++i) {
+    const Wave& w = kWaves[i];
+    const std::string dir = "vec2(" + GlslFloat(w.dirX) + ", " + GlslFloat(w.dirZ) + ")";
+    s += "  { float a = dot(" + dir + ", p) * (" + GlslFloat(w.number) + " / len) + t * (" + GlslFloat(w.speed) +
+         " * rate);\n    r += vec3(" + GlslFloat(w.slope / w.number) + " * sin(a), " + dir + " * (" +
+         GlslFloat(w.slope) + " / len * cos(a))); }\n";
+  }
+  return s + "  return r;\n}";
+}
+
+// A shader with the wave functions in their places.
 std::string WithWaves(const char* source) {
   std::string s = source;
   const std::string mark = "@WAVE_SLOPE@";
   if (size_t at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), WaveSlopeSource());
+  const std::string swell = "@SWELL@";
+  if (size_t at = s.find(swell); at != std::string::npos) s.replace(at, swell.size(), SwellSource());
   return s;
 }
 
@@ -85,15 +101,26 @@ out vec4 v_reflect;
 #endif
 #ifdef WATER
 out vec3 v_world;
+uniform float u_time;
+uniform float _Swell;        // the sea state's height factor (0: the flat plane)
+uniform float _SwellLength;  // and its stretch of the waves
+@SWELL@
 #endif
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
+  vec3 normal = normalize(u_normalMatrix * a_normal);
 #ifdef WATER
+  if (_Swell > 0.0) {
+    // The surface the hulls ride: every vertex lifted and tilted by the same waves.
+    vec3 s = Swell(world.xz, u_time, max(_SwellLength, 0.01)) * _Swell;
+    world.y += s.x;
+    normal = normalize(vec3(-s.y, 1.0, -s.z));
+  }
   v_world = world.xyz;
 #endif
   vec4 c = a_color * _Color;
 #if defined(LIT) || defined(WATER)
-  float ndl = max(dot(normalize(u_normalMatrix * a_normal), u_lightDir), 0.0);
+  float ndl = max(dot(normal, u_lightDir), 0.0);
   c.rgb *= u_ambient + u_lightColor * ndl;
 #endif
   v_color = c;
@@ -344,7 +371,7 @@ bool GLBackend::Init(std::string& error) {
         continue;
       }
       std::string head = std::string("#version 330 core\n") + d.defines + (plain ? "#define PLAIN\n" : "");
-      GLuint vs = Compile(GL_VERTEX_SHADER, head + d.vertex, error);
+      GLuint vs = Compile(GL_VERTEX_SHADER, head + WithWaves(d.vertex), error);
       if (!vs) return false;
       GLuint fs = Compile(GL_FRAGMENT_SHADER, head + WithWaves(d.fragment), error);
       if (!fs) {
@@ -415,6 +442,8 @@ bool GLBackend::Init(std::string& error) {
       vec("_SunColor", {1, 1, 1, 0});
       vec("_CloudColor", {1, 1, 1, 0});
       flt("_WaveStrength", 0.0f);
+      flt("_Swell", 0.0f);
+      flt("_SwellLength", 1.0f);
       flt("_Fresnel", 0.0f);
       flt("_Distortion", 0.0f);
       vec("_SkyColor", {0.45f, 0.65f, 0.9f, 0});

@@ -204,6 +204,30 @@ Mesh* Mesh::Plane(float size, int cells) {
   return b.Done();
 }
 
+Mesh* Mesh::OceanGrid(float radius, int rings, int sectors) {
+  Builder b;
+  rings = std::max(1, rings);
+  sectors = std::max(3, sectors);
+  b.Vert({0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f});
+  for (int k = 1; k <= rings; ++k) {
+    // Rings spread with the square of their number: fine cells under the camera, wide ones far off.
+    const float u = static_cast<float>(k) / static_cast<float>(rings);
+    const float r = radius * u * u;
+    for (int j = 0; j < sectors; ++j) {
+      const float a = kTau * static_cast<float>(j) / static_cast<float>(sectors);
+      const float x = r * std::sin(a), z = r * std::cos(a);
+      b.Vert({x, 0, z}, {0, 1, 0}, {0.5f + 0.5f * x / radius, 0.5f + 0.5f * z / radius});
+    }
+  }
+  const uint32_t n = static_cast<uint32_t>(sectors);
+  for (uint32_t j = 0; j < n; ++j) b.Tri(0, 1 + j, 1 + (j + 1) % n);
+  for (uint32_t k = 1; k < static_cast<uint32_t>(rings); ++k) {
+    const uint32_t in = 1 + (k - 1) * n, out = 1 + k * n;
+    for (uint32_t j = 0; j < n; ++j) b.Quad(in + j, out + j, out + (j + 1) % n, in + (j + 1) % n);
+  }
+  return b.Done();
+}
+
 Mesh* Mesh::Quad() {
   Builder b;
   b.Face({0, 0, 0}, {0, 0, -1}, {0.5f, 0, 0}, {0, 0.5f, 0});
@@ -279,6 +303,9 @@ Mesh* MakeBuiltin(const std::string& n) {
   if (n == "quad") return Mesh::Quad();
   if (n == "torus" || n == "ring") return Mesh::Torus();
   if (n == "hull") return Mesh::Hull();
+  // The swell's surface round the camera, and the low Graphics level's coarser one of the same shape.
+  if (n == "ocean-grid") return Mesh::OceanGrid(1400.0f, 44, 64);
+  if (n == "ocean-grid-low") return Mesh::OceanGrid(1400.0f, 22, 32);
   return nullptr;
 }
 
@@ -287,7 +314,8 @@ Mesh* MakeBuiltin(const std::string& n) {
     Mesh* m = MakeBuiltin(ref);
     if (!m) {
       error = "unknown mesh '" + ref +
-              "' (box, sphere, sphere-low, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull)";
+              "' (box, sphere, sphere-low, cylinder, capsule, capsule-low, plane, quad, torus, ring, hull, ocean-grid, "
+              "ocean-grid-low)";
       return nullptr;
     }
     m->SetName(ref);

@@ -42,6 +42,9 @@ class Mesh : public Asset {
   static Mesh* Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16);
   // In the xz plane facing +y, size x size, split into cells along both axes.
   static Mesh* Plane(float size = 10.0f, int cells = 10);
+  // A disc of water in the xz plane facing +y: `rings` rings of `sectors` cells round the centre,
+  // densest at the centre (the camera stands there) and widening out to `radius`.
+  static Mesh* OceanGrid(float radius = 1400.0f, int rings = 44, int sectors = 64);
   // A 1 x 1 square in the xy plane facing -z (towards a camera that looks along +z).
   static Mesh* Quad();
   // A ring in the xy plane around the z axis (a checkpoint hoop).
@@ -50,7 +53,8 @@ class Mesh : public Asset {
   static Mesh* Hull(float length = 2.0f, float width = 0.8f, float height = 0.4f);
 
   // A shared procedural mesh by name ("box", "cube", "sphere", "sphere-low" (12 sides),
-  // "cylinder", "capsule", "capsule-low" (6 sides), "plane", "quad", "torus", "ring", "hull");
+  // "cylinder", "capsule", "capsule-low" (6 sides), "plane", "quad", "torus", "ring", "hull",
+  // "ocean-grid" and its coarser "ocean-grid-low");
   // nullptr for an unknown name. Owned by the asset cache.
   static Mesh* Builtin(const std::string& name);
 

@@ -9,8 +9,11 @@
 #include "game/vehicles/SkiWake.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/Water.h"
+#include "platform/physics/Waves.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderers.h"
@@ -81,6 +84,31 @@ TEST_F(SkiWakeTest, TrailAndSprayFollowTheSkiAndDieAwayWhenItStops) {
   EXPECT_TRUE(wake->wake->positions.empty());
   EXPECT_EQ(wake->spray->rateOverTime, 0.0f);
   EXPECT_EQ(wake->splashes, 0);
+}
+
+// The trail is a path on the water: on a swell each of its points lies on the surface where it is
+// now, and a reset far away drops the old trail instead of drawing it across the sea.
+TEST_F(SkiWakeTest, TheTrailLiesOnTheMovingSurfaceAndAResetStartsItAgain) {
+  Ride();
+  Water* sea = GameObject::Find("Sea")->GetComponent<Water>();
+  sea->swell = 2.0f;
+  sea->length = 3.0f;
+  RenderSystem::Get().SetListUnseenFrames(true);  // the frames are looked at
+  pc->throttleInput = 1.0f;
+  Frames(60 * 3);
+  const auto& trail = wake->wake->positions;
+  ASSERT_GE(trail.size(), 6u);
+  for (size_t i = 0; i < trail.size(); ++i)
+    EXPECT_NEAR(trail[i].y, sea->SurfaceHeightAt(trail[i].x, trail[i].z, WaveClock(Time::time())) + 0.04f, 1e-3f)
+        << "point " << i << " on the surface as it is now";
+
+  // Reset far off: the trail starts again there.
+  Rigidbody* rb = pc->GetComponent<Rigidbody>();
+  rb->transform()->SetPosition({400.0f, 0.3f, 400.0f});
+  Frames(2);
+  for (const Vector3& p : wake->wake->positions)
+    EXPECT_LT((Vector3(p.x, 0, p.z) - Vector3(400.0f, 0, 400.0f)).magnitude(), 30.0f)
+        << "nothing left of the old trail";
 }
 
 TEST_F(SkiWakeTest, ComingDownFromAJumpSplashesOnce) {

@@ -47,5 +47,31 @@ TEST_F(WaterAllocTest, ReflectingFramesAllocateNothingHeadlessAndDrawn) {
   }
 }
 
+// A sea with a swell draws its grid round the camera at every Graphics level, switching level
+// and all, without allocating once the grids are made.
+TEST_F(WaterAllocTest, ASwellSeaAllocatesNothingAtAnyLevel) {
+  std::string error;
+  ASSERT_TRUE(RenderSystem::Get().StartOffscreen(true, error)) << error;
+  ASSERT_TRUE(LoadScene(R"({"name": "test", "objects": [
+    {"name": "Water", "components": [{"type": "Water", "fields": {"swell": 2, "length": 3}}]},
+    {"name": "Viewer", "tag": "MainCamera", "position": [0, 3, -12], "rotation": [10, 0, 0], "components": [
+      {"type": "Camera"}]},
+    {"name": "Sea", "layer": 4, "scale": [10, 1, 10], "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "plane"}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterial": "Water #2060a0"}}, {"type": "SwellSurface"}]}]})",
+                        &error))
+      << error;
+  // Each level once first: long enough for a still grid to be baked into the static batches.
+  for (int level : {0, 2, 1}) {
+    QualitySettings::SetQualityLevel(level);
+    Frames(40);
+  }
+  for (int level : {0, 2, 1}) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    EXPECT_EQ(AllocationsOver(60), 0);
+  }
+}
+
 }  // namespace
 }  // namespace wl::test

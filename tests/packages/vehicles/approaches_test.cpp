@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/vehicles/VehicleControl.h"
 #include "packages/vehicles/VehiclePhysicsController.h"
 #include "platform/physics/PhysicsTest.h"
 
@@ -91,7 +92,7 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
       // Aimed to graze the rock's side at `glance` degrees to its surface.
       {"rock glancing", -8.0f * std::cos(glance * Mathf::Deg2Rad) - 160.0f * std::tan(glance * Mathf::Deg2Rad), 0,
        glance, rock, Expect::Deflect, 0.7f},
-      {"buoy", 0, 0, 0, buoy, Expect::Deflect, 0.3f, 0.5f},
+      {"buoy", 0, 0, 0, buoy, Expect::Deflect, 0.3f},
       // A rival takes half the knock and is shoved along: the two part, neither climbs the other.
       {"rival's side", 0, 0, 0, Bike("Rival", 0, 160, 90), Expect::Deflect, 0.2f, 0.5f},
   };
@@ -109,6 +110,10 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
     float before = 0, after = -1, peak = 0, air = 0, worstDrop = 1, minSpeed = 1e9f;
     float touched = -1, pinnedFor = 0, longestPinned = 0;
     Vector3 at;
+    // Where the thing stands: a bike that gets past it before touching it went through it.
+    const json where = json::parse(a.thing)["position"];
+    const Vector3 thing{where[0].get<float>(), 0.0f, where[2].get<float>()};
+    bool passedThrough = false;
     for (int i = 0; i < 300; ++i) {  // six seconds
       const float was = Level(rb->velocity());
       const int impacts = bike->impacts;
@@ -126,6 +131,7 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
         at = p;
       }
       if (touched >= 0) minSpeed = std::min(minSpeed, now);
+      if (touched < 0 && Vector3::Dot(Vector3(p.x, 0, p.z) - thing, heading) > 0.0f) passedThrough = true;
       if (was > 0.2f * top) worstDrop = std::min(worstDrop, now / was);
       pinnedFor = touched >= 0 && now < 2.0f ? pinnedFor + 0.02f : 0.0f;
       longestPinned = std::max(longestPinned, pinnedFor);
@@ -155,6 +161,8 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
       case Expect::Deflect:
       case Expect::Bounce:
         ASSERT_GE(touched, 0.0f) << "it met the thing";
+        EXPECT_FALSE(passedThrough) << "before it got past it, never through it";
+        EXPECT_GT(before, 0.7f * top * a.speed) << "at the speed it came in with (a sweep that stops it is a hit)";
         EXPECT_GT(after, a.keepAtLeast * before) << "speed kept in proportion to how glancing";
         if (a.expect == Expect::Bounce) {
           EXPECT_LT(Vector3::Dot(end - at, heading), 0.0f) << "thrown back the way it came";
@@ -164,6 +172,72 @@ TEST_F(ApproachTest, EveryWayOfMeetingTheCourseEndsRidingOnTheWater) {
         ASSERT_GE(touched, 0.0f) << "it reached the sand";
         EXPECT_LT(end.z, at.z) << "pushed back towards the water";
         break;
+    }
+  }
+}
+
+// The rivals meet the course as the player does: a rock head-on throws a rival back the way it
+// came, a shore slows it hard and pushes it back to the water, a buoy at full speed deflects it;
+// never stopped dead, never held.
+TEST_F(ApproachTest, ARivalIsKnockedAndBeachedAsThePlayerIs) {
+  struct Row {
+    const char* what;
+    std::string thing;
+    Expect expect;
+  };
+  const Row rows[] = {
+      {"rock head-on",
+       R"({"name": "Rock", "position": [0, 0, 160], "components": [{"type": "CapsuleCollider", "fields": {"radius": 8, "height": 30, "direction": 1}}]})",
+       Expect::Bounce},
+      {"shore straight on",
+       R"({"name": "Bank", "tag": "Sand", "position": [0, 2, 160], "components": [{"type": "BoxCollider", "fields": {"size": [400, 8, 20]}}]})",
+       Expect::Beach},
+      {"buoy",
+       R"({"name": "Buoy", "position": [1.5, 0, 160], "components": [{"type": "CapsuleCollider", "fields": {"radius": 1.5, "height": 5, "direction": 1}}]})",
+       Expect::Deflect},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Load(R"({"name": "test", "objects": [{"name": "Water", "components": [{"type": "Water"}]},
+      {"name": "Rival", "position": [0, 0.3, 0], "components": [
+        {"type": "BoxCollider", "fields": {"size": [2.4, 1.2, 6]}},
+        {"type": "Rigidbody", "fields": {"mass": 200, "angularDrag": 0.5, "collisionDetectionMode": 1}},
+        {"type": "VehicleAIInput"},
+        {"type": "VehicleControl", "fields": {"vehicleMode": 0, "tuning": {"topSpeed": 108, "acceleration": 34}}}]}, )" +
+         row.thing + "]}");
+    auto* rival = Get<VehicleControl>("Rival");
+    Rigidbody* rb = rival->GetComponent<Rigidbody>();
+    Steps(5);
+    rb->SetVelocity(Vector3::forward() * 108.0f);
+    Get<VehicleAIInput>("Rival")->AIAccel = 1.0f;
+    float before = 0, after = -1, touched = -1, worstDrop = 1, sandAt = -1;
+    Vector3 at;
+    for (int i = 0; i < 300; ++i) {
+      const float was = Level(rb->velocity());
+      const int impacts = rival->impacts;
+      Steps(1);
+      const float now = Level(rb->velocity());
+      const float t = i * 0.02f;
+      if (touched < 0 && rival->impacts != impacts) {
+        touched = t;
+        before = was;
+        after = now;
+        at = rb->position();
+      }
+      if (was > 20.0f) worstDrop = std::min(worstDrop, now / was);
+      if (row.expect == Expect::Beach && touched >= 0 && t - touched > 1.9f && t - touched <= 2.0f) sandAt = now;
+    }
+    ASSERT_GE(touched, 0.0f) << "it was knocked";
+    EXPECT_GT(before, 0.7f * 108.0f) << "at the speed it came in with";
+    EXPECT_GT(worstDrop, 0.15f) << "never stopped dead in one step";
+    EXPECT_LT(at.z, 160.0f) << "met before it got past it, never through it";
+    switch (row.expect) {
+      case Expect::Bounce: EXPECT_LT(rb->position().z, at.z) << "thrown back the way it came"; break;
+      case Expect::Beach:
+        EXPECT_LT(sandAt, 0.4f * before) << "slowed hard within 2 s of the first sand";
+        EXPECT_LT(rb->position().z, at.z) << "pushed back towards the water";
+        break;
+      default: EXPECT_GT(after, 0.3f * before) << "glanced off, keeping speed"; break;
     }
   }
 }

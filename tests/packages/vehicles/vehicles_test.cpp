@@ -328,6 +328,147 @@ TEST_F(VehicleTest, AHullRidesTheSwellOfTheSharedWaveFunction) {
   }
 }
 
+// A hull floats on exactly the wave function: every float point's sampled surface is the mean
+// surface plus the swell times the shared sum of waves (stretched by the sea state's length) at
+// that point, at the clock the step read, on calm, moderate and choppy seas alike.
+TEST_F(VehicleTest, EachFloatPointSamplesTheWaveFunctionWhereItIs) {
+  struct Sea {
+    float swell, length;
+  };
+  for (const Sea& sea : {Sea{0.0f, 1.0f}, Sea{1.5f, 2.0f}, Sea{3.0f, 4.5f}}) {
+    SCOPED_TRACE(::testing::Message() << "swell " << sea.swell << " length " << sea.length);
+    Load(Scene({kWater, Ski("ski", 3, 7)}));
+    Water* water = Get<Water>("Water");
+    water->swell = sea.swell;
+    water->length = sea.length;
+    water->level = 0.25f;
+    const Buoyancy* b = Get<Buoyancy>("ski");
+    Ctl("ski")->throttleInput = 1.0f;  // under way, so the points cross the waves too
+    float spread = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+      Steps(1);
+      ASSERT_EQ(b->sampleCount(), 4);
+      float lo = 1e9f, hi = -1e9f;
+      for (int k = 0; k < b->sampleCount(); ++k) {
+        const Buoyancy::Sample& at = b->sample(k);
+        const float want = 0.25f +
+                           sea.swell * WaveHeight(at.point.x, at.point.z, b->sampledClock(), kWaveCount, sea.length);
+        ASSERT_NEAR(at.surface, want, 1e-5f) << "point " << k << " step " << i;
+        lo = std::min(lo, at.surface);
+        hi = std::max(hi, at.surface);
+      }
+      spread = std::max(spread, hi - lo);
+    }
+    if (sea.swell == 0.0f)
+      EXPECT_EQ(spread, 0.0f) << "a calm is one flat plane";
+    else
+      EXPECT_GT(spread, 0.2f) << "the bow and the stern sit on different parts of a wave";
+  }
+}
+
+// A bike at speed leaves a wake that rocks another bike crossing it, on a calm sea too: the one
+// floating beside the line heaves and rolls once the other has passed, and not at all when it
+// passed far off. A hull's own wake never lifts it (a lone bike at speed runs level).
+TEST_F(VehicleTest, AnotherBikesWakeRocksABikeThatLiesAcrossIt) {
+  for (float off : {6.0f, 80.0f}) {
+    SCOPED_TRACE(off);
+    Load(Scene({kWater, Ski("runner", off, -60), Ski("floater", 0, 40)}));
+    Transform* floater = Find("floater")->transform();
+    Steps(50);  // both settled
+    const float rest = floater->position().y;
+    Ctl("runner")->throttleInput = 1.0f;
+    float heave = 0.0f, roll = 0.0f, runnerPitch = 0.0f;
+    for (int i = 0; i < 250; ++i) {
+      Steps(1);
+      heave = std::max(heave, std::fabs(floater->position().y - rest));
+      roll = std::max(roll, std::fabs(floater->right().y));
+      if (Ctl("runner")->speed > 40.0f)
+        runnerPitch = std::max(runnerPitch, std::fabs(Find("runner")->transform()->forward().y));
+    }
+    if (off < 10.0f) {
+      EXPECT_GT(heave, 0.04f) << "lifted by the wake";
+      EXPECT_GT(roll, 0.01f) << "and rolled";
+    } else {
+      EXPECT_LT(heave, 0.01f) << "a wake far off does nothing";
+      EXPECT_LT(roll, 0.005f);
+    }
+    EXPECT_LT(runnerPitch, 0.05f) << "its own wake never lifts the bike that leaves it";
+  }
+}
+
+// On a swell worth riding (free ride's: 1.2 m crest to trough, 36 m long) a bike at full throttle
+// leaves the water off the crests and comes down again beyond them; one idling on it never does.
+TEST_F(VehicleTest, AtSpeedABikeTakesAirOffACrestAndLandsAgain) {
+  for (float throttle : {1.0f, 0.0f}) {
+    SCOPED_TRACE(throttle);
+    Load(Scene({kWater, Ski("ski", 0, 0)}));
+    Water* water = Get<Water>("Water");
+    water->swell = SwellForHeight(1.2f / kMetresPerUnit);
+    water->length = SwellLengthFor(36.0f / kMetresPerUnit);
+    Steps(50);
+    Ctl("ski")->throttleInput = throttle;
+    const Buoyancy* b = Get<Buoyancy>("ski");
+    float air = 0.0f, longest = 0.0f;
+    int landings = 0;
+    for (int i = 0; i < 600; ++i) {  // twelve seconds
+      const bool wasIn = b->inWater;
+      Steps(1);
+      air = b->inWater ? 0.0f : air + 0.02f;
+      longest = std::max(longest, air);
+      if (b->inWater && !wasIn && i > 0) ++landings;
+    }
+    if (throttle > 0.0f) {
+      EXPECT_GE(longest, 0.2f) << "a flight off a crest";
+      EXPECT_GE(landings, 2) << "and down again, crest after crest";
+      EXPECT_TRUE(b->inWater || air < 1.0f) << "never flying on";
+    } else {
+      EXPECT_EQ(longest, 0.0f) << "a bike at rest rides the swell";
+    }
+  }
+}
+
+// A level's sea state, in metres, becomes the surface's factors: the long swell rises and falls
+// by its height crest to trough, the first wave repeats at its length; calm (or figures that do
+// not read) is the flat plane; switched off, the surface gets back what it had.
+TEST_F(VehicleTest, ASeaStateGivesTheSurfaceItsHeightAndLengthAndGivesThemBack) {
+  struct Case {
+    const char* fields;
+    float height, length;  // metres expected; 0 height: a flat calm
+  };
+  for (const Case& c : {Case{R"("state": "calm", "height": 0, "length": 0)", 0.0f, 0.0f},
+                        Case{R"("state": "moderate", "height": 0.8, "length": 24)", 0.8f, 24.0f},
+                        Case{R"("state": "choppy", "height": 1.6, "length": 30)", 1.6f, 30.0f},
+                        Case{R"("height": -2, "length": -5)", 0.0f, 0.0f}}) {
+    SCOPED_TRACE(c.fields);
+    Load(Scene({kWater, std::string(R"({"name": "Sea", "components": [{"type": "SeaState", "fields": {)") + c.fields +
+                            "}}]}"}));
+    Water* water = Get<Water>("Water");
+    Steps(1);
+    if (c.height == 0.0f) {
+      EXPECT_EQ(water->swell, 0.0f);
+      EXPECT_EQ(water->SurfaceHeightAt(13, -40, 7.5f), water->SurfaceHeight());
+    } else {
+      float lo = 1e9f, hi = -1e9f;
+      for (float x = -300; x <= 300; x += 1.5f)
+        for (float z = -300; z <= 300; z += 1.5f) {
+          const float h = water->swell * WaveHeight(x, z, 3.0f, kSwellWaves, water->length);
+          lo = std::min(lo, h);
+          hi = std::max(hi, h);
+        }
+      EXPECT_NEAR((hi - lo) * kMetresPerUnit, c.height, 0.03f * c.height) << "crest to trough";
+      const Wave& w = kWaves[0];
+      const float length = c.length / kMetresPerUnit;
+      for (float s : {0.0f, 3.7f, 11.0f})
+        EXPECT_NEAR(WaveHeight(s * w.dirX, s * w.dirZ, 2.0f, 1, water->length),
+                    WaveHeight((s + length) * w.dirX, (s + length) * w.dirZ, 2.0f, 1, water->length), 1e-3f)
+            << "one wavelength on";
+    }
+    Find("Sea")->SetActive(false);
+    EXPECT_EQ(water->swell, 0.0f) << "the calm it had before";
+    EXPECT_EQ(water->length, 1.0f);
+  }
+}
+
 // Coming down from a jump costs speed, more the further off level the hull lands; bobbing on the
 // water or a ski that never left it costs nothing.
 TEST_F(VehicleTest, ALandingCostsSpeedByHowFarOffLevelItComesDown) {
