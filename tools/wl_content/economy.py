@@ -32,8 +32,8 @@ VIDEO_FLOOR_HOURS = 4.0
 # menus), rising with the level for the skill it asks; racing pays a little more (a win must be
 # earned against the rivals). The course's coins come on top.
 CHECKPOINT_RATE = 2500.0
-RACING_RATE = 3400.0
-SKILL = 0.3  # the last level pays this much more per minute than the first
+RACING_RATE = 3500.0
+SKILL = 0.6  # the last level pays this much more per minute than the first
 
 
 def reward(mode, level, autopilot_seconds):

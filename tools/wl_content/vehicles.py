@@ -335,5 +335,5 @@ def price(i):
     return int(round(PRICE_FIRST * i ** PRICE_GROWTH / 500.0)) * 500
 
 
-PRICE_FIRST = 22500
+PRICE_FIRST = 23500
 PRICE_GROWTH = 0.8

@@ -62,8 +62,8 @@ def beach_water(size):
 
 # The sea states a course can have: crest-to-trough height of the long swell and the longest wave's
 # length, in metres, from the first level of the state to its last (calm is the flat sea).
-SEA_STATES = {"calm": ((0.0, 0.0), (0.0, 0.0)), "moderate": ((0.5, 22.0), (0.9, 28.0)),
-              "choppy": ((1.0, 24.0), (1.4, 30.0))}
+SEA_STATES = {"calm": ((0.0, 0.0), (0.0, 0.0)), "moderate": ((0.4, 26.0), (0.7, 32.0)),
+              "choppy": ((0.8, 34.0), (1.1, 40.0))}
 # Which levels of a mode get which state: calm on the first, rising with the level.
 SEA_LEVELS = [("calm", 0, 2), ("moderate", 3, 9), ("choppy", 10, 19)]
 # Free ride's swell is there to be ridden: long and high enough to take air off at speed.
