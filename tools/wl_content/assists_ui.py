@@ -114,8 +114,8 @@ def place_difficulty(prefix, below):
 
 def result_assists(prefix, y):
     """The assists that were on, in the result panel's right column; empty when none was."""
-    return [label("Assists", "", 22, (1, 0.8, 0.4, 1), id=prefix + "Assists", amin=(0.75, 0.5), pos=(0, y),
-                  size=(560, 60))]
+    return [label("Assists", "", 18, (1, 0.8, 0.4, 1), id=prefix + "Assists", amin=(0.75, 0.5), pos=(0, y),
+                  size=(560, 26))]
 
 
 def assisted_best_mark():

@@ -88,7 +88,7 @@ def time_lost():
                                                                amax=(1, 1), size=(0, 0))],
                              active=False, size=(18, 18), raycast=False))
     kids = [label("LostTitle", "Where the time went", 24, (1, 0.85, 0.2, 1), pos=(0, 160), size=(320, 34), **col),
-            box("Map", (0, 0, 0, 0.35), dots + marks, id="lostMap", pos=(0, 60), size=(300, 150), raycast=False,
+            box("Map", (0.02, 0.06, 0.12, 0.9), dots + marks, id="lostMap", pos=(0, 60), size=(300, 150), raycast=False,
                 **col),
             label("LostBestTitle", "Against your best", 20, (0.95, 0.5, 0.45, 1), pos=(0, -30), size=(320, 26), **col)]
     kids += [_line("LostBest%d" % k, "lostBest%d" % k, k, -54 - 23 * k) for k in range(3)]

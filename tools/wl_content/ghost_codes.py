@@ -22,12 +22,12 @@ def level_screen(panel_id):
 
 
 def complete_panel():
-    """Under the run's time against the best, in the panel's right column."""
-    col = dict(amin=(0.75, 0.5))
+    """At the panel's top right, its notice under it: the right column below is the run's."""
+    col = dict(amin=(1, 1))
     return [obj("GhostCodes", id="resultCodes", components=[
         rect((0, 0), (1, 1), (0, 0), (0, 0)), comp("GhostCodes", statusText=ref("resultCodeStatus"),
                                                           shareButton=ref("resultShare"))], children=[
-        button("Share", "Share", [call("resultCodes", "GhostCodes", "Share")], TEAL, 26, id="resultShare", pos=(0, -25),
+        button("Share", "Share", [call("resultCodes", "GhostCodes", "Share")], TEAL, 26, id="resultShare", pos=(-130, -70),
                size=(200, 60), **col),
-        label("Status", "", 20, STATUS, id="resultCodeStatus", pos=(0, -85), size=(440, 56), **col),
+        label("Status", "", 20, STATUS, id="resultCodeStatus", pos=(-290, -120), size=(520, 28), **col),
     ])]

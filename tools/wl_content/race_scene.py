@@ -152,14 +152,14 @@ def ghost_race_result():
     """The run's time against the best on the complete panel, right of the coin column."""
     col = dict(amin=(0.75, 0.5))
     place = label("Place", "", 40, (1, 0.85, 0.2, 1), id="place", pos=(0, 205), size=(340, 56), **col)
-    place["children"] = [assists_ui.place_difficulty("complete", 220)]
+    place["children"] = [assists_ui.place_difficulty("complete", 250)]
     return [place,
             label("RunTime", "", 36, id="runTime", pos=(0, 150), size=(340, 50), **col),
             label("BestTime", "", 30, (0.85, 0.9, 1, 1), id="bestTime", pos=(-65, 100), size=(210, 44), **col),
             label("BestDiff", "", 30, id="bestDiff", pos=(100, 100), size=(120, 44), **col),
             label("NewBest", "New best", 40, (1, 0.85, 0.2, 1), id="newBest", active=False, pos=(0, 45),
                   size=(340, 56), **col)] + (
-        medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -40))
+        medals.result_lines(col) + coach.time_lost() + coach.rival_lines("complete", -104))
 
 
 def ghost_race_objects():
@@ -209,7 +209,7 @@ def panels():
         button("Next", "Next", [call("gm", GM, "Next")], amin=(0.5, 0), pos=(220, 100), size=(200, 70)),
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(0, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-220, 100), size=(200, 70))] +
-        ghost_race_result() + assists_ui.result_assists("complete", -60) + assists_ui.assisted_best_mark() +
+        ghost_race_result() + assists_ui.result_assists("complete", -80) + assists_ui.assisted_best_mark() +
         ghost_codes.complete_panel(), "complete")
     fail = full("FailPanel", (0.2, 0, 0, 0.55), [
         title("Level failed"),
@@ -221,14 +221,14 @@ def panels():
         label("Coins", "0", 36, (1, 0.85, 0.2, 1), id="coinsGameover", amin=(0.25, 0.5), pos=(0, -75), size=(300, 50)),
         # Place (racing), time taken and the level's best, right of the coin column.
         dict(label("FailPlace", "", 40, (1, 0.85, 0.2, 1), id="failPlace", amin=(0.75, 0.5), pos=(0, 150),
-                   size=(340, 56)), children=[assists_ui.place_difficulty("fail", 165)]),
+                   size=(340, 56)), children=[assists_ui.place_difficulty("fail", 145)]),
         label("FailTime", "", 36, id="failTime", amin=(0.75, 0.5), pos=(0, 95), size=(340, 50)),
         label("FailBest", "", 30, (0.85, 0.9, 1, 1), id="failBest", amin=(0.75, 0.5), pos=(0, 45), size=(340, 44)),
-        *coach.rival_lines("fail", 10),
+        *coach.rival_lines("fail", -25),
         # Above the banner, as on the complete panel.
         button("Restart", "Restart", [call("gm", GM, "Restart")], amin=(0.5, 0), pos=(110, 100), size=(200, 70)),
         button("Home", "Home", [call("gm", GM, "Home")], amin=(0.5, 0), pos=(-110, 100), size=(200, 70))] +
-        assists_ui.result_assists("fail", -60), "fail")
+        assists_ui.result_assists("fail", -95), "fail")
     loading = full("LoadingPanel", (0.02, 0.1, 0.2, 1), [label("Text", "Loading...", 44, size=(600, 80))], "loading")
     return [pause, add_time, complete, fail, loading]
 

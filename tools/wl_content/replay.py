@@ -79,7 +79,7 @@ def look_overlay():
 
 def replay_button():
     """Bottom right of a result panel, above its row of buttons."""
-    return button("Replay", "Replay", [call("theatre", TH, "Open")], amin=(1, 0), pos=(-120, 190), size=(200, 64))
+    return button("Replay", "Replay", [call("theatre", TH, "Open")], amin=(1, 0), pos=(-180, 100), size=(200, 64))
 
 
 def install(canvas, panels, hide):
