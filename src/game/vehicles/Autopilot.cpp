@@ -258,7 +258,7 @@ class AutopilotSystem final : public EngineSystem {
                            speed > kNitroMinSpeed;
     if (nitroHeld_) stats.nitroTime += dt;
     if (advising_) {
-      advice = {true, steerOut, forward, reverse};
+      advice = {true, steerOut, forward, reverse, hand};
       return;
     }
     Feed(vsi, steerOut, forward, reverse, hand, wantNitro, pressReset);

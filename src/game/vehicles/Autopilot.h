@@ -35,6 +35,7 @@ class Autopilot {
     float steer = 0.0f;    // -1..1
     float forward = 0.0f;  // 0..1
     float reverse = 0.0f;  // 0..1: brakes while moving forwards, backs off when stuck
+    float hand = 0.0f;     // 0..1: the handbrake for a turn too tight to make at speed
   };
   static const Advice& advice();
 };

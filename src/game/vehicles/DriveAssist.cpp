@@ -12,6 +12,8 @@ DriveRequest BlendAssists(const RaceAssists& assists, const Autopilot::Advice& a
   if (assists.autoThrottle && player.forward <= 0.0f && player.reverse <= 0.0f) {
     out.forward = std::clamp(advice.forward, 0.0f, 1.0f);
     out.reverse = std::clamp(advice.reverse, 0.0f, 1.0f);
+    // A turn too tight for the speed takes the handbrake too, unless the player holds it.
+    if (player.hand <= 0.0f) out.hand = std::clamp(advice.hand, 0.0f, 1.0f);
   }
   return out;
 }

@@ -147,10 +147,11 @@ void VehicleStandardInput::FixedUpdate() {
   reverse = std::max(reverse, axisReverse);
   // This race's drive assists blend the autopilot's steering and pedals into the player's.
   if (ThisRace().NeedsAutopilot()) {
-    const DriveRequest r = BlendAssists(ThisRace(), Autopilot::advice(), {steering, forward, reverse});
+    const DriveRequest r = BlendAssists(ThisRace(), Autopilot::advice(), {steering, forward, reverse, hand});
     steering = r.steer;
     forward = r.forward;
     reverse = r.reverse;
+    hand = r.hand;
   }
 
   Outputs out;

@@ -211,9 +211,7 @@ TEST(DriveAssists, OneButtonRunsHoldingNoKeyFinishCheckpointLevelsAndThePanelNam
   };
   const Case cases[] = {
       {0, oneButton, "", "Assists: Auto-throttle, Steering assist 100 %"},
-      // A hands-off run finishes the middle level; on the choppy seas of the last levels it is still
-      // too slow for the clock (level 20 runs out of time a gate or two short).
-      {9, oneButton, "", "Assists: Auto-throttle, Steering assist 100 %"},
+      {19, oneButton, "", "Assists: Auto-throttle, Steering assist 100 %"},
       // A slower clock composes with the rest and is named too.
       {0,
        {{"SteeringAssist", 100}, {"AutoThrottle", 1}, {"GameSpeed", 70}},
