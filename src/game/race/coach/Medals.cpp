@@ -7,6 +7,7 @@
 
 #include "game/localization/LocalizationManager.h"
 #include "game/progress/PrefKeys.h"
+#include "game/race/Assists.h"
 #include "game/race/ghost/BestRun.h"
 #include "game/race/modes/RaceModeRules.h"
 #include "platform/core/Application.h"
@@ -206,7 +207,7 @@ int MedalsWon(const RaceModeRules& rules) {
   return won;
 }
 
-bool AssistsOn() { return false; }
+bool AssistsOn() { return AnyAssistOn(); }
 
 void MedalLine(const LevelMedals& level, float seconds, int place, bool assisted, char* out, size_t size) {
   if (size == 0) return;

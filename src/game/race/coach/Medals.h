@@ -73,7 +73,7 @@ StoredMedal StoredMedalOf(const RaceModeRules& rules, int level);
 int MedalsWon(const RaceModeRules& rules);
 constexpr int kMedalsPerMode = 3 * MedalTable::kLevels;
 
-// Whether an assist helped this run. Assists do not exist yet: every medal is won unassisted.
+// Whether an assist helped this run (the race's drive assists; the rivals' difficulty is none).
 bool AssistsOn();
 
 // The result panel's line: "Silver — 1.4 s to gold", "Gold", "No medal — 2.3 s to bronze",

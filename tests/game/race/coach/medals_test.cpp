@@ -283,6 +283,19 @@ TEST_F(MedalRaceTest, TheMedalIsStoredWithTheBestRunAndAWorseRunNeverLowersIt) {
   EXPECT_EQ(MedalsWon(RaceModeRules::For(2)), 0);
 }
 
+TEST_F(MedalRaceTest, AMedalWonWithAnAssistIsMarkedAndTheSameMedalWonWithoutClearsTheMark) {
+  Prefs::SetInt("SteeringAssist", 50);
+  ASSERT_TRUE(Start());
+  Run(1.5);  // gold, with the steering assist
+  EXPECT_EQ(Stored(), 3 + StoredMedal::kAssisted);
+  EXPECT_EQ(Shown("MedalLine"), (std::vector<std::string>{"Gold (assisted)"}));
+
+  Prefs::DeleteKey("SteeringAssist");
+  ASSERT_TRUE(Start());
+  Run(1.5);
+  EXPECT_EQ(Stored(), 3);
+}
+
 // Against a stored best of four 2 s legs: a run 1 s slower from gate 1 to 2, 0.3 s faster to gate 3
 // and 0.5 s slower to the finish lists those two losses, largest first, and nothing it gained.
 TEST_F(MedalRaceTest, TheSectionsLostAgainstTheBestAreListedLargestFirst) {
