@@ -177,6 +177,7 @@ class GLBackend : public RenderBackend {
   bool screenClearPending_ = false;
   int uploads_ = 0;
   int frames_ = 0;
+  size_t uploadedFor_ = 0;  // how many renderers were enabled when their meshes were last uploaded
   bool imguiInit_ = false;
 };
 

@@ -55,6 +55,15 @@ void GLBackend::BeginFrame() {
     SweepTextures();
     SweepBatches();
   }
+  // A mesh uploads the first time it is drawn, and a long course brings new ones into view all
+  // race long (each upload allocates): renderers are uploaded as they are enabled instead.
+  if (const std::vector<Renderer*>& all = Renderer::all(); all.size() != uploadedFor_) {
+    for (Renderer* r : all)
+      if (r->kind() == RendererKind::Mesh)
+        if (const Mesh* m = static_cast<const MeshRenderer*>(r)->mesh(); m && m->triangles.size() >= 3) UploadMesh(*m);
+    state_.vao = 0;  // an upload leaves no vertex array bound
+    uploadedFor_ = all.size();
+  }
   if (imguiInit_ && ImGui::GetCurrentContext()) {
     if (!ImGui::GetIO().BackendRendererUserData) imguiInit_ = ImGui_ImplOpenGL3_Init("#version 330");
     if (imguiInit_) ImGui_ImplOpenGL3_NewFrame();
