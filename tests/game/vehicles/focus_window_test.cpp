@@ -41,7 +41,7 @@ TEST(FocusWindowTest, ARaceInAWindowPausesWhenAnotherWindowTakesTheFocus) {
                            (dir / "data").string() + " --config " + WL_SOURCE_DIR + "/tests/scripts/offline.json" +
                            " --script " + (dir / "script.json").string() + " --trace " + trace;
   std::ofstream(dir / "run.sh") << "openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
-                                << "for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done\n"
+                                << "for i in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done\n"
                                 << game << " 2>" << (dir / "stderr.txt").string() << " & g=$!\n"
                                 << "for i in $(seq 1200); do grep -q '\"dump\"' " << trace
                                 << " 2>/dev/null && break; sleep 0.05; done\n"

@@ -180,10 +180,11 @@ TEST_F(WindowTest, KeepsItsPlaceOverRestartsUnderAWindowManager) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_ / "data");
     for (auto& [k, v] : c.stored) Store(k, v);
-    // One display and one window manager for all the starts, as a player's desktop is.
+    // One display and one window manager for all the starts, as a player's desktop is (given up to
+    // 20 s to come up: on a loaded machine it took more than the 5 s first allowed).
     std::ofstream(dir_ / "starts.sh")
         << "openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
-        << "for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done\n"
+        << "for i in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done\n"
         << "wmctrl -m >/dev/null 2>&1 || { echo 'no window manager'; exit 90; }\n"
         << "for i in $(seq " << kStarts << "); do\n"
         << "  " << game << " --trace " << (dir_ / "trace").string() << "$i.jsonl 2>>" << (dir_ / "stderr.txt").string()
