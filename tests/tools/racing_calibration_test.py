@@ -4,11 +4,10 @@ every racing level's nearest rival within 3 s of the autopilot at a quarter, hal
 quarters of the race, the first rival's time against the autopilot's falling from a few per cent
 slower on level 0 to ahead on the last levels, and the autopilot's times within the bands the
 courses are made for. Also calibrate-racing's contact reading on made-up standings."""
-import importlib.machinery
-import importlib.util
 import json
 import os
 import sys
+import types
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -17,10 +16,12 @@ sys.path.insert(0, TOOLS)
 
 
 def load(name):
-    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(TOOLS, name))
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """A tool of tools/ (a script without the .py ending) as a module."""
+    path = os.path.join(TOOLS, name)
+    module = types.ModuleType(name.replace("-", "_"))
+    module.__file__ = path
+    with open(path) as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 

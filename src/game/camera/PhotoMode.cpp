@@ -8,13 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/camera/CamerFollow.h"
-#include "game/camera/FreeRideCamera.h"
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/race/GameManager.h"
 #include "game/race/replay/ReplayTheatre.h"
-#include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
@@ -129,8 +126,6 @@ std::string NewPictureName(const std::string& folder, const std::string& stamp,
 void PhotoMode::Awake() {
   instance = this;
   hidden_.reserve(hideWhileOpen.size());
-  movers_.reserve(8);
-  moversWere_.reserve(8);
 }
 
 void PhotoMode::OnDestroy() {
@@ -164,21 +159,7 @@ void PhotoMode::Open() {
       o->SetActive(false);
       hidden_.push_back(o);
     }
-  movers_.clear();
-  moversWere_.clear();
-  auto hold = [&](Behaviour* b) {
-    if (!b) return;
-    movers_.push_back(b);
-    moversWere_.push_back(b->enabled());
-    b->SetEnabled(false);
-  };
-  if (gm->vehicleCamera) {
-    GameObject* rig = gm->vehicleCamera->gameObject();
-    hold(gm->vehicleCamera.get());
-    hold(rig->GetComponent<CamerFollow>());
-    hold(rig->GetComponent<FreeRideCamera>());
-  }
-  hold(gm->camController.get());
+  cameras_.Take(*gm);
   Transform* cam = gm->mainCamera->transform();
   cameraLocalPosition_ = cam->localPosition();
   cameraLocalRotation_ = cam->localRotation();
@@ -202,8 +183,7 @@ void PhotoMode::Close() {
   closedFrame = Time::frameCount();
   look = 0;
   ShowLook();
-  for (size_t k = 0; k < movers_.size(); ++k) movers_[k]->SetEnabled(moversWere_[k]);
-  movers_.clear();
+  cameras_.Give();
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->mainCamera) {
     gm->mainCamera->fieldOfView = fieldOfViewWas_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/camera/RaceCameraHold.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
@@ -76,8 +77,7 @@ class PhotoMode : public Behaviour {
   Quaternion cameraLocalRotation_;
   float fieldOfViewWas_ = 60.0f;
   std::vector<Ref<GameObject>> hidden_;
-  std::vector<Behaviour*> movers_;
-  std::vector<bool> moversWere_;
+  RaceCameraHold cameras_;
   Ref<GameObject> stand_;  // the bike's model in a paused race (the live bike is hidden there)
   int showPanelAt_ = -1;   // the frame the panel comes back after a picture
   Ticks lastTicks_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/race/ghost/StoredBytes.h"
 #include "game/race/modes/RaceMode.h"
 #include "platform/core/TextCatalog.h"
 
@@ -26,11 +27,6 @@ constexpr int kChannels = 5;     // x, y, z, heading, lean
 constexpr int kMaxOrder = 7;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-uint32_t Fnv(std::string_view bytes, uint32_t h = 2166136261u) {
-  for (char c : bytes) h = (h ^ uint8_t(c)) * 16777619u;
-  return h;
-}
 
 uint64_t ZigZag(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1u : uint64_t(v) << 1; }
 int64_t UnZigZag(uint64_t u) { return (u & 1u) ? -int64_t(u >> 1) - 1 : int64_t(u >> 1); }
@@ -254,7 +250,7 @@ std::string GhostCode::Encode(int mode, int level, const BestRun& run, std::stri
   char head[48];
   std::snprintf(head, sizeof head, "%.*s%d.%c%d.%lld.%03lld.", int(kPrefix.size()), kPrefix.data(), kFormat, letter,
                 level + 1, static_cast<long long>(millis / 1000), static_cast<long long>(millis % 1000));
-  const uint32_t sum = Fnv(payload, Fnv(head));
+  const uint32_t sum = stored::Checksum(payload, stored::Checksum(head));
   for (int k = 0; k < 4; ++k) payload += char((sum >> (8 * k)) & 0xff);
   return std::string(head) + Base64Url(payload);
 }
@@ -319,7 +315,7 @@ bool GhostCode::Decode(std::string_view text, GhostCode& out, std::string& why, 
   const std::string_view body(payload.data(), payload.size() - 4);
   uint32_t sum = 0;
   for (int k = 0; k < 4; ++k) sum |= uint32_t(uint8_t(payload[payload.size() - 4 + size_t(k)])) << (8 * k);
-  if (sum != Fnv(body, Fnv(head))) return fail(codes_text::why::kChecksum);
+  if (sum != stored::Checksum(body, stored::Checksum(head))) return fail(codes_text::why::kChecksum);
   const int record = uint8_t(body[0]);
   if (record != BestRun::kVersion) return fail(codes_text::why::kRecord, record, BestRun::kVersion);
 

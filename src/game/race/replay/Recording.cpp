@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/race/ghost/StoredBytes.h"
 #include "platform/core/Base64.h"
 
 namespace wl {
@@ -21,37 +22,9 @@ constexpr int kEscape = -128;
 // Farther than this between two samples is a reset, not a path: the pose snaps instead of curving.
 constexpr float kSnapMetres = 25.0f;
 
-uint32_t Checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : bytes) h = (h ^ uint8_t(c)) * 16777619u;
-  return h;
-}
-
-void Put(std::string& out, uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) out += char((v >> (8 * k)) & 0xff);
-}
-
-struct Reader {
-  std::string_view data;
-  size_t at = 0;
-  bool ok = true;
-  uint32_t Get(int bytes) {
-    if (at + size_t(bytes) > data.size()) {
-      ok = false;
-      return 0;
-    }
-    uint32_t v = 0;
-    for (int k = 0; k < bytes; ++k) v |= uint32_t(uint8_t(data[at + size_t(k)])) << (8 * k);
-    at += size_t(bytes);
-    return v;
-  }
-  int32_t Signed(int bytes) {
-    const uint32_t v = Get(bytes);
-    if (bytes == 4) return static_cast<int32_t>(v);
-    const uint32_t sign = 1u << (8 * bytes - 1);
-    return static_cast<int32_t>(v ^ sign) - static_cast<int32_t>(sign);
-  }
-};
+using stored::Checksum;
+using stored::Put;
+using stored::Reader;
 
 int32_t Quantise(float v, float units, double limit) {
   const double q = std::round(double(v) * units);

@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "game/ai/AIVehicle.h"
-#include "game/camera/CamerFollow.h"
-#include "game/camera/FreeRideCamera.h"
 #include "game/camera/PhotoMode.h"
 #include "game/localization/LocalizationKeys.h"
 #include "game/localization/LocalizationManager.h"
@@ -13,7 +11,6 @@
 #include "game/race/course/LevelInfo.h"
 #include "game/race/ghost/GhostRider.h"
 #include "game/race/replay/ReplayRecorder.h"
-#include "packages/vehicles/VehicleCameras.h"
 #include "platform/core/Application.h"
 #include "platform/core/TextCatalog.h"
 #include "platform/core/Time.h"
@@ -99,8 +96,6 @@ void ReplayTheatre::Awake() {
   models_.reserve(Recording::kMaxRiders);
   liveRiders_.reserve(Recording::kMaxRiders + 4);
   hidden_.reserve(hideWhileOpen.size());
-  cameraMovers_.reserve(8);
-  cameraMoversWere_.reserve(8);
 }
 
 void ReplayTheatre::Start() {
@@ -201,21 +196,7 @@ bool ReplayTheatre::OpenRecording(const Recording& rec) {
           Instantiate(gm->endVehiclesPrefabs[index], p.position, Quaternion::Euler(0.0f, p.heading, 0.0f)));
     }
     // The race's own cameras stand still; the theatre moves the main camera itself.
-    cameraMovers_.clear();
-    cameraMoversWere_.clear();
-    auto hold = [&](Behaviour* b) {
-      if (!b) return;
-      cameraMovers_.push_back(b);
-      cameraMoversWere_.push_back(b->enabled());
-      b->SetEnabled(false);
-    };
-    if (gm->vehicleCamera) {
-      GameObject* rig = gm->vehicleCamera->gameObject();
-      hold(gm->vehicleCamera.get());
-      hold(rig->GetComponent<CamerFollow>());
-      hold(rig->GetComponent<FreeRideCamera>());
-    }
-    hold(gm->camController.get());
+    cameras_.Take(*gm);
     if (gm->mainCamera) fieldOfViewWas_ = gm->mainCamera->fieldOfView;
   }
   if (panel) panel->SetActive(true);
@@ -241,8 +222,7 @@ void ReplayTheatre::Close() {
   for (const Ref<GameObject>& m : models_)
     if (m) Destroy(m.get());
   models_.clear();
-  for (size_t k = 0; k < cameraMovers_.size(); ++k) cameraMovers_[k]->SetEnabled(cameraMoversWere_[k]);
-  cameraMovers_.clear();
+  cameras_.Give();
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->mainCamera) {
     gm->mainCamera->fieldOfView = fieldOfViewWas_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/camera/RaceCameraHold.h"
 #include "game/race/replay/Recording.h"
 #include "game/race/replay/ReplayClock.h"
 #include "game/race/replay/ReplayDirector.h"
@@ -108,8 +109,7 @@ class ReplayTheatre : public Behaviour {
   std::vector<Ref<GameObject>> models_;
   std::vector<Ref<GameObject>> hidden_;  // what Open hid, to show again
   std::vector<Ref<GameObject>> liveRiders_;
-  std::vector<Behaviour*> cameraMovers_;
-  std::vector<bool> cameraMoversWere_;
+  RaceCameraHold cameras_;
   Vector3 freePosition_;
   float freeYaw_ = 0.0f;
   float freePitch_ = 10.0f;
